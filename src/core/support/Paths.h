@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vantorel {
+
+// Where the application keeps its files, after the XDG base directories.
+struct Paths {
+    static std::filesystem::path home();
+    static std::filesystem::path dataDir();    // $XDG_DATA_HOME/Vantorel (~/.local/share/Vantorel)
+    static std::filesystem::path configDir();  // $XDG_CONFIG_HOME/Vantorel (~/.config/Vantorel)
+    static std::filesystem::path runtimeDir(); // $XDG_RUNTIME_DIR, else a private folder under /tmp
+    static std::filesystem::path storeFile() { return dataDir() / "vantorel.sqlite"; }
+    static std::filesystem::path preferencesFile() { return configDir() / "preferences.json"; }
+};
+
+// One instance per user: an exclusive lock on a file in the runtime folder,
+// held for the life of the object and released by the kernel if the process dies.
+class InstanceLock {
+public:
+    // No value when another instance holds the lock (or the file cannot be made).
+    static std::optional<InstanceLock> acquire(const std::filesystem::path& file);
+    InstanceLock(InstanceLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    InstanceLock& operator=(InstanceLock&&) = delete;
+    InstanceLock(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+private:
+    explicit InstanceLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+} // namespace vantorel

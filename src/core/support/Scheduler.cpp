@@ -1,0 +1,168 @@
+#include "core/support/Scheduler.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace vantorel {
+
+TimerHandle VirtualScheduler::after(Duration delay, Task task) {
+    return add(delay, Duration::zero(), Duration::zero(), std::move(task));
+}
+
+TimerHandle VirtualScheduler::every(Duration first, Duration interval, Duration tolerance, Task task) {
+    if (interval <= Duration::zero()) throw std::invalid_argument("timer interval must be positive");
+    return add(first, interval, tolerance, std::move(task));
+}
+
+TimerHandle VirtualScheduler::add(Duration first, Duration interval, Duration tolerance, Task task) {
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    std::lock_guard lock(mutex_);
+    queue_.push({clock_.elapsed() + std::max(first, Duration::zero()), sequence_++, interval, tolerance, alive,
+                 std::make_shared<Task>(std::move(task))});
+    return TimerHandle(alive);
+}
+
+void VirtualScheduler::advance(Duration d) {
+    const Duration target = clock_.elapsed() + std::max(d, Duration::zero());
+    for (;;) {
+        detail::TimerEntry entry;
+        {
+            std::lock_guard lock(mutex_);
+            while (!queue_.empty() && !queue_.top().alive->load()) queue_.pop();
+            if (queue_.empty() || queue_.top().deadline > target) break;
+            entry = queue_.top();
+            queue_.pop();
+            if (entry.interval > Duration::zero()) {
+                detail::TimerEntry next = entry;
+                // After a sleep, a repeating timer fires once, then keeps its cadence from then.
+                const Duration firesAt = std::max(clock_.elapsed(), entry.deadline);
+                next.deadline = entry.deadline + entry.interval;
+                if (next.deadline <= firesAt) next.deadline = firesAt + entry.interval;
+                next.sequence = sequence_++;
+                queue_.push(next);
+            }
+        }
+        const Duration now = clock_.elapsed();
+        if (entry.deadline > now) clock_.advance(entry.deadline - now);
+        if (entry.alive->load()) (*entry.task)();
+    }
+    const Duration now = clock_.elapsed();
+    if (target > now) clock_.advance(target - now);
+}
+
+void VirtualScheduler::sleepMachine(Duration d) {
+    clock_.sleep(d);
+    runDue();
+}
+
+std::size_t VirtualScheduler::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+// --- ThreadScheduler -------------------------------------------------------
+
+ThreadScheduler::ThreadScheduler() : clock_(SystemClock::shared()) {
+    timerFd_ = timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    eventFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (timerFd_ < 0 || eventFd_ < 0) throw std::runtime_error("cannot create timer descriptors");
+    thread_ = std::thread([this] { run(); });
+}
+
+ThreadScheduler::~ThreadScheduler() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake();
+    if (thread_.joinable()) thread_.join();
+    close(timerFd_);
+    close(eventFd_);
+}
+
+TimerHandle ThreadScheduler::after(Duration delay, Task task) {
+    return add(delay, Duration::zero(), Duration::zero(), std::move(task));
+}
+
+TimerHandle ThreadScheduler::every(Duration first, Duration interval, Duration tolerance, Task task) {
+    if (interval <= Duration::zero()) throw std::invalid_argument("timer interval must be positive");
+    return add(first, interval, tolerance, std::move(task));
+}
+
+TimerHandle ThreadScheduler::add(Duration first, Duration interval, Duration tolerance, Task task) {
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push({clock_.elapsed() + std::max(first, Duration::zero()), sequence_++, interval, tolerance, alive,
+                     std::make_shared<Task>(std::move(task))});
+    }
+    wake();
+    return TimerHandle(alive);
+}
+
+void ThreadScheduler::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = write(eventFd_, &one, sizeof one);
+}
+
+void ThreadScheduler::arm(Duration at) {
+    // Deadlines are on SystemClock::elapsed(), which is CLOCK_BOOTTIME, the timerfd's own clock.
+    itimerspec spec{};
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(at);
+    spec.it_value.tv_sec = secs.count();
+    spec.it_value.tv_nsec = static_cast<long>((at - secs).count());
+    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
+    timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void ThreadScheduler::run() {
+    for (;;) {
+        std::vector<detail::TimerEntry> due;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            const Duration now = clock_.elapsed();
+            while (!queue_.empty()) {
+                const auto& top = queue_.top();
+                if (!top.alive->load()) {
+                    queue_.pop();
+                    continue;
+                }
+                if (top.deadline > now) break;
+                detail::TimerEntry entry = top;
+                queue_.pop();
+                if (entry.interval > Duration::zero()) {
+                    detail::TimerEntry next = entry;
+                    next.deadline = entry.deadline + entry.interval;
+                    if (next.deadline <= now) next.deadline = now + entry.interval;
+                    next.sequence = sequence_++;
+                    queue_.push(next);
+                }
+                due.push_back(std::move(entry));
+            }
+            if (queue_.empty()) {
+                itimerspec off{};
+                timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &off, nullptr);
+            } else {
+                arm(queue_.top().deadline);
+            }
+        }
+        for (auto& entry : due)
+            if (entry.alive->load()) (*entry.task)();
+        if (!due.empty()) continue;
+
+        pollfd fds[2] = {{timerFd_, POLLIN, 0}, {eventFd_, POLLIN, 0}};
+        int rc = poll(fds, 2, -1);
+        if (rc < 0 && errno != EINTR) return;
+        std::uint64_t sink;
+        if (fds[0].revents & POLLIN) [[maybe_unused]] auto a = read(timerFd_, &sink, sizeof sink);
+        if (fds[1].revents & POLLIN) [[maybe_unused]] auto b = read(eventFd_, &sink, sizeof sink);
+    }
+}
+
+} // namespace vantorel

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <vector>
+
+#include "core/support/Clock.h"
+
+namespace vantorel {
+
+// Cancels its timer when cancelled or destroyed. Movable, not copyable.
+class TimerHandle {
+public:
+    TimerHandle() = default;
+    explicit TimerHandle(std::shared_ptr<std::atomic<bool>> alive) : alive_(std::move(alive)) {}
+    TimerHandle(TimerHandle&&) noexcept = default;
+    TimerHandle& operator=(TimerHandle&& other) noexcept {
+        if (this != &other) {
+            cancel();
+            alive_ = std::move(other.alive_);
+        }
+        return *this;
+    }
+    TimerHandle(const TimerHandle&) = delete;
+    TimerHandle& operator=(const TimerHandle&) = delete;
+    ~TimerHandle() { cancel(); }
+
+    void cancel() {
+        if (alive_) alive_->store(false);
+        alive_.reset();
+    }
+    bool active() const { return alive_ && alive_->load(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> alive_;
+};
+
+// Timers on the clock that counts through sleep (Clock::elapsed), so a timer
+// due during suspend fires right after wake instead of being pushed back.
+class Scheduler {
+public:
+    using Task = std::function<void()>;
+    virtual ~Scheduler() = default;
+    virtual const Clock& clock() const = 0;
+    // Runs task once, delay from now.
+    [[nodiscard]] virtual TimerHandle after(Duration delay, Task task) = 0;
+    // Runs task after `first`, then every `interval`; `tolerance` lets the
+    // system coalesce wake-ups (the task may run up to that much late).
+    [[nodiscard]] virtual TimerHandle every(Duration first, Duration interval, Duration tolerance, Task task) = 0;
+};
+
+namespace detail {
+struct TimerEntry {
+    Duration deadline;
+    std::uint64_t sequence;
+    Duration interval; // zero: one-shot
+    Duration tolerance;
+    std::shared_ptr<std::atomic<bool>> alive;
+    std::shared_ptr<Scheduler::Task> task;
+};
+struct TimerLater {
+    bool operator()(const TimerEntry& a, const TimerEntry& b) const {
+        return a.deadline != b.deadline ? a.deadline > b.deadline : a.sequence > b.sequence;
+    }
+};
+using TimerQueue = std::priority_queue<TimerEntry, std::vector<TimerEntry>, TimerLater>;
+} // namespace detail
+
+// Virtual time for tests: hours of timers run in microseconds.
+class VirtualScheduler final : public Scheduler {
+public:
+    explicit VirtualScheduler(ManualClock& clock) : clock_(clock) {}
+    const Clock& clock() const override { return clock_; }
+    TimerHandle after(Duration delay, Task task) override;
+    TimerHandle every(Duration first, Duration interval, Duration tolerance, Task task) override;
+
+    // Moves the awake machine forward by d, running every timer that falls
+    // due on the way, in deadline order, with the clock set to its deadline.
+    void advance(Duration d);
+    // The machine sleeps for d; timers that fell due run as it wakes.
+    void sleepMachine(Duration d);
+    // Runs timers already due.
+    void runDue() { advance(Duration::zero()); }
+    std::size_t pendingCount() const;
+
+private:
+    TimerHandle add(Duration first, Duration interval, Duration tolerance, Task task);
+    ManualClock& clock_;
+    mutable std::mutex mutex_;
+    detail::TimerQueue queue_;
+    std::uint64_t sequence_ = 0;
+};
+
+// Real timers on one worker thread, woken by a CLOCK_BOOTTIME timerfd; no polling.
+// Tasks run on that thread. Tolerance is accepted but not needed: the kernel
+// already coalesces timerfd expiries within its slack.
+class ThreadScheduler final : public Scheduler {
+public:
+    ThreadScheduler();
+    ~ThreadScheduler() override;
+    const Clock& clock() const override { return clock_; }
+    TimerHandle after(Duration delay, Task task) override;
+    TimerHandle every(Duration first, Duration interval, Duration tolerance, Task task) override;
+
+private:
+    TimerHandle add(Duration first, Duration interval, Duration tolerance, Task task);
+    void run();
+    void wake();
+    void arm(Duration deadline);
+
+    const SystemClock& clock_;
+    std::mutex mutex_;
+    detail::TimerQueue queue_;
+    std::uint64_t sequence_ = 0;
+    bool stopping_ = false;
+    int timerFd_ = -1;
+    int eventFd_ = -1;
+    std::thread thread_;
+};
+
+} // namespace vantorel

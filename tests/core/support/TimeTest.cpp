@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/support/Clock.h"
+#include "core/support/Scheduler.h"
+
+using namespace vantorel;
+using namespace std::chrono_literals;
+
+TEST(ManualClock, SleepMovesWallAndElapsedButNotUptime) {
+    ManualClock clock;
+    const auto wall = clock.now();
+    const auto up = clock.uptime();
+    const auto el = clock.elapsed();
+    clock.sleep(1h);
+    EXPECT_EQ(clock.now().secondsSince(wall), 3600.0);
+    EXPECT_EQ(clock.uptime(), up);
+    EXPECT_EQ(clock.elapsed() - el, 1h);
+    clock.setWall(wall); // set back: intervals on elapsed() stay positive
+    EXPECT_GT(clock.elapsed(), el);
+}
+
+TEST(SystemClock, ElapsedNeverBehindUptime) {
+    auto& c = SystemClock::shared();
+    EXPECT_GE(c.elapsed(), c.uptime());
+    EXPECT_GT(c.now().millis(), 1'700'000'000'000);
+}
+
+TEST(VirtualScheduler, AnHourOfTenSecondTimersRunsInstantly) {
+    ManualClock clock;
+    VirtualScheduler scheduler(clock);
+    std::vector<Duration> fired;
+    const auto start = clock.elapsed();
+    auto timer = scheduler.every(0s, 10s, 2s, [&] { fired.push_back(clock.elapsed() - start); });
+    const auto wallStart = std::chrono::steady_clock::now();
+    scheduler.advance(1h);
+    EXPECT_LT(std::chrono::steady_clock::now() - wallStart, 1s);
+    ASSERT_EQ(fired.size(), 361u); // at once, then every 10 s up to and including 3600 s
+    EXPECT_EQ(fired.front(), 0s);
+    EXPECT_EQ(fired[1], 10s);
+    EXPECT_EQ(fired.back(), 3600s);
+    EXPECT_EQ(clock.elapsed() - start, 1h);
+}
+
+TEST(VirtualScheduler, CancelledAndDestroyedTimersNeverFire) {
+    ManualClock clock;
+    VirtualScheduler scheduler(clock);
+    int a = 0, b = 0, c = 0;
+    auto ta = scheduler.after(5s, [&] { ++a; });
+    {
+        auto tb = scheduler.after(5s, [&] { ++b; });
+    }
+    auto tc = scheduler.every(1s, 1s, 0s, [&] {
+        if (++c == 3) ta.cancel();
+    });
+    scheduler.advance(10s);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 10);
+}
+
+TEST(VirtualScheduler, TimerDueDuringSleepFiresOnceAtWake) {
+    ManualClock clock;
+    VirtualScheduler scheduler(clock);
+    int ticks = 0;
+    auto t = scheduler.every(10s, 10s, 2s, [&] { ++ticks; });
+    scheduler.sleepMachine(1h);
+    EXPECT_EQ(ticks, 1); // no burst of 360 catch-up ticks
+    scheduler.advance(10s);
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST(VirtualScheduler, TasksMaySchedule) {
+    ManualClock clock;
+    VirtualScheduler scheduler(clock);
+    std::vector<int> order;
+    TimerHandle inner;
+    auto outer = scheduler.after(1s, [&] {
+        order.push_back(1);
+        inner = scheduler.after(1s, [&] { order.push_back(2); });
+    });
+    scheduler.advance(5s);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(ThreadScheduler, FiresRealTimersInOrder) {
+    ThreadScheduler scheduler;
+    std::mutex m;
+    std::vector<int> order;
+    std::atomic<int> done{0};
+    auto t2 = scheduler.after(40ms, [&] { std::lock_guard l(m); order.push_back(2); ++done; });
+    auto t1 = scheduler.after(10ms, [&] { std::lock_guard l(m); order.push_back(1); ++done; });
+    auto never = scheduler.after(20ms, [&] { std::lock_guard l(m); order.push_back(99); });
+    never.cancel();
+    for (int i = 0; i < 200 && done < 2; ++i) std::this_thread::sleep_for(5ms);
+    std::lock_guard l(m);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
