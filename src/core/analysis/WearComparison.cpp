@@ -1,0 +1,44 @@
+#include "core/analysis/WearComparison.h"
+
+namespace vantorel {
+
+std::optional<WearComparison> WearComparison::make(int healthPercent, int cycleCount,
+                                                   const std::optional<std::string>& chip) {
+    if (healthPercent < 1 || healthPercent > 100 || cycleCount < 0 || cycleCount > 2000) return std::nullopt;
+    const WearCurve::Bucket* band = nullptr;
+    for (const auto& b : WearCurve::buckets())
+        if (b.low <= cycleCount && cycleCount <= b.high) {
+            band = &b;
+            break;
+        }
+    if (!band) return std::nullopt;
+
+    const auto& table = WearCurve::cells();
+    auto row = chip ? table.find(*chip) : table.end();
+    if (row == table.end()) row = table.find("*");
+    if (row == table.end()) return std::nullopt;
+    // Once a row is chosen its gaps are not filled from the pooled row.
+    auto cell = row->second.find(band->key);
+    if (cell == row->second.end()) return std::nullopt;
+    const auto& c = cell->second;
+    if (!c.median || !c.middleLow || !c.middleHigh) return std::nullopt;
+
+    WearComparison w;
+    w.healthPercent = healthPercent;
+    w.cycleCount = cycleCount;
+    w.bucket = *band;
+    w.median = *c.median;
+    w.middleLow = *c.middleLow;
+    w.middleHigh = *c.middleHigh;
+    w.count = c.count;
+    w.basis = c.basis;
+    return w;
+}
+
+WearComparison::Verdict WearComparison::verdict() const {
+    if (middleLow <= healthPercent && healthPercent <= middleHigh) return Verdict::typical;
+    if (healthPercent > middleHigh) return Verdict::above;
+    return Verdict::below;
+}
+
+} // namespace vantorel
