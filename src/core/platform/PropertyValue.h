@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/support/Base64.h"
+#include "core/support/Json.h"
+
+namespace vantorel {
+
+class PropertyValue;
+
+// A text-keyed dictionary of machine readings, the shape the battery
+// controller, the power-source description and the adapter details take.
+using PropertyDictionary = std::map<std::string, PropertyValue, std::less<>>;
+
+// One value of a property dictionary. Integers and real numbers are kept
+// apart: a reader that wants an integer gets nothing from 12.5 or from "12".
+class PropertyValue {
+public:
+    using Array = std::vector<PropertyValue>;
+    using Storage = std::variant<bool, std::int64_t, double, std::string, Bytes, Array, PropertyDictionary>;
+
+    PropertyValue() : storage_(false) {}
+    PropertyValue(bool v) : storage_(v) {}
+    PropertyValue(int v) : storage_(static_cast<std::int64_t>(v)) {}
+    PropertyValue(std::int64_t v) : storage_(v) {}
+    PropertyValue(double v) : storage_(v) {}
+    PropertyValue(const char* v) : storage_(std::string(v)) {}
+    PropertyValue(std::string v) : storage_(std::move(v)) {}
+    PropertyValue(Bytes v) : storage_(std::move(v)) {}
+    PropertyValue(Array v) : storage_(std::move(v)) {}
+    PropertyValue(PropertyDictionary v) : storage_(std::move(v)) {}
+
+    const Storage& storage() const { return storage_; }
+
+    std::optional<bool> asBool() const;
+    // Only an integer number.
+    std::optional<std::int64_t> asInteger() const;
+    // Any number, integer or real.
+    std::optional<double> asNumber() const;
+    const std::string* asString() const { return std::get_if<std::string>(&storage_); }
+    const Bytes* asBytes() const { return std::get_if<Bytes>(&storage_); }
+    const Array* asArray() const { return std::get_if<Array>(&storage_); }
+    const PropertyDictionary* asDictionary() const { return std::get_if<PropertyDictionary>(&storage_); }
+
+    bool operator==(const PropertyValue&) const = default;
+
+private:
+    Storage storage_;
+};
+
+// Typed lookups; a missing key or a value of another type gives nothing.
+std::optional<bool> boolProperty(const PropertyDictionary& dict, std::string_view key);
+std::optional<std::int64_t> integerProperty(const PropertyDictionary& dict, std::string_view key);
+std::optional<double> numberProperty(const PropertyDictionary& dict, std::string_view key);
+const std::string* stringProperty(const PropertyDictionary& dict, std::string_view key);
+const Bytes* bytesProperty(const PropertyDictionary& dict, std::string_view key);
+const PropertyValue::Array* arrayProperty(const PropertyDictionary& dict, std::string_view key);
+const PropertyDictionary* dictionaryProperty(const PropertyDictionary& dict, std::string_view key);
+
+// Recorded dictionaries are kept as JSON: integers, reals, booleans, texts,
+// arrays and objects map directly; binary data is an object {"$data": base64}.
+// JSON null has no counterpart and is dropped. Non-finite reals are written as 0.
+Json propertyToJson(const PropertyValue& value);
+Json propertyDictionaryToJson(const PropertyDictionary& dict);
+std::optional<PropertyValue> propertyFromJson(const Json& json);
+// Nothing when the JSON is not an object.
+std::optional<PropertyDictionary> propertyDictionaryFromJson(const Json& json);
+
+} // namespace vantorel

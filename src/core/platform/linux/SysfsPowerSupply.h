@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/platform/BatteryController.h"
+#include "core/platform/PowerSources.h"
+
+namespace vantorel {
+
+// Battery, adapters and USB-PD capabilities from sysfs. The root is the sysfs
+// mount ("/sys", or a recorded tree in tests); power supplies are read from
+// <root>/class/power_supply and PD source capabilities of the connected charger
+// from <root>/class/typec/<port>-partner/usb_power_delivery.
+//
+// The battery is the first supply (by name) of type "Battery" whose scope is
+// not "Device" and whose "present" is not 0. Its readings are turned into the
+// controller's keys: capacities in mAh (energy_* in µWh is divided by the
+// pack voltage, so charge times voltage gives back its watt-hours), voltage in mV, current in mA
+// with the sign taken from status (drivers disagree on the sign), temperature
+// in 0.01 °C. A value that is missing or not a number leaves its key out.
+class SysfsPowerSupply final : public BatteryController, public PowerSources {
+public:
+    explicit SysfsPowerSupply(std::filesystem::path sysfsRoot = "/sys");
+
+    bool exists() const override;
+    std::optional<PropertyDictionary> properties() const override;
+
+    PropertyDictionary sourceDescription() const override;
+    double timeRemainingEstimate() const override;
+    std::optional<PropertyDictionary> externalAdapterDetails() const override;
+
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+} // namespace vantorel
