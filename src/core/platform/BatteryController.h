@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/platform/PropertyValue.h"
+#include "core/support/PropertyValue.h"
 
 namespace vantorel {
 
