@@ -1,6 +1,6 @@
 #include "core/analysis/AdapterPassport.h"
 
-#include <cmath>
+#include "core/support/CheckedRound.h"
 
 namespace vantorel {
 namespace {
@@ -36,8 +36,7 @@ std::optional<std::int64_t> profileWattsOf(const PropertyDictionary& profile) {
     const auto mv = integerProperty(profile, "MaxVoltage");
     const auto ma = integerProperty(profile, "MaxCurrent");
     if (!mv || !ma || *mv <= 0 || *ma <= 0) return std::nullopt;
-    const double w = std::round(static_cast<double>(*mv) * static_cast<double>(*ma) / 1'000'000.0);
-    return checkedInteger(w);
+    return checkedRound<std::int64_t>(static_cast<double>(*mv) * static_cast<double>(*ma) / 1'000'000.0);
 }
 
 } // namespace

@@ -28,4 +28,11 @@ std::optional<ChargeHistogram> ChargeHistogram::from(const std::optional<Bytes>&
     return h;
 }
 
+double ChargeHistogram::topBandShare() const {
+    double total = 0;
+    for (auto h : bandHours) total += static_cast<double>(h);
+    if (bandHours.empty() || !(total > 0)) return 0;
+    return static_cast<double>(bandHours.back()) / total;
+}
+
 } // namespace vantorel

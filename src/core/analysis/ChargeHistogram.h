@@ -18,6 +18,9 @@ struct ChargeHistogram {
     static std::optional<ChargeHistogram> from(const std::optional<Bytes>& blob,
                                                std::optional<std::int64_t> totalOperatingHours);
 
+    // Share of all band hours spent in the top band; 0 without hours.
+    double topBandShare() const;
+
     bool operator==(const ChargeHistogram&) const = default;
 };
 
