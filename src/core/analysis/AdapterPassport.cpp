@@ -41,11 +41,11 @@ std::optional<std::int64_t> profileWattsOf(const PropertyDictionary& profile) {
 
 } // namespace
 
-std::optional<std::int64_t> AdapterPassport::bestProfile(const PropertyList* profiles) {
+std::optional<std::int64_t> AdapterPassport::bestProfile(const PropertyValue::Array* profiles) {
     if (!profiles) return std::nullopt;
     std::optional<std::int64_t> best;
     for (const auto& p : *profiles) {
-        const auto* dict = p.dictionary();
+        const auto* dict = p.asDictionary();
         if (!dict) continue;
         if (auto w = profileWattsOf(*dict); w && (!best || *w > *best)) best = w;
     }
@@ -53,10 +53,10 @@ std::optional<std::int64_t> AdapterPassport::bestProfile(const PropertyList* pro
 }
 
 std::optional<std::int64_t> AdapterPassport::profileWatts(std::optional<std::int64_t> index,
-                                                           const PropertyList* profiles) {
+                                                           const PropertyValue::Array* profiles) {
     if (!index || !profiles) return std::nullopt;
     for (const auto& p : *profiles) {
-        const auto* dict = p.dictionary();
+        const auto* dict = p.asDictionary();
         if (!dict) continue;
         if (integerProperty(*dict, "Index") == index) return profileWattsOf(*dict);
     }
@@ -64,7 +64,7 @@ std::optional<std::int64_t> AdapterPassport::profileWatts(std::optional<std::int
 }
 
 std::optional<AdapterPassport> AdapterPassport::from(const PropertyDictionary& details) {
-    const auto rawName = textProperty(details, "Name");
+    const auto rawName = stringProperty(details, "Name");
     if (!rawName) return std::nullopt;
     std::string name = trimWhitespace(*rawName);
     if (name.empty()) return std::nullopt;
@@ -74,16 +74,16 @@ std::optional<AdapterPassport> AdapterPassport::from(const PropertyDictionary& d
     AdapterPassport p;
     p.name = std::move(name);
     p.watts = *w;
-    if (auto m = textProperty(details, "Manufacturer")) {
+    if (auto m = stringProperty(details, "Manufacturer")) {
         std::string t = trimWhitespace(*m);
         if (!t.empty()) p.manufacturer = std::move(t);
     }
     // The profile list counts only when it is a list of dictionaries.
-    const PropertyList* profiles = nullptr;
-    if (const auto* v = findProperty(details, "UsbHvcMenu"); v && v->list()) {
+    const PropertyValue::Array* profiles = nullptr;
+    if (const auto* v = findProperty(details, "UsbHvcMenu"); v && v->asArray()) {
         bool allDictionaries = true;
-        for (const auto& item : *v->list()) allDictionaries = allDictionaries && item.dictionary() != nullptr;
-        if (allDictionaries) profiles = v->list();
+        for (const auto& item : *v->asArray()) allDictionaries = allDictionaries && item.asDictionary() != nullptr;
+        if (allDictionaries) profiles = v->asArray();
     }
     p.bestProfileWatts = bestProfile(profiles);
     p.activeProfileWatts = profileWatts(integerProperty(details, "UsbHvcHvcIndex"), profiles);

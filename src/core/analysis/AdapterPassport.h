@@ -21,9 +21,9 @@ struct AdapterPassport {
     static std::optional<AdapterPassport> from(const PropertyDictionary& details);
 
     // The largest watts among the qualifying profiles.
-    static std::optional<std::int64_t> bestProfile(const PropertyList* profiles);
+    static std::optional<std::int64_t> bestProfile(const PropertyValue::Array* profiles);
     // The watts of the first profile whose "Index" equals index, when it qualifies.
-    static std::optional<std::int64_t> profileWatts(std::optional<std::int64_t> index, const PropertyList* profiles);
+    static std::optional<std::int64_t> profileWatts(std::optional<std::int64_t> index, const PropertyValue::Array* profiles);
 
     bool operator==(const AdapterPassport&) const = default;
 };

@@ -12,8 +12,8 @@ namespace {
 bool flagIsOne(const PropertyDictionary& profile, std::string_view key) {
     const PropertyValue* v = findProperty(profile, key);
     if (!v) return false;
-    if (auto b = v->boolean()) return *b;
-    auto n = v->number();
+    if (auto b = v->asBool()) return *b;
+    auto n = v->asNumber();
     return n && std::trunc(*n) == 1.0;
 }
 

@@ -9,61 +9,75 @@
 #include <vector>
 
 #include "core/support/Base64.h"
+#include "core/support/Json.h"
 
 namespace vantorel {
 
 class PropertyValue;
-// A text-keyed dictionary of any values, as a device or driver reports it.
+// A text-keyed dictionary of values as a device or driver reports them: the
+// battery controller, the power-source description, the adapter details.
 using PropertyDictionary = std::map<std::string, PropertyValue, std::less<>>;
-using PropertyList = std::vector<PropertyValue>;
 
 // One value of such a dictionary. Readers ask for the type they expect; a
 // value of another type, or one that does not convert without loss, reads
-// as absent.
+// as absent. Booleans are not numbers; "12" is not a number.
 class PropertyValue {
 public:
+    using Array = std::vector<PropertyValue>;
     using Storage =
-        std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, PropertyList, PropertyDictionary>;
+        std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Array, PropertyDictionary>;
 
     PropertyValue() = default;
-    PropertyValue(bool v) : value_(v) {}
-    PropertyValue(int v) : value_(static_cast<std::int64_t>(v)) {}
-    PropertyValue(std::int64_t v) : value_(v) {}
-    PropertyValue(double v) : value_(v) {}
-    PropertyValue(const char* v) : value_(std::string(v)) {}
-    PropertyValue(std::string v) : value_(std::move(v)) {}
-    PropertyValue(Bytes v) : value_(std::move(v)) {}
-    PropertyValue(PropertyList v) : value_(std::move(v)) {}
-    PropertyValue(PropertyDictionary v) : value_(std::move(v)) {}
+    PropertyValue(bool v) : storage_(v) {}
+    PropertyValue(int v) : storage_(static_cast<std::int64_t>(v)) {}
+    PropertyValue(std::int64_t v) : storage_(v) {}
+    PropertyValue(double v) : storage_(v) {}
+    PropertyValue(const char* v) : storage_(std::string(v)) {}
+    PropertyValue(std::string v) : storage_(std::move(v)) {}
+    PropertyValue(Bytes v) : storage_(std::move(v)) {}
+    PropertyValue(Array v) : storage_(std::move(v)) {}
+    PropertyValue(PropertyDictionary v) : storage_(std::move(v)) {}
 
-    const Storage& storage() const { return value_; }
-    bool isNull() const { return std::holds_alternative<std::monostate>(value_); }
+    const Storage& storage() const { return storage_; }
+    bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
 
-    // An integer, or a finite double with no fraction inside the int64 range.
-    // Booleans are not numbers.
-    std::optional<std::int64_t> integer() const;
-    // Any finite number.
-    std::optional<double> number() const;
-    std::optional<bool> boolean() const;
-    const std::string* text() const { return std::get_if<std::string>(&value_); }
-    const Bytes* bytes() const { return std::get_if<Bytes>(&value_); }
-    const PropertyList* list() const { return std::get_if<PropertyList>(&value_); }
-    const PropertyDictionary* dictionary() const { return std::get_if<PropertyDictionary>(&value_); }
+    std::optional<bool> asBool() const;
+    // An integer, or a finite real with no fraction inside the int64 range.
+    std::optional<std::int64_t> asInteger() const;
+    // Any finite number, integer or real.
+    std::optional<double> asNumber() const;
+    const std::string* asString() const { return std::get_if<std::string>(&storage_); }
+    const Bytes* asBytes() const { return std::get_if<Bytes>(&storage_); }
+    const Array* asArray() const { return std::get_if<Array>(&storage_); }
+    const PropertyDictionary* asDictionary() const { return std::get_if<PropertyDictionary>(&storage_); }
 
     bool operator==(const PropertyValue&) const;
 
 private:
-    Storage value_;
+    Storage storage_;
 };
 
-// Lookups on a dictionary that may lack the key.
+// Typed lookups; a missing key or a value of another type gives nothing.
 const PropertyValue* findProperty(const PropertyDictionary& dict, std::string_view key);
+std::optional<bool> boolProperty(const PropertyDictionary& dict, std::string_view key);
 std::optional<std::int64_t> integerProperty(const PropertyDictionary& dict, std::string_view key);
 std::optional<double> numberProperty(const PropertyDictionary& dict, std::string_view key);
-std::optional<std::string> textProperty(const PropertyDictionary& dict, std::string_view key);
+const std::string* stringProperty(const PropertyDictionary& dict, std::string_view key);
+const Bytes* bytesProperty(const PropertyDictionary& dict, std::string_view key);
+const PropertyValue::Array* arrayProperty(const PropertyDictionary& dict, std::string_view key);
+const PropertyDictionary* dictionaryProperty(const PropertyDictionary& dict, std::string_view key);
 
 // The checked conversion every reader of outside numbers goes through: a
 // non-finite value, a fraction or anything outside [min, max] gives no value.
 std::optional<std::int64_t> checkedInteger(double value, std::int64_t min = INT64_MIN, std::int64_t max = INT64_MAX);
+
+// Recorded dictionaries are kept as JSON: integers, reals, booleans, texts,
+// arrays and objects map directly; binary data is an object {"$data": base64}.
+// JSON null reads as nothing and is dropped. Non-finite reals are written as 0.
+Json propertyToJson(const PropertyValue& value);
+Json propertyDictionaryToJson(const PropertyDictionary& dict);
+std::optional<PropertyValue> propertyFromJson(const Json& json);
+// Nothing when the JSON is not an object.
+std::optional<PropertyDictionary> propertyDictionaryFromJson(const Json& json);
 
 } // namespace vantorel

@@ -43,7 +43,7 @@ TEST(AdapterPassport, NameWattsAndManufacturer) {
 }
 
 TEST(AdapterPassport, Profiles) {
-    const PropertyList menu{profile(0, 5000, 3000), profile(1, 9000, 3000), profile(2, 20000, 4990)};
+    const PropertyValue::Array menu{profile(0, 5000, 3000), profile(1, 9000, 3000), profile(2, 20000, 4990)};
     EXPECT_EQ(AdapterPassport::bestProfile(&menu), 100); // 99.8 rounds to 100
     EXPECT_EQ(AdapterPassport::profileWatts(1, &menu), 27);
     EXPECT_EQ(AdapterPassport::profileWatts(7, &menu), std::nullopt);
@@ -51,25 +51,25 @@ TEST(AdapterPassport, Profiles) {
     EXPECT_EQ(AdapterPassport::bestProfile(nullptr), std::nullopt);
 
     // The matching profile lacks a current: absent, no later profile tried.
-    const PropertyList broken{profile(0, 5000, 3000), profile(1, 9000, std::nullopt), profile(1, 9000, 3000)};
+    const PropertyValue::Array broken{profile(0, 5000, 3000), profile(1, 9000, std::nullopt), profile(1, 9000, 3000)};
     auto p = AdapterPassport::from({{"Name", "A"}, {"Watts", 60}, {"UsbHvcMenu", broken}, {"UsbHvcHvcIndex", 1}});
     ASSERT_TRUE(p);
     EXPECT_EQ(p->activeProfileWatts, std::nullopt);
     EXPECT_EQ(p->bestProfileWatts, 27);
 
     // Halves go away from zero: 5000 mV × 2500 mA = 12.5 W -> 13.
-    const PropertyList half{profile(0, 5000, 2500)};
+    const PropertyValue::Array half{profile(0, 5000, 2500)};
     EXPECT_EQ(AdapterPassport::bestProfile(&half), 13);
 
     // A menu holding anything but dictionaries is no menu.
-    const PropertyList mixed{profile(0, 5000, 3000), PropertyValue(3)};
+    const PropertyValue::Array mixed{profile(0, 5000, 3000), PropertyValue(3)};
     auto q = AdapterPassport::from({{"Name", "A"}, {"Watts", 60}, {"UsbHvcMenu", mixed}, {"UsbHvcHvcIndex", 0}});
     ASSERT_TRUE(q);
     EXPECT_EQ(q->bestProfileWatts, std::nullopt);
     EXPECT_EQ(q->activeProfileWatts, std::nullopt);
 
     // Absurd values never overflow an integer.
-    const PropertyList absurd{profile(0, INT64_MAX, INT64_MAX)};
+    const PropertyValue::Array absurd{profile(0, INT64_MAX, INT64_MAX)};
     EXPECT_EQ(AdapterPassport::bestProfile(&absurd), std::nullopt);
 }
 

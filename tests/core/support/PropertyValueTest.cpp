@@ -9,27 +9,27 @@
 using namespace vantorel;
 
 TEST(PropertyValue, IntegersOnlyWithoutLoss) {
-    EXPECT_EQ(PropertyValue(5).integer(), 5);
-    EXPECT_EQ(PropertyValue(5.0).integer(), 5);
-    EXPECT_EQ(PropertyValue(5.5).integer(), std::nullopt);
-    EXPECT_EQ(PropertyValue(true).integer(), std::nullopt);
-    EXPECT_EQ(PropertyValue("5").integer(), std::nullopt);
-    EXPECT_EQ(PropertyValue(std::numeric_limits<double>::quiet_NaN()).integer(), std::nullopt);
-    EXPECT_EQ(PropertyValue(std::numeric_limits<double>::infinity()).integer(), std::nullopt);
-    EXPECT_EQ(PropertyValue(9.3e18).integer(), std::nullopt);
-    EXPECT_EQ(PropertyValue(-9223372036854775808.0).integer(), INT64_MIN);
+    EXPECT_EQ(PropertyValue(5).asInteger(), 5);
+    EXPECT_EQ(PropertyValue(5.0).asInteger(), 5);
+    EXPECT_EQ(PropertyValue(5.5).asInteger(), std::nullopt);
+    EXPECT_EQ(PropertyValue(true).asInteger(), std::nullopt);
+    EXPECT_EQ(PropertyValue("5").asInteger(), std::nullopt);
+    EXPECT_EQ(PropertyValue(std::numeric_limits<double>::quiet_NaN()).asInteger(), std::nullopt);
+    EXPECT_EQ(PropertyValue(std::numeric_limits<double>::infinity()).asInteger(), std::nullopt);
+    EXPECT_EQ(PropertyValue(9.3e18).asInteger(), std::nullopt);
+    EXPECT_EQ(PropertyValue(-9223372036854775808.0).asInteger(), INT64_MIN);
     EXPECT_EQ(checkedInteger(101, 0, 100), std::nullopt);
-    EXPECT_EQ(PropertyValue(std::numeric_limits<double>::infinity()).number(), std::nullopt);
+    EXPECT_EQ(PropertyValue(std::numeric_limits<double>::infinity()).asNumber(), std::nullopt);
 }
 
 TEST(PropertyValue, NestedDictionariesAndLists) {
-    PropertyDictionary d{{"list", PropertyList{1, "a", PropertyDictionary{{"k", 2.5}}}}, {"name", "x"}};
-    const auto* list = findProperty(d, "list")->list();
+    PropertyDictionary d{{"list", PropertyValue::Array{1, "a", PropertyDictionary{{"k", 2.5}}}}, {"name", "x"}};
+    const auto* list = findProperty(d, "list")->asArray();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->size(), 3u);
-    EXPECT_EQ(numberProperty(*(*list)[2].dictionary(), "k"), 2.5);
-    EXPECT_EQ(textProperty(d, "name"), "x");
-    EXPECT_EQ(textProperty(d, "list"), std::nullopt);
+    EXPECT_EQ(numberProperty(*(*list)[2].asDictionary(), "k"), 2.5);
+    EXPECT_EQ(*stringProperty(d, "name"), "x");
+    EXPECT_EQ(stringProperty(d, "list"), nullptr);
     EXPECT_EQ(integerProperty(d, "missing"), std::nullopt);
 }
 
