@@ -216,6 +216,9 @@ TEST(Strings, MethodologyTextsKeepTheirParagraphsAndPercentSigns) {
 }
 
 TEST(Strings, LanguageComesFromTheEnvironmentAsGettextReadsIt) {
+    TranslationTable t;
+    t.language = "xx";
+    TestTable table(t);
     struct Case {
         const char *language, *lcAll, *lcMessages, *lang;
         std::string expected;
@@ -224,10 +227,11 @@ TEST(Strings, LanguageComesFromTheEnvironmentAsGettextReadsIt) {
         {nullptr, nullptr, nullptr, "de_DE.UTF-8", "de"},
         {nullptr, nullptr, "fr_FR.UTF-8", "de_DE.UTF-8", "fr"},
         {nullptr, "en_GB.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8", "en"},
-        {"de:en", nullptr, nullptr, "en_US.UTF-8", "de"},
+        {"xx:en", nullptr, nullptr, "en_US.UTF-8", "xx"},
         {"zz:en", nullptr, nullptr, "de_DE.UTF-8", "en"},     // no zz table: next in the list
-        {"de", nullptr, nullptr, "C", "en"},                  // LANGUAGE is ignored in the C locale
-        {"de", nullptr, nullptr, nullptr, "en"},
+        {"zz:xx_YY", nullptr, nullptr, "de_DE.UTF-8", "xx"},
+        {"xx", nullptr, nullptr, "C", "en"},                  // LANGUAGE is ignored in the C locale
+        {"xx", nullptr, nullptr, nullptr, "en"},
         {"", "", "", "", "en"},
         {nullptr, nullptr, nullptr, "POSIX", "en"},
     };
