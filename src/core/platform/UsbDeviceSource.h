@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/platform/DeviceProperties.h"
+
+namespace vantorel {
+
+// Devices on the USB buses, one property set each, with the keys
+// "UsbPowerSinkAllocation" (number, mA), "USB Product Name" and
+// "kUSBProductString" (text). No value when the query itself failed.
+class UsbDeviceSource {
+public:
+    virtual ~UsbDeviceSource() = default;
+    virtual std::optional<std::vector<DeviceProperties>> entries() = 0;
+};
+
+} // namespace vantorel
