@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/platform/DeviceProperties.h"
+#include "core/support/PropertyValue.h"
 
 namespace vantorel {
 
@@ -13,7 +13,7 @@ namespace vantorel {
 class UsbDeviceSource {
 public:
     virtual ~UsbDeviceSource() = default;
-    virtual std::optional<std::vector<DeviceProperties>> entries() = 0;
+    virtual std::optional<std::vector<PropertyDictionary>> entries() = 0;
 };
 
 } // namespace vantorel

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/support/Uuid.h"
+
 namespace vantorel {
 
 std::string BluetoothBatteryService::canonicalId(std::string_view identifier) {
+    if (const auto uuid = Uuid::parse(identifier)) return uuid->text();
     std::string out(identifier);
     for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;

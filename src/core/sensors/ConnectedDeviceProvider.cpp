@@ -9,20 +9,20 @@ namespace vantorel {
 
 namespace {
 
-std::optional<std::int64_t> intValue(const DeviceProperties& p, std::string_view key) {
+std::optional<std::int64_t> intValue(const PropertyDictionary& p, std::string_view key) {
     const auto it = p.find(key);
     if (it == p.end()) return std::nullopt;
-    if (const auto* i = std::get_if<std::int64_t>(&it->second)) return *i;
-    if (const auto* d = std::get_if<double>(&it->second)) {
+    if (const auto* i = std::get_if<std::int64_t>(&it->second.storage())) return *i;
+    if (const auto* d = std::get_if<double>(&it->second.storage())) {
         if (!std::isfinite(*d) || std::fabs(*d) > 9.0e18) return std::nullopt;
         return static_cast<std::int64_t>(*d);
     }
     return std::nullopt;
 }
 
-const std::string* stringValue(const DeviceProperties& p, std::string_view key) {
+const std::string* stringValue(const PropertyDictionary& p, std::string_view key) {
     const auto it = p.find(key);
-    return it == p.end() ? nullptr : std::get_if<std::string>(&it->second);
+    return it == p.end() ? nullptr : std::get_if<std::string>(&it->second.storage());
 }
 
 } // namespace

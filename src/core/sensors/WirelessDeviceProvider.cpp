@@ -11,21 +11,22 @@ namespace vantorel {
 
 namespace {
 
-std::optional<std::int64_t> integerValue(const DeviceProperties& p, std::string_view key) {
+std::optional<std::int64_t> integerValue(const PropertyDictionary& p, std::string_view key) {
     const auto it = p.find(key);
     if (it == p.end()) return std::nullopt;
-    if (const auto* i = std::get_if<std::int64_t>(&it->second)) return *i;
-    if (const auto* d = std::get_if<double>(&it->second)) {
+    // A number's integer value, truncated, as a device list reports it.
+    if (const auto* i = std::get_if<std::int64_t>(&it->second.storage())) return *i;
+    if (const auto* d = std::get_if<double>(&it->second.storage())) {
         if (!std::isfinite(*d) || std::fabs(*d) > 9.0e18) return std::nullopt;
         return static_cast<std::int64_t>(*d);
     }
     return std::nullopt;
 }
 
-const std::string* textValue(const DeviceProperties& p, std::string_view key) {
+const std::string* textValue(const PropertyDictionary& p, std::string_view key) {
     const auto it = p.find(key);
     if (it == p.end()) return nullptr;
-    return std::get_if<std::string>(&it->second);
+    return std::get_if<std::string>(&it->second.storage());
 }
 
 } // namespace
@@ -37,7 +38,7 @@ WirelessDeviceProvider::WirelessDeviceProvider(std::shared_ptr<AccessoryBatteryS
                                                std::shared_ptr<PairedDeviceSource> paired)
     : accessories_(std::move(accessories)), paired_(std::move(paired)) {}
 
-std::optional<WirelessDevice> WirelessDeviceProvider::device(const DeviceProperties& p,
+std::optional<WirelessDevice> WirelessDeviceProvider::device(const PropertyDictionary& p,
                                                              const PairedDeviceNames::Table& names) {
     const auto percent = integerValue(p, "BatteryPercent");
     if (!percent || *percent < 0 || *percent > 100) return std::nullopt;
@@ -71,7 +72,7 @@ std::vector<WirelessDevice> WirelessDeviceProvider::devices() const {
     if (!entries) return {};
     // The paired list is only worth asking for when an entry has an address.
     const bool anyAddress = std::any_of(entries->begin(), entries->end(),
-                                        [](const DeviceProperties& p) { return textValue(p, "DeviceAddress"); });
+                                        [](const PropertyDictionary& p) { return textValue(p, "DeviceAddress"); });
     PairedDeviceNames::Table names;
     if (anyAddress) names = PairedDeviceNames::byAddress(paired_->authorization(), *paired_);
 

@@ -24,7 +24,7 @@ public:
     // Ascending by percent; equal charges keep the source's order.
     std::vector<WirelessDevice> devices() const;
 
-    static std::optional<WirelessDevice> device(const DeviceProperties& properties,
+    static std::optional<WirelessDevice> device(const PropertyDictionary& properties,
                                                 const PairedDeviceNames::Table& names);
 
 private:

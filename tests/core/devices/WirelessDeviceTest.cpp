@@ -82,12 +82,12 @@ TEST(WirelessDeviceKind, MembersAndRawValues) {
 
 TEST(WirelessDeviceProvider, OneRegistryEntry) {
     const PairedDeviceNames::Table names{{"ac:bc:32:7d:11:22", "Office Mouse"}, {"00:00:00:00:00:01", "magic mouse"}};
-    const auto entry = [](std::initializer_list<std::pair<const std::string, DeviceProperty>> kv) {
-        return DeviceProperties(kv);
+    const auto entry = [](std::initializer_list<std::pair<const std::string, PropertyValue>> kv) {
+        return PropertyDictionary(kv);
     };
     struct Case {
         const char* what;
-        DeviceProperties p;
+        PropertyDictionary p;
         std::optional<WirelessDevice> expected;
     };
     WirelessDevice renamed = dev("AC:BC:32:7D:11:22", "Office Mouse", 55);
@@ -136,7 +136,7 @@ TEST(WirelessDeviceProvider, ListIsSortedStablyAndNamesNeedPermission) {
         {std::nullopt, std::string("No Address")},
         {std::string("AA:00:00:00:00:02"), std::string("   ")},
     };
-    accessories->result = std::vector<DeviceProperties>{
+    accessories->result = std::vector<PropertyDictionary>{
         {{"BatteryPercent", std::int64_t{50}}, {"Product", std::string("Keyboard B")}},
         {{"BatteryPercent", std::int64_t{20}}, {"Product", std::string("Magic Trackpad")},
          {"DeviceAddress", std::string("AA:00:00:00:00:01")}},

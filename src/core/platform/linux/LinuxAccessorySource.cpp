@@ -49,12 +49,12 @@ bool LinuxAccessorySource::isBluetoothAddress(std::string_view t) {
     return true;
 }
 
-std::vector<DeviceProperties> LinuxAccessorySource::sysfsEntries(const fs::path& sysRoot, std::set<std::string>* seen) {
-    std::vector<DeviceProperties> out;
+std::vector<PropertyDictionary> LinuxAccessorySource::sysfsEntries(const fs::path& sysRoot, std::set<std::string>* seen) {
+    std::vector<PropertyDictionary> out;
     for (const auto& dev : SysfsText::entries(sysRoot / "class" / "power_supply")) {
         if (seen) seen->insert(dev.filename().string());
         if (SysfsText::attr(dev / "scope") != "Device") continue;
-        DeviceProperties p;
+        PropertyDictionary p;
         if (const auto capacity = SysfsText::integer(dev / "capacity")) p["BatteryPercent"] = *capacity;
         auto product = SysfsText::attr(dev / "model_name");
         if (!product || product->empty()) product = SysfsText::ueventValue(dev / "device" / "uevent", "HID_NAME");
@@ -68,8 +68,8 @@ std::vector<DeviceProperties> LinuxAccessorySource::sysfsEntries(const fs::path&
     return out;
 }
 
-std::vector<DeviceProperties> LinuxAccessorySource::parseUPowerDump(std::string_view text, const std::set<std::string>& skip) {
-    std::vector<DeviceProperties> out;
+std::vector<PropertyDictionary> LinuxAccessorySource::parseUPowerDump(std::string_view text, const std::set<std::string>& skip) {
+    std::vector<PropertyDictionary> out;
     struct Block {
         bool isDevice = false;
         std::string nativePath, model, serial, powerSupply, state;
@@ -78,7 +78,7 @@ std::vector<DeviceProperties> LinuxAccessorySource::parseUPowerDump(std::string_
 
     const auto flush = [&] {
         if (block.isDevice && block.powerSupply == "no" && !skip.count(block.nativePath)) {
-            DeviceProperties p;
+            PropertyDictionary p;
             if (block.percentage) p["BatteryPercent"] = *block.percentage;
             if (!block.model.empty()) p["Product"] = block.model;
             std::string address;
@@ -122,7 +122,7 @@ std::vector<DeviceProperties> LinuxAccessorySource::parseUPowerDump(std::string_
     return out;
 }
 
-std::optional<std::vector<DeviceProperties>> LinuxAccessorySource::entries() {
+std::optional<std::vector<PropertyDictionary>> LinuxAccessorySource::entries() {
     std::set<std::string> seen;
     auto out = sysfsEntries(sysRoot_, &seen);
     if (!upowerProgram_.empty() && ::access(upowerProgram_.c_str(), X_OK) == 0) {

@@ -17,13 +17,13 @@ class LinuxAccessorySource final : public AccessoryBatterySource {
 public:
     explicit LinuxAccessorySource(std::filesystem::path sysRoot = "/sys", std::string upowerProgram = "/usr/bin/upower");
 
-    std::optional<std::vector<DeviceProperties>> entries() override;
+    std::optional<std::vector<PropertyDictionary>> entries() override;
 
     // The sysfs supplies of scope Device; names of every supply seen go to `seen`.
-    static std::vector<DeviceProperties> sysfsEntries(const std::filesystem::path& sysRoot, std::set<std::string>* seen);
+    static std::vector<PropertyDictionary> sysfsEntries(const std::filesystem::path& sysRoot, std::set<std::string>* seen);
     // Devices of an "upower --dump" text that are not a power supply of the
     // machine and whose native path is not in `skip`.
-    static std::vector<DeviceProperties> parseUPowerDump(std::string_view text, const std::set<std::string>& skip);
+    static std::vector<PropertyDictionary> parseUPowerDump(std::string_view text, const std::set<std::string>& skip);
     // "aa:bb:cc:dd:ee:ff" in either case.
     static bool isBluetoothAddress(std::string_view text);
 

@@ -19,15 +19,15 @@ std::optional<std::int64_t> SysfsUsbDeviceSource::milliamps(std::string_view tex
     return v;
 }
 
-std::optional<std::vector<DeviceProperties>> SysfsUsbDeviceSource::entries() {
+std::optional<std::vector<PropertyDictionary>> SysfsUsbDeviceSource::entries() {
     const auto dir = root_ / "bus" / "usb" / "devices";
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return std::nullopt;
-    std::vector<DeviceProperties> out;
+    std::vector<PropertyDictionary> out;
     for (const auto& dev : SysfsText::entries(dir)) {
         // Interfaces ("1-2:1.0") are not devices.
         if (dev.filename().string().find(':') != std::string::npos) continue;
-        DeviceProperties p;
+        PropertyDictionary p;
         if (const auto power = SysfsText::attr(dev / "bMaxPower"))
             if (const auto mA = milliamps(*power)) p["UsbPowerSinkAllocation"] = *mA;
         if (const auto product = SysfsText::attr(dev / "product")) p["USB Product Name"] = *product;

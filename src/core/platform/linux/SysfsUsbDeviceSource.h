@@ -14,7 +14,7 @@ namespace vantorel {
 class SysfsUsbDeviceSource final : public UsbDeviceSource {
 public:
     explicit SysfsUsbDeviceSource(std::filesystem::path sysRoot = "/sys");
-    std::optional<std::vector<DeviceProperties>> entries() override;
+    std::optional<std::vector<PropertyDictionary>> entries() override;
 
     // "500mA" -> 500.
     static std::optional<std::int64_t> milliamps(std::string_view text);
