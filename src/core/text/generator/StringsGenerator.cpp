@@ -134,7 +134,10 @@ std::string parameterList(const Entry& e, bool named) {
         case ArgKind::Integer: out += "std::int64_t"; break;
         case ArgKind::Real: out += "double"; break;
         }
-        if (named) out += " a" + std::to_string(i + 1);
+        if (named) {
+            out += " a";
+            out += std::to_string(i + 1);
+        }
     }
     return out;
 }
@@ -188,11 +191,11 @@ int main(int argc, char** argv) {
             cpp << "TextCatalog::format(" << i << ", {";
             for (std::size_t a = 0; a < e.args.size(); ++a) {
                 if (a) cpp << ", ";
-                const auto n = "a" + std::to_string(a + 1);
+                const auto n = a + 1;
                 switch (e.args[a]) {
-                case ArgKind::Text: cpp << "FormatArgument::ofText(" << n << ")"; break;
-                case ArgKind::Integer: cpp << "FormatArgument::ofInteger(" << n << ")"; break;
-                case ArgKind::Real: cpp << "FormatArgument::ofReal(" << n << ")"; break;
+                case ArgKind::Text: cpp << "FormatArgument::ofText(a" << n << ")"; break;
+                case ArgKind::Integer: cpp << "FormatArgument::ofInteger(a" << n << ")"; break;
+                case ArgKind::Real: cpp << "FormatArgument::ofReal(a" << n << ")"; break;
                 }
             }
             cpp << "});\n}\n";

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "core/design/ClockFormatter.h"
+#include "core/support/Instant.h"
+#include "core/support/LocaleContext.h"
+
+using namespace vantorel;
+
+namespace {
+
+const LocaleContext kUS{"en_US", "America/New_York"};
+const LocaleContext kDE{"de_DE", "Europe/Berlin"};
+const LocaleContext kIN{"en_US", "Asia/Kolkata"};
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// ICU writes a narrow no-break space before AM/PM.
+const std::string kNNBSP = "\u202f";
+
+Instant utc(int y, int mo, int d, int h, int mi, int s = 0) { return instantFromCivil({y, mo, d, h, mi, s, 0}); }
+
+struct Row {
+    std::string what;
+    std::string got;
+    std::string expected;
+};
+
+void expectRows(const std::vector<Row>& rows) {
+    for (const auto& r : rows) EXPECT_EQ(r.got, r.expected) << r.what;
+}
+
+} // namespace
+
+TEST(ClockFormatter, DurationsInBothLocales) {
+    for (const auto& [ctx, hourMin, fiftyNine, zero, sixty] :
+         {std::tuple{kUS, "1 hr, 5 min", "59 min", "0 min", "1 hr"},
+          std::tuple{kDE, "1 Std., 5 Min.", "59 Min.", "0 Min.", "1 Std."}}) {
+        ScopedLocale pin(ctx);
+        expectRows({
+            {"65 min " + ctx.locale, ClockFormatter::duration(65), hourMin},
+            {"59.4 min, minutes only " + ctx.locale, ClockFormatter::duration(59.4), fiftyNine},
+            {"-0.0 is zero " + ctx.locale, ClockFormatter::duration(-0.0), zero},
+            {"60 allows hours " + ctx.locale, ClockFormatter::duration(60), sixty},
+            {"-1 " + ctx.locale, ClockFormatter::duration(-1), "—"},
+            {"NaN " + ctx.locale, ClockFormatter::duration(kNaN), "—"},
+            {"inf " + ctx.locale, ClockFormatter::duration(kInf), "—"},
+        });
+    }
+    ScopedLocale pin(kUS);
+    // 59.9 stays in minutes: the unit set is chosen before rounding.
+    EXPECT_EQ(ClockFormatter::duration(59.9), "60 min");
+    EXPECT_EQ(ClockFormatter::duration(600), "10 hr");
+    EXPECT_EQ(ClockFormatter::duration(125.4), "2 hr, 5 min");
+}
+
+TEST(ClockFormatter, SpentMeasuredSpanAndMinutesBack) {
+    ScopedLocale pin(kUS);
+    expectRows({
+        {"spent 0", ClockFormatter::spent(0), "< 1 min"},
+        {"spent 0.99", ClockFormatter::spent(0.99), "< 1 min"},
+        {"spent 1", ClockFormatter::spent(1), "1 min"},
+        {"spent -1", ClockFormatter::spent(-1), "—"},
+        {"spent NaN", ClockFormatter::spent(kNaN), "—"},
+        {"span 0.005 (0.3 s)", ClockFormatter::measuredSpan(0.005), "< 1s"},
+        {"span 0.5", ClockFormatter::measuredSpan(0.5), "30 sec"},
+        {"span 2", ClockFormatter::measuredSpan(2), "2 min"},
+        {"span NaN", ClockFormatter::measuredSpan(kNaN), "—"},
+        {"back 0.5", ClockFormatter::minutesBack(0.5), "—"},
+        {"back 12", ClockFormatter::minutesBack(12), "frees 12 min"},
+        {"back -3", ClockFormatter::minutesBack(-3), "—"},
+        {"back NaN", ClockFormatter::minutesBack(kNaN), "—"},
+        {"back inf", ClockFormatter::minutesBack(kInf), "—"},
+    });
+}
+
+TEST(ClockFormatter, SpansWithSecondsNeverReachHours) {
+    for (const auto& [ctx, s59, m1, m1s30, m60] :
+         {std::tuple{kUS, "59 sec", "1 min", "1 min, 30 sec", "60 min"},
+          std::tuple{kDE, "59 Sek.", "1 Min.", "1 Min., 30 Sek.", "60 Min."}}) {
+        ScopedLocale pin(ctx);
+        expectRows({
+            {"59.4 " + ctx.locale, ClockFormatter::spanWithSeconds(59.4), s59},
+            {"59.5 rounds up " + ctx.locale, ClockFormatter::spanWithSeconds(59.5), m1},
+            {"90 " + ctx.locale, ClockFormatter::spanWithSeconds(90), m1s30},
+            {"3600 " + ctx.locale, ClockFormatter::spanWithSeconds(3600), m60},
+            {"-1 " + ctx.locale, ClockFormatter::spanWithSeconds(-1), "—"},
+            {"NaN " + ctx.locale, ClockFormatter::spanWithSeconds(kNaN), "—"},
+        });
+    }
+    ScopedLocale pin(kUS);
+    EXPECT_EQ(ClockFormatter::spanWithSeconds(0.4), "< 1s");
+}
+
+TEST(ClockFormatter, DurationRanges) {
+    ScopedLocale pin(kUS);
+    expectRows({
+        {"20..35", ClockFormatter::durationRange(20, 35), "20–35 min"},
+        {"50..70", ClockFormatter::durationRange(50, 70), "50 min – 1 hr, 10 min"},
+        {"40..40", ClockFormatter::durationRange(40, 40), "40 min"},
+        {"50..30", ClockFormatter::durationRange(50, 30), "50 min"},
+        {"-5..30", ClockFormatter::durationRange(-5, 30), "30 min"},
+        {"-9..-5", ClockFormatter::durationRange(-9, -5), "—"},
+        {"NaN", ClockFormatter::durationRange(kNaN, 30), "—"},
+        {"inf", ClockFormatter::durationRange(10, kInf), "—"},
+        {"5..59.6 reaches an hour", ClockFormatter::durationRange(5, 59.6), "5 min – 1 hr"},
+        {"9.6..20.4 rounds both", ClockFormatter::durationRange(9.6, 20.4), "10–20 min"},
+    });
+    ScopedLocale de(kDE);
+    EXPECT_EQ(ClockFormatter::durationRange(20, 35), "20–35 Min.");
+}
+
+TEST(ClockFormatter, EmptyByRoundsToFiveOrTenMinutes) {
+    ScopedLocale pin(kUS);
+    const Instant now = utc(2025, 6, 2, 13, 0); // 9:00 AM in New York
+    expectRows({
+        {"7 -> +5", *ClockFormatter::emptyBy(7, now), "9:05" + kNNBSP + "AM"},
+        {"2 -> +5", *ClockFormatter::emptyBy(2, now), "9:05" + kNNBSP + "AM"},
+        {"8 -> +10", *ClockFormatter::emptyBy(8, now), "9:10" + kNNBSP + "AM"},
+        {"14 -> +10", *ClockFormatter::emptyBy(14, now), "9:10" + kNNBSP + "AM"},
+        {"15 -> +20", *ClockFormatter::emptyBy(15, now), "9:20" + kNNBSP + "AM"},
+        {"2880 -> +2880", *ClockFormatter::emptyBy(2880, now), "9:00" + kNNBSP + "AM"},
+    });
+    for (double m : {0.0, -3.0, kNaN, kInf, 3000.0, 2880.5}) EXPECT_FALSE(ClockFormatter::emptyBy(m, now)) << m;
+    // Another zone and a 24-hour locale.
+    EXPECT_EQ(*ClockFormatter::emptyBy(30, now, kIN), "7:00" + kNNBSP + "PM");
+    EXPECT_EQ(*ClockFormatter::emptyBy(30, now, kDE), "15:30");
+}
+
+TEST(ClockFormatter, EmptyByAcrossTheNewYorkClockChanges) {
+    // 2025-03-09 01:50 EST; 30 minutes later the clocks have jumped to EDT.
+    EXPECT_EQ(*ClockFormatter::emptyBy(30, utc(2025, 3, 9, 6, 50), kUS), "3:20" + kNNBSP + "AM");
+    // 2025-11-02 01:50 EDT; 30 minutes later it is 01:20 again, now EST.
+    EXPECT_EQ(*ClockFormatter::emptyBy(30, utc(2025, 11, 2, 5, 50), kUS), "1:20" + kNNBSP + "AM");
+}
+
+TEST(ClockFormatter, DayLabels) {
+    struct Case {
+        std::string what;
+        LocaleContext ctx;
+        Instant date, now;
+        std::string expected;
+    };
+    // now: 00:05 on 10 March 2025 in each zone.
+    const Instant nowNY = utc(2025, 3, 10, 4, 5);     // EDT, the day after the change
+    const Instant nowBerlin = utc(2025, 3, 9, 23, 5); // CET
+    const Case cases[] = {
+        {"late last night", kUS, utc(2025, 3, 10, 3, 50), nowNY, "Yesterday"},
+        {"same day", kUS, utc(2025, 3, 10, 4, 1), nowNY, "Today"},
+        // 9 March in New York had 23 hours: its start is still yesterday.
+        {"start of the short day", kUS, utc(2025, 3, 9, 5, 0), nowNY, "Yesterday"},
+        {"two days back", kUS, utc(2025, 3, 9, 4, 59), nowNY, "March 8"},
+        {"late last night, Berlin", kDE, utc(2025, 3, 9, 22, 55), nowBerlin, "Yesterday"},
+        {"two days back, Berlin", kDE, utc(2025, 3, 7, 12, 0), nowBerlin, "7. März"},
+        {"a future day", kUS, utc(2025, 3, 12, 12, 0), nowNY, "March 12"},
+    };
+    for (const auto& c : cases) {
+        ScopedLocale pin(LocaleContext{"en_US", c.ctx.timeZone});
+        EXPECT_EQ(ClockFormatter::day(c.date, c.now, c.ctx), c.expected) << c.what;
+    }
+}
+
+TEST(ClockFormatter, ClockTimes) {
+    const Instant t = utc(2025, 6, 2, 1, 5); // 21:05 the day before in New York
+    EXPECT_EQ(ClockFormatter::time(t, kUS), "9:05" + kNNBSP + "PM");
+    EXPECT_EQ(ClockFormatter::time(t, kDE), "03:05");
+    EXPECT_EQ(ClockFormatter::time(t, kIN), "6:35" + kNNBSP + "AM");
+    ScopedLocale pin(kDE);
+    EXPECT_EQ(ClockFormatter::time(t), "03:05");
+}
