@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/support/Base64.h"
-#include "core/support/Json.h"
 
 namespace vantorel {
 
@@ -17,13 +16,14 @@ class PropertyValue;
 // A text-keyed dictionary of values as a device or driver reports them: the
 // battery controller, the power-source description, the adapter details.
 using PropertyDictionary = std::map<std::string, PropertyValue, std::less<>>;
+using PropertyList = std::vector<PropertyValue>;
 
 // One value of such a dictionary. Readers ask for the type they expect; a
 // value of another type, or one that does not convert without loss, reads
 // as absent. Booleans are not numbers; "12" is not a number.
 class PropertyValue {
 public:
-    using Array = std::vector<PropertyValue>;
+    using Array = PropertyList;
     using Storage =
         std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Array, PropertyDictionary>;
 
@@ -63,6 +63,7 @@ std::optional<bool> boolProperty(const PropertyDictionary& dict, std::string_vie
 std::optional<std::int64_t> integerProperty(const PropertyDictionary& dict, std::string_view key);
 std::optional<double> numberProperty(const PropertyDictionary& dict, std::string_view key);
 const std::string* stringProperty(const PropertyDictionary& dict, std::string_view key);
+std::optional<std::string> textProperty(const PropertyDictionary& dict, std::string_view key);
 const Bytes* bytesProperty(const PropertyDictionary& dict, std::string_view key);
 const PropertyValue::Array* arrayProperty(const PropertyDictionary& dict, std::string_view key);
 const PropertyDictionary* dictionaryProperty(const PropertyDictionary& dict, std::string_view key);
@@ -70,14 +71,5 @@ const PropertyDictionary* dictionaryProperty(const PropertyDictionary& dict, std
 // The checked conversion every reader of outside numbers goes through: a
 // non-finite value, a fraction or anything outside [min, max] gives no value.
 std::optional<std::int64_t> checkedInteger(double value, std::int64_t min = INT64_MIN, std::int64_t max = INT64_MAX);
-
-// Recorded dictionaries are kept as JSON: integers, reals, booleans, texts,
-// arrays and objects map directly; binary data is an object {"$data": base64}.
-// JSON null reads as nothing and is dropped. Non-finite reals are written as 0.
-Json propertyToJson(const PropertyValue& value);
-Json propertyDictionaryToJson(const PropertyDictionary& dict);
-std::optional<PropertyValue> propertyFromJson(const Json& json);
-// Nothing when the JSON is not an object.
-std::optional<PropertyDictionary> propertyDictionaryFromJson(const Json& json);
 
 } // namespace vantorel

@@ -108,10 +108,10 @@ TEST(SysfsAdapter, UsbPdChargerGivesRatingProfilesAndActiveProfile) {
     EXPECT_EQ(textProperty(*d, "Name"), "ucsi-source-psy-USBC000:001");
     EXPECT_EQ(integerProperty(*d, "Watts"), 65);
     EXPECT_EQ(integerProperty(*d, "UsbHvcHvcIndex"), 4);
-    auto* menu = findProperty(*d, "UsbHvcMenu") ? findProperty(*d, "UsbHvcMenu")->list() : nullptr;
+    auto* menu = findProperty(*d, "UsbHvcMenu") ? findProperty(*d, "UsbHvcMenu")->asArray() : nullptr;
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->size(), 5u);
-    const auto& pps = *(*menu)[4].dictionary();
+    const auto& pps = *(*menu)[4].asDictionary();
     EXPECT_EQ(integerProperty(pps, "Index"), 5);
     EXPECT_EQ(integerProperty(pps, "MaxVoltage"), 11000);
     EXPECT_EQ(integerProperty(pps, "MaxCurrent"), 5000);
