@@ -8,15 +8,6 @@
 
 namespace vantorel {
 
-namespace {
-
-const PropertyDictionary* dictionaryAt(const PropertyDictionary& dict, std::string_view key) {
-    auto* v = findProperty(dict, key);
-    return v ? v->dictionary() : nullptr;
-}
-
-} // namespace
-
 BatteryBiography BatteryBiography::read(const BatteryController& controller) {
     auto props = controller.properties();
     if (!props) return empty();
@@ -33,9 +24,9 @@ BatteryBiography BatteryBiography::from(const PropertyDictionary& raw) {
     if (b.designCapacity && b.measuredCapacity && *b.designCapacity >= 1 && *b.measuredCapacity >= 1)
         b.healthPercent = static_cast<double>(*b.measuredCapacity) / static_cast<double>(*b.designCapacity) * 100.0;
 
-    const PropertyDictionary* batteryData = dictionaryAt(raw, "BatteryData");
-    const PropertyDictionary* lifetime = dictionaryAt(raw, "LifetimeData");
-    if (!lifetime && batteryData) lifetime = dictionaryAt(*batteryData, "LifetimeData");
+    const PropertyDictionary* batteryData = dictionaryProperty(raw, "BatteryData");
+    const PropertyDictionary* lifetime = dictionaryProperty(raw, "LifetimeData");
+    if (!lifetime && batteryData) lifetime = dictionaryProperty(*batteryData, "LifetimeData");
     if (lifetime) {
         b.minimumTemperature = celsiusAllowingZero(integerProperty(*lifetime, "MinimumTemperature"));
         b.maximumTemperature = celsius(integerProperty(*lifetime, "MaximumTemperature"));
@@ -46,7 +37,7 @@ BatteryBiography BatteryBiography::from(const PropertyDictionary& raw) {
     if (auto first = integerProperty(raw, "DateOfFirstUse"); first && *first >= 1)
         b.firstUsedAt = Instant::fromSeconds(static_cast<double>(*first));
     b.designCycleCount = integerProperty(raw, "DesignCycleCount9C");
-    if (auto* shutdown = dictionaryAt(raw, "BatteryShutdownReason")) b.lastShutdown = BatteryShutdown::from(*shutdown);
+    if (auto* shutdown = dictionaryProperty(raw, "BatteryShutdownReason")) b.lastShutdown = BatteryShutdown::from(*shutdown);
     b.cellDisconnectCount = integerProperty(raw, "BatteryCellDisconnectCount");
     b.permanentFailureStatus = integerProperty(raw, "PermanentFailureStatus");
     if (batteryData) {
@@ -55,7 +46,7 @@ BatteryBiography BatteryBiography::from(const PropertyDictionary& raw) {
     }
     std::optional<Bytes> blob;
     if (lifetime)
-        if (auto* v = findProperty(*lifetime, "TimeAtHighSoc"); v && v->bytes()) blob = *v->bytes();
+        if (auto* bytes = bytesProperty(*lifetime, "TimeAtHighSoc")) blob = *bytes;
     b.chargeHistogram = ChargeHistogram::from(blob, b.totalOperatingHours);
     return b;
 }

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/platform/PropertyJson.h"
 #include "core/platform/linux/SysfsPowerSupply.h"
 
 using namespace vantorel;
@@ -87,9 +86,9 @@ TEST_P(RecordedTree, ReadsAsTheControllerWould) {
     auto props = sysfs.properties();
     ASSERT_EQ(props.has_value(), c.properties.has_value());
     if (props) {
-        EXPECT_EQ(PropertyJson::encode(*props).dump(1), PropertyJson::encode(*c.properties).dump(1));
+        EXPECT_EQ(propertyDictionaryToJson(*props).dump(1), propertyDictionaryToJson(*c.properties).dump(1));
     }
-    EXPECT_EQ(PropertyJson::encode(sysfs.sourceDescription()).dump(), PropertyJson::encode(c.description).dump());
+    EXPECT_EQ(propertyDictionaryToJson(sysfs.sourceDescription()).dump(), propertyDictionaryToJson(c.description).dump());
     EXPECT_NEAR(sysfs.timeRemainingEstimate(), c.timeRemaining, 0.5);
 }
 
@@ -105,7 +104,7 @@ TEST(SysfsAdapter, UsbPdChargerGivesRatingProfilesAndActiveProfile) {
     SysfsPowerSupply sysfs(tree("energy-unit"));
     auto d = sysfs.externalAdapterDetails();
     ASSERT_TRUE(d);
-    EXPECT_EQ(textProperty(*d, "Name"), "ucsi-source-psy-USBC000:001");
+    EXPECT_EQ(*stringProperty(*d, "Name"), "ucsi-source-psy-USBC000:001");
     EXPECT_EQ(integerProperty(*d, "Watts"), 65);
     EXPECT_EQ(integerProperty(*d, "UsbHvcHvcIndex"), 4);
     auto* menu = findProperty(*d, "UsbHvcMenu") ? findProperty(*d, "UsbHvcMenu")->asArray() : nullptr;
@@ -122,7 +121,7 @@ TEST(SysfsAdapter, NoAdapterOnBatteryAndNoFiguresOnPlainMains) {
     // ACPI mains says only "online": a name, but no rating to give.
     auto d = SysfsPowerSupply(tree("capacity-over-100")).externalAdapterDetails();
     ASSERT_TRUE(d);
-    EXPECT_EQ(textProperty(*d, "Name"), "AC");
+    EXPECT_EQ(*stringProperty(*d, "Name"), "AC");
     EXPECT_FALSE(integerProperty(*d, "Watts"));
     EXPECT_FALSE(SysfsPowerSupply(tree("garbage")).externalAdapterDetails());
 }

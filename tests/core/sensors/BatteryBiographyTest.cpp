@@ -142,7 +142,7 @@ TEST(BatteryBiography, FaultsAndUnusableParts) {
 
     auto raw = fullRaw();
     raw["BatteryShutdownReason"] = PropertyDictionary{{"ShutDownUISoc", I{12}}};
-    (*const_cast<PropertyDictionary*>(findProperty(raw, "LifetimeData")->dictionary()))["TimeAtHighSoc"] = Bytes(111, 1);
+    (*const_cast<PropertyDictionary*>(findProperty(raw, "LifetimeData")->asDictionary()))["TimeAtHighSoc"] = Bytes(111, 1);
     auto b = BatteryBiography::from(raw);
     EXPECT_FALSE(b.lastShutdown);
     EXPECT_FALSE(b.chargeHistogram);

@@ -342,7 +342,7 @@ std::optional<PropertyDictionary> SysfsPowerSupply::externalAdapterDetails() con
     std::optional<std::int64_t> watts;
     const auto pdos = chargerProfiles(root_);
     if (!pdos.empty()) {
-        PropertyList menu;
+        PropertyValue::Array menu;
         std::int64_t best = 0;
         for (const auto& p : pdos) {
             menu.push_back(PropertyDictionary{{"Index", p.index}, {"MaxVoltage", p.maxMilliVolts}, {"MaxCurrent", p.maxMilliAmps}});
