@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/platform/PropertyJson.h"
 #include "core/platform/linux/SysfsPowerSupply.h"
 
 using namespace vantorel;
@@ -86,9 +87,9 @@ TEST_P(RecordedTree, ReadsAsTheControllerWould) {
     auto props = sysfs.properties();
     ASSERT_EQ(props.has_value(), c.properties.has_value());
     if (props) {
-        EXPECT_EQ(propertyDictionaryToJson(*props).dump(1), propertyDictionaryToJson(*c.properties).dump(1));
+        EXPECT_EQ(PropertyJson::encode(*props).dump(1), PropertyJson::encode(*c.properties).dump(1));
     }
-    EXPECT_EQ(propertyDictionaryToJson(sysfs.sourceDescription()).dump(), propertyDictionaryToJson(c.description).dump());
+    EXPECT_EQ(PropertyJson::encode(sysfs.sourceDescription()).dump(), PropertyJson::encode(c.description).dump());
     EXPECT_NEAR(sysfs.timeRemainingEstimate(), c.timeRemaining, 0.5);
 }
 
