@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sensors/DisplayState.h"
 #include "core/support/Instant.h"
 #include "core/support/Preferences.h"
 
@@ -37,9 +38,17 @@ public:
     // Restores the saved anchors; `now` is the wall time of the restore.
     FloorEstimator(Preferences& defaults, Instant now);
 
-    // One reading with the display key and on-state of its display.
+    // Learns from one reading taken with the given display state.
+    void record(double watts, Instant at, const DisplayState& display) {
+        record(watts, at, display.key(), display.isDisplayOn);
+    }
+    // The floor for one sample; reads only.
+    Estimate estimate(double watts, const DisplayState& display) const {
+        return estimate(watts, display.key(), display.isUnfamiliar());
+    }
+
+    // The same by display key. `isUnfamiliar`: external displays attached or backlight unknown.
     void record(double watts, Instant at, const std::string& displayKey, bool isDisplayOn);
-    // Reads only. `isUnfamiliar`: external displays attached or backlight unknown.
     Estimate estimate(double watts, const std::string& displayKey, bool isUnfamiliar) const;
 
     struct Anchor {

@@ -138,3 +138,25 @@ TEST(FloorEstimator, SavesAnchorsAndRestoresOnlyTrustworthyOnes) {
     EXPECT_DOUBLE_EQ(f.estimate(20, "high", false).watts, 9.0);
     EXPECT_FALSE(f.anchor("nol")->everLearned);
 }
+
+TEST(FloorEstimator, LearnsPerDisplayStateAndDoubtsUnfamiliarOnes) {
+    MemoryPreferences prefs;
+    FloorEstimator f(prefs, t0);
+    DisplayState panel;
+    panel.backlightMicroAmps = 0.72;
+    panel.backlightMaxMicroAmps = 1;
+    for (int i = 0; i < 3; ++i) f.record(5.0, t0, panel);
+    EXPECT_EQ(f.estimate(10, panel), (FloorEstimator::Estimate{5.0, Source::anchor, Confidence::normal}));
+    ASSERT_TRUE(f.anchor("false|7|true"));
+
+    DisplayState dark = panel;
+    dark.isDisplayOn = false; // never learns with the display off
+    for (int i = 0; i < 3; ++i) f.record(4.0, t0, dark);
+    EXPECT_EQ(f.estimate(10, dark), (FloorEstimator::Estimate{7.5, Source::prior, Confidence::normal}));
+
+    DisplayState docked = panel;
+    docked.externalDisplayCount = 1;
+    EXPECT_EQ(f.estimate(10, docked).confidence, Confidence::low);
+    for (int i = 0; i < 3; ++i) f.record(6.0, t0, docked);
+    EXPECT_EQ(f.estimate(10, docked).confidence, Confidence::normal);
+}
