@@ -53,9 +53,10 @@ TEST(ConnectedDevice, SysfsTreeGivesConfiguredBusPower) {
     ASSERT_EQ(entries->size(), 6u);
     std::map<std::string, std::int64_t> byName;
     for (const auto& e : *entries) {
-        const auto name = textProperty(e, "USB Product Name");
-        const auto mA = integerProperty(e, "UsbPowerSinkAllocation");
-        if (name && mA) byName[*name] = *mA;
+        const auto name = e.find("USB Product Name");
+        const auto mA = e.find("UsbPowerSinkAllocation");
+        if (name == e.end() || mA == e.end()) continue;
+        byName[std::get<std::string>(name->second.storage())] = std::get<std::int64_t>(mA->second.storage());
     }
     EXPECT_EQ(byName, (std::map<std::string, std::int64_t>{{"xHCI Host Controller", 0},
                                                             {"USB Receiver", 100},

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/PowerLogSource.h"
+
+namespace vantorel {
+
+// Suspend and resume from the systemd journal: systemd-sleep's "Entering
+// sleep state" and "System returned from sleep state" entries of the last 30
+// days, newest first (so the output cap keeps the newest), read with
+// journalctl under a time bound, and written back as log rows. The journal
+// says nothing of charge, power source or wake cause: those stay absent.
+class JournalPowerLogSource final : public PowerLogSource {
+public:
+    static constexpr std::string_view kSleepStart = "6bbd95ee977941e497c48be27c254128";
+    static constexpr std::string_view kSleepStop = "8811e6df2a8e40f58a94cea26f8ebf14";
+    static constexpr std::size_t kOutputCap = 4 << 20;
+
+    JournalPowerLogSource();
+    // Another program and arguments printing journal JSON lines (tests).
+    JournalPowerLogSource(std::string program, std::vector<std::string> arguments);
+
+    Output read() override;
+
+    // journalctl's JSON lines, in any order, as log rows in time order. Lines
+    // that are not JSON objects or lack a field are skipped.
+    static std::string rows(std::string_view jsonLines);
+
+private:
+    std::string program_;
+    std::vector<std::string> arguments_;
+};
+
+} // namespace vantorel
