@@ -1,7 +1,10 @@
 // Reads the battery and adapter the way the application does and prints the
-// snapshot and the battery biography as JSON.
+// snapshot and the battery biography as JSON, with the display state and the
+// batteries of accessories and the devices charging over USB.
 //
 //   battery_dump [sysfs-root]      (default /sys)
+//
+// UPower and BlueZ are asked only for the real machine (root /sys).
 //
 // Preferences are kept in memory: nothing of the user's is read or written.
 
@@ -9,7 +12,14 @@
 #include <iostream>
 #include <string>
 
+#include "core/platform/linux/BluetoothctlPairedDevices.h"
+#include "core/platform/linux/LinuxAccessorySource.h"
+#include "core/platform/linux/SysfsDisplaySource.h"
 #include "core/platform/linux/SysfsPowerSupply.h"
+#include "core/platform/linux/SysfsUsbDeviceSource.h"
+#include "core/sensors/ConnectedDeviceProvider.h"
+#include "core/sensors/DisplayStateProvider.h"
+#include "core/sensors/WirelessDeviceProvider.h"
 #include "core/sensors/BatteryBiography.h"
 #include "core/sensors/BatteryProvider.h"
 #include "core/support/Clock.h"
@@ -120,6 +130,33 @@ Json biographyJson(const BatteryBiography& b, Instant now) {
     return j;
 }
 
+Json displayJson(const DisplayState& d) {
+    return {{"backlightMicroAmps", opt(d.backlightMicroAmps)},
+            {"backlightMaxMicroAmps", opt(d.backlightMaxMicroAmps)},
+            {"isDisplayOn", d.isDisplayOn},
+            {"externalDisplayCount", d.externalDisplayCount},
+            {"brightnessBucket", d.brightnessBucket()},
+            {"key", d.key()},
+            {"regressionKey", d.regressionKey()},
+            {"isUnfamiliar", d.isUnfamiliar()}};
+}
+
+Json devicesJson(const std::vector<WirelessDevice>& list) {
+    Json out = Json::array();
+    for (const auto& d : list) {
+        Json j = encode(d);
+        j.erase("measuredAt");
+        out.push_back(std::move(j));
+    }
+    return out;
+}
+
+Json chargingJson(const std::vector<ConnectedDevice>& list) {
+    Json out = Json::array();
+    for (const auto& d : list) out.push_back({{"name", d.name}, {"milliamps", d.milliamps}, {"watts", d.watts()}});
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +184,15 @@ int main(int argc, char** argv) {
     out["status"] = !provider.hasBattery() ? "no battery" : snapshot ? "ok" : "no reading";
     out["snapshot"] = snapshot ? snapshotJson(*snapshot) : Json(nullptr);
     out["biography"] = biographyJson(BatteryBiography::read(sysfs), now);
+
+    const bool realMachine = root == "/sys";
+    SysfsDisplaySource display(root);
+    out["display"] = displayJson(DisplayStateProvider::current(display));
+    WirelessDeviceProvider wireless(
+        std::make_shared<LinuxAccessorySource>(root, realMachine ? "/usr/bin/upower" : ""),
+        std::make_shared<BluetoothctlPairedDevices>(realMachine ? "/usr/bin/bluetoothctl" : ""));
+    out["wirelessDevices"] = devicesJson(wireless.devices());
+    out["chargingDevices"] = chargingJson(ConnectedDeviceProvider(std::make_shared<SysfsUsbDeviceSource>(root)).chargingDevices());
     scrubNonFinite(out);
     std::cout << out.dump(2) << "\n";
     return 0;
