@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/support/CheckedRound.h"
+#include "core/text/Strings.h"
 
 namespace vantorel {
 
@@ -48,6 +49,15 @@ int StatsPeriod::days(std::optional<Instant> since, Instant now) const {
     if (!span) return whole;
     const int atLeastOne = std::max(*span, 1);
     return value == allTime ? atLeastOne : std::min(atLeastOne, whole);
+}
+
+std::string StatsPeriod::title() const {
+    switch (value) {
+    case week: return Strings::statsPeriodWeek();
+    case month: return Strings::statsPeriodMonth();
+    case allTime: return Strings::statsPeriodAllTime();
+    }
+    return Strings::statsPeriodWeek();
 }
 
 } // namespace vantorel

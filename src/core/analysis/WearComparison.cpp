@@ -1,5 +1,8 @@
 #include "core/analysis/WearComparison.h"
 
+#include "core/design/ShareFormatter.h"
+#include "core/text/Strings.h"
+
 namespace vantorel {
 
 std::optional<WearComparison> WearComparison::make(int healthPercent, int cycleCount,
@@ -40,5 +43,30 @@ WearComparison::Verdict WearComparison::verdict() const {
     if (healthPercent > middleHigh) return Verdict::above;
     return Verdict::below;
 }
+
+std::string WearComparison::headline() const {
+    // The cycle count goes in as an integer: plain digits, no grouping.
+    switch (verdict()) {
+    case Verdict::typical: return Strings::statsBatteryStandingTypical(cycleCount);
+    case Verdict::above: return Strings::statsBatteryStandingAbove(cycleCount);
+    case Verdict::below: return Strings::statsBatteryStandingBelow(cycleCount);
+    }
+    return Strings::statsBatteryStandingTypical(cycleCount);
+}
+
+std::string WearComparison::rowValue() const {
+    switch (verdict()) {
+    case Verdict::typical: return Strings::statsBatteryValueTypical();
+    case Verdict::above: return Strings::statsBatteryValueAboveTypical();
+    case Verdict::below: return Strings::statsBatteryValueBelowTypical();
+    }
+    return Strings::statsBatteryValueTypical();
+}
+
+std::string WearComparison::rangeText() const {
+    return Strings::statsBatteryStandingRange(percent(middleLow), percent(middleHigh));
+}
+
+std::string WearComparison::percent(int value) { return ShareFormatter::percent(static_cast<double>(value) / 100.0); }
 
 } // namespace vantorel

@@ -22,6 +22,10 @@ TEST(StatsPeriod, CasesRawValuesAndStarts) {
     EXPECT_EQ(StatsPeriod{StatsPeriod::month}.start(now), now.addingSeconds(-2'592'000));
     EXPECT_EQ(StatsPeriod{StatsPeriod::allTime}.start(now), std::nullopt);
     EXPECT_EQ(StatsPeriod{StatsPeriod::allTime}.days(), std::nullopt);
+
+    EXPECT_EQ(StatsPeriod{StatsPeriod::week}.title(), "7 days");
+    EXPECT_EQ(StatsPeriod{StatsPeriod::month}.title(), "30 days");
+    EXPECT_EQ(StatsPeriod{StatsPeriod::allTime}.title(), "All time");
 }
 
 TEST(StatsPeriod, DaysDividedByFollowRecordedHistory) {

@@ -6,6 +6,7 @@
 
 #include "core/analysis/WearComparison.h"
 #include "core/analysis/WearCurve.h"
+#include "core/support/LocaleContext.h"
 
 using namespace vantorel;
 
@@ -87,4 +88,26 @@ TEST(WearComparison, BandsCellsAndVerdicts) {
         EXPECT_EQ(w->healthPercent, c.health);
         EXPECT_EQ(w->cycleCount, c.cycles);
     }
+}
+
+TEST(WearComparison, Texts) {
+    ScopedLocale pin({"en_US", "Europe/Berlin"});
+    struct Case {
+        int health, cycles;
+        const char* headline;
+        const char* row;
+        const char* range;
+    } cases[] = {
+        {95, 50, "Ordinary capacity for 50 cycles", "typical", "95% to 100%"},
+        {97, 150, "Above ordinary for 150 cycles", "above typical", "88% to 96%"},
+        {70, 1500, "Below ordinary for 1500 cycles", "below typical", "76% to 82%"},
+    };
+    for (const auto& c : cases) {
+        auto w = WearComparison::make(c.health, c.cycles);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->headline(), c.headline);
+        EXPECT_EQ(w->rowValue(), c.row);
+        EXPECT_EQ(w->rangeText(), c.range);
+    }
+    EXPECT_EQ(WearComparison::percent(95), "95%");
 }

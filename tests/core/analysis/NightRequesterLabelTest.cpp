@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "core/analysis/NightRequesterLabel.h"
+
+using namespace vantorel;
+
+TEST(NightRequesterLabel, KnownIdentifiersReadAsNamesOthersUnchanged) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"com.apple.searchd", "Spotlight"},
+        {"com.apple.FileProvider", "Cloud files"},
+        {"com.apple.filevault", "FileVault"},
+        {"com.apple.chronod", "Widgets"},
+        {"com.apple.calaccessd", "Calendar"},
+        {"com.apple.dataaccess", "Accounts"},
+        {"com.apple.mediaanalysisd", "Photos"},
+        {"com.apple.osanalytics", "Analytics & Improvements"},
+        {"powerd", "macOS power management"},
+        {"com.apple.fileprovider", "com.apple.fileprovider"}, // exact match only
+        {"com.apple.dasd:abc", "com.apple.dasd:abc"},
+        {"", ""},
+    };
+    for (const auto& [id, label] : cases) EXPECT_EQ(NightRequesterLabel::display(id), label) << id;
+    EXPECT_EQ(NightRequesterLabel::names().size(), 9u);
+}
