@@ -278,26 +278,51 @@ std::vector<Pdo> chargerProfiles(const fs::path& root) {
 
 } // namespace
 
-SysfsPowerSupply::SysfsPowerSupply(fs::path sysfsRoot) : root_(std::move(sysfsRoot)) {}
+struct SysfsPowerSupply::Scan {
+    std::vector<Supply> supplies;
+    std::optional<Supply> battery;
+    std::optional<BatteryReading> reading;
+    std::vector<Adapter> online;      // online adapters, USB first
+    bool anyAdapterReadable = false;  // some adapter said online or offline
+    // The charger's USB-PD offers, read the first time adapter details are asked for.
+    mutable std::once_flag profilesOnce;
+    mutable std::vector<Pdo> profiles;
+};
 
-bool SysfsPowerSupply::exists() const { return findBattery(listSupplies(root_)).has_value(); }
+SysfsPowerSupply::SysfsPowerSupply(fs::path sysfsRoot, std::chrono::milliseconds reuseFor)
+    : root_(std::move(sysfsRoot)), reuseFor_(reuseFor) {}
+
+SysfsPowerSupply::~SysfsPowerSupply() = default;
+
+std::shared_ptr<const SysfsPowerSupply::Scan> SysfsPowerSupply::scan(bool fresh) const {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!fresh && last_ && now - lastAt_ < reuseFor_) return last_;
+    auto s = std::make_shared<Scan>();
+    s->supplies = listSupplies(root_);
+    s->battery = findBattery(s->supplies);
+    if (s->battery) s->reading = BatteryReading::read(s->battery->dir);
+    s->online = onlineAdapters(s->supplies, &s->anyAdapterReadable);
+    last_ = s;
+    lastAt_ = now;
+    return s;
+}
+
+bool SysfsPowerSupply::exists() const { return scan(true)->battery.has_value(); }
 
 std::optional<PropertyDictionary> SysfsPowerSupply::properties() const {
-    auto battery = findBattery(listSupplies(root_));
-    if (!battery) return std::nullopt;
-    return controllerProperties(BatteryReading::read(battery->dir));
+    auto s = scan(true);
+    if (!s->reading) return std::nullopt;
+    return controllerProperties(*s->reading);
 }
 
 PropertyDictionary SysfsPowerSupply::sourceDescription() const {
     PropertyDictionary d;
-    const auto supplies = listSupplies(root_);
-    auto battery = findBattery(supplies);
-    if (!battery) return d;
-    const auto r = BatteryReading::read(battery->dir);
-    bool anyReadable = false;
-    const bool external = !onlineAdapters(supplies, &anyReadable).empty();
-    if (anyReadable) {
-        d["Power Source State"] = external ? "AC Power" : "Battery Power";
+    auto s = scan(false);
+    if (!s->reading) return d;
+    const auto& r = *s->reading;
+    if (s->anyAdapterReadable) {
+        d["Power Source State"] = !s->online.empty() ? "AC Power" : "Battery Power";
     } else if (r.status && *r.status != "Unknown") {
         // No adapter to ask: the battery's own status tells the direction.
         d["Power Source State"] = r.discharging() ? "Battery Power" : "AC Power";
@@ -313,14 +338,11 @@ PropertyDictionary SysfsPowerSupply::sourceDescription() const {
 }
 
 double SysfsPowerSupply::timeRemainingEstimate() const {
-    const auto supplies = listSupplies(root_);
-    auto battery = findBattery(supplies);
-    if (!battery) return kTimeRemainingUnlimited;
-    bool anyReadable = false;
-    const bool external = !onlineAdapters(supplies, &anyReadable).empty();
-    const auto r = BatteryReading::read(battery->dir);
-    if (!anyReadable && (!r.status || *r.status == "Unknown")) return kTimeRemainingUnknown;
-    const bool onBattery = anyReadable ? !external : r.discharging();
+    auto s = scan(false);
+    if (!s->reading) return kTimeRemainingUnlimited;
+    const auto& r = *s->reading;
+    if (!s->anyAdapterReadable && (!r.status || *r.status == "Unknown")) return kTimeRemainingUnknown;
+    const bool onBattery = s->anyAdapterReadable ? s->online.empty() : r.discharging();
     if (!onBattery) return kTimeRemainingUnlimited;
     if (r.timeToEmpty) return static_cast<double>(*r.timeToEmpty);
     auto h = r.hoursTo(false);
@@ -329,10 +351,9 @@ double SysfsPowerSupply::timeRemainingEstimate() const {
 }
 
 std::optional<PropertyDictionary> SysfsPowerSupply::externalAdapterDetails() const {
-    const auto supplies = listSupplies(root_);
-    const auto adapters = onlineAdapters(supplies, nullptr);
-    if (adapters.empty()) return std::nullopt;
-    const auto& chosen = adapters.front().supply;
+    auto s = scan(false);
+    if (s->online.empty()) return std::nullopt;
+    const auto& chosen = s->online.front().supply;
 
     PropertyDictionary d;
     auto model = readText(chosen.dir / "model_name");
@@ -340,7 +361,8 @@ std::optional<PropertyDictionary> SysfsPowerSupply::externalAdapterDetails() con
     if (auto maker = readText(chosen.dir / "manufacturer")) d["Manufacturer"] = *maker;
 
     std::optional<std::int64_t> watts;
-    const auto pdos = chargerProfiles(root_);
+    std::call_once(s->profilesOnce, [&] { s->profiles = chargerProfiles(root_); });
+    const auto& pdos = s->profiles;
     if (!pdos.empty()) {
         PropertyValue::Array menu;
         std::int64_t best = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -20,9 +23,16 @@ namespace vantorel {
 // pack voltage, so charge times voltage gives back its watt-hours), voltage in mV, current in mA
 // with the sign taken from status (drivers disagree on the sign), temperature
 // in 0.01 °C. A value that is missing or not a number leaves its key out.
+//
+// A controller read (exists, properties) always reads the tree afresh; the
+// power-source calls that follow it within `reuseFor` share that reading, so
+// one battery snapshot (controller, source, time left, adapter) reads each
+// file once.
 class SysfsPowerSupply final : public BatteryController, public PowerSources {
 public:
-    explicit SysfsPowerSupply(std::filesystem::path sysfsRoot = "/sys");
+    explicit SysfsPowerSupply(std::filesystem::path sysfsRoot = "/sys",
+                              std::chrono::milliseconds reuseFor = std::chrono::milliseconds(250));
+    ~SysfsPowerSupply() override;
 
     bool exists() const override;
     std::optional<PropertyDictionary> properties() const override;
@@ -34,7 +44,14 @@ public:
     const std::filesystem::path& root() const { return root_; }
 
 private:
+    struct Scan;
+    std::shared_ptr<const Scan> scan(bool fresh) const;
+
     std::filesystem::path root_;
+    std::chrono::milliseconds reuseFor_;
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<const Scan> last_;
+    mutable std::chrono::steady_clock::time_point lastAt_{};
 };
 
 } // namespace vantorel
