@@ -32,7 +32,7 @@ struct BatterySnapshot {
     std::optional<double> fullChargeMAh{};
     double uptime = 0;                      // s
     std::optional<BatteryHealth> health{};
-    std::optional<std::int64_t> adapterWatts;
+    std::optional<std::int64_t> adapterWatts{};
     std::optional<AdapterPassport> adapterPassport{};
     std::optional<double> systemLoadWatts{};       // 1…180 W
     std::optional<double> adapterDeliveredWatts{}; // 1…300 W
