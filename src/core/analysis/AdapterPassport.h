@@ -13,8 +13,8 @@ struct AdapterPassport {
     std::string name{};
     std::optional<std::string> manufacturer{};
     std::int64_t watts = 0;
-    std::optional<std::int64_t> bestProfileWatts;   // strongest USB-PD profile offered
-    std::optional<std::int64_t> activeProfileWatts; // the profile in use
+    std::optional<std::int64_t> bestProfileWatts{}; // strongest USB-PD profile offered
+    std::optional<std::int64_t> activeProfileWatts{}; // the profile in use
 
     // From the adapter details: "Name" (trimmed, non-empty) and "Watts" (> 0)
     // are required; "Manufacturer", "UsbHvcMenu" and "UsbHvcHvcIndex" are not.

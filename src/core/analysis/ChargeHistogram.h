@@ -10,7 +10,7 @@ namespace vantorel {
 
 // Hours the battery spent in each of four charge-level bands, lowest first.
 struct ChargeHistogram {
-    std::vector<std::int64_t> bandHours;
+    std::vector<std::int64_t> bandHours{};
 
     // The controller's 112-byte blob (28 little-endian u32 counters, four runs
     // of seven), accepted only when the band total is within 1 % of the
