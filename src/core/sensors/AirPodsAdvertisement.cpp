@@ -35,7 +35,7 @@ std::optional<std::int64_t> AirPodsAdvertisement::level(std::uint8_t raw, int co
 }
 
 std::optional<std::int64_t> AirPodsAdvertisement::levelCoarseNibbles(std::uint8_t raw, std::uint8_t nibbles) {
-    int candidates[2];
+    int candidates[2] = {0, 0};
     int count = 0;
     if (nibbles < 0xB0) candidates[count++] = nibbles >> 4;
     if ((nibbles & 0x0F) <= 10) candidates[count++] = nibbles & 0x0F;
