@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/design/ClockFormatter.h"
+#include "core/support/PropertyValue.h"
+#include "core/text/Strings.h"
+
 namespace vantorel {
 
 Instant SessionSummary::shownEnd(Instant now, bool isCurrent) const {
@@ -60,6 +64,24 @@ std::optional<double> SessionSummary::pointsPerHour() const {
     const double hours = wallSeconds() / 3600.0;
     if (!(hours > 0)) return std::nullopt;
     return *spent / hours;
+}
+
+std::string SessionSummary::dayLabel(Instant now, const LocaleContext& context) const {
+    return ClockFormatter::day(startedAt, now, context);
+}
+
+std::string SessionSummary::datedRecap(Instant now, const LocaleContext& context) const {
+    std::string line = dayLabel(now, context) + " " + ClockFormatter::time(startedAt, context) + "\u2013" +
+                       ClockFormatter::time(endedAt, context);
+    if (startChargePercent > 0 && endChargePercent > 0 && startChargePercent > endChargePercent) {
+        // Halves away from zero; a charge no integer can hold leaves the part out.
+        const auto start = checkedInteger(std::round(startChargePercent));
+        const auto end = checkedInteger(std::round(endChargePercent));
+        if (start && end) line += " \u00B7 " + Strings::statsSessionChargeDrop(*start, *end);
+    }
+    const std::optional<std::string> top = topApps.empty() ? topAppName : std::optional(topApps.front().name);
+    if (top) line += " \u00B7 " + Strings::statsSessionTop(*top);
+    return line;
 }
 
 } // namespace vantorel

@@ -50,6 +50,10 @@ struct SessionSummary {
     std::optional<double> costMinutes(double forShare) const;
     std::optional<double> chargeSpentPercent() const;
     std::optional<double> pointsPerHour() const;
+    // "Today", "Yesterday" or the day of startedAt.
+    std::string dayLabel(Instant now, const LocaleContext& context = LocaleContext::current()) const;
+    // "Today 9:05 AM–11:40 AM · 80% → 62% · mostly — Editor".
+    std::string datedRecap(Instant now, const LocaleContext& context = LocaleContext::current()) const;
 
     bool operator==(const SessionSummary&) const = default;
 
