@@ -4,12 +4,29 @@
 #include <string_view>
 
 #include "core/domain/EnumText.h"
+#include "core/support/Instant.h"
 
 namespace vantorel {
 
+// Whether a new battery session began between two readings, and why.
 struct SessionBoundary {
     // Why a battery session began. Stored as the case name.
     enum class Reason { reboot, adapter, sleep, staleGap };
+
+    // One reading of the battery at one instant.
+    struct Observation {
+        Instant date;
+        double uptime = 0; // s since boot, not counting sleep
+        std::optional<double> packWh;
+        std::optional<double> packMAh;
+        std::optional<double> fullMAh;
+        std::optional<bool> isOnBattery;
+        bool operator==(const Observation&) const = default;
+    };
+
+    // Why a new battery session began between two readings, or absent when
+    // the later one continues the earlier one's session.
+    static std::optional<Reason> boundary(const Observation& from, const Observation& to);
 };
 
 template <>
