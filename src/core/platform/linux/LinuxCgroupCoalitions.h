@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/platform/CoalitionSource.h"
+#include "core/platform/linux/LinuxProcessTable.h"
+#include "core/platform/linux/RootDir.h"
+
+namespace vantorel {
+
+// Coalitions from the cgroup v2 hierarchy: each cgroup is one group, its id
+// the directory's inode (the kernel's cgroup id). Its counter is the CPU
+// time of cpu.stat's usage_usec, which keeps the time of exited members; a
+// process's own counter is its CPU time, so both are nanoseconds of CPU.
+class LinuxCgroupCoalitions final : public CoalitionSource {
+public:
+    // Word of the usage record that holds the group's counter.
+    static constexpr std::size_t counterWord = 11;
+
+    LinuxCgroupCoalitions(std::filesystem::path procRoot, std::filesystem::path cgroupRoot);
+    // /sys/fs/cgroup when it is the unified hierarchy, else the unified
+    // mount of a hybrid layout.
+    static std::filesystem::path defaultCgroupRoot();
+
+    bool hasCoalitions() override;
+    std::vector<Listing> list() override;
+    std::optional<UsageWords> usageWords(std::uint64_t cid) override;
+    std::optional<std::uint64_t> coalitionID(std::int32_t pid) override;
+    std::vector<std::int32_t> livePIDs() override;
+    std::optional<std::uint64_t> processCounter(std::int32_t pid) override;
+
+    // Wall time source for the non-empty time (tests pin it), ns since 1970.
+    void setNowForTesting(std::int64_t nowNS) { fixedNowNS_ = nowNS; }
+
+private:
+    void walk(const std::string& relative, int depth, std::vector<Listing>& out);
+    std::int64_t nowNS() const;
+
+    LinuxProcessTable processes_;
+    RootDir cgroups_;
+    std::map<std::uint64_t, std::string> pathByID_;
+    std::optional<std::int64_t> fixedNowNS_;
+    std::string buffer_;
+};
+
+} // namespace vantorel
