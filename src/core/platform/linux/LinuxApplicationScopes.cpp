@@ -36,7 +36,6 @@ LinuxApplicationScopes::LinuxApplicationScopes(std::filesystem::path procRoot, s
     : processes_(std::move(procRoot)), cgroups_(std::move(cgroupRoot)), uid_(uid), desktop_(std::move(dataDirs)) {}
 
 std::vector<RunningApplication> LinuxApplicationScopes::runningApplications() {
-    leaders_.clear();
     std::vector<RunningApplication> apps;
     const auto uid = std::to_string(uid_);
     walk("user.slice/user-" + uid + ".slice/user@" + uid + ".service", 0, apps);
@@ -49,7 +48,8 @@ void LinuxApplicationScopes::walk(const std::string& relative, int depth, std::v
         const auto child = relative + "/" + name;
         const auto unit = SystemdAppUnit::parse(name);
         if (!unit) {
-            if (name.ends_with(".slice") || name.ends_with(".service")) walk(child, depth + 1, out);
+            // Applications sit in slices; services hold their own processes.
+            if (name.ends_with(".slice")) walk(child, depth + 1, out);
             continue;
         }
         const auto leader = leaderOf(child);
@@ -67,23 +67,25 @@ void LinuxApplicationScopes::walk(const std::string& relative, int depth, std::v
 }
 
 std::optional<std::int32_t> LinuxApplicationScopes::leaderOf(const std::string& scopeRelative) {
-    if (const auto it = leaders_.find(scopeRelative); it != leaders_.end()) return it->second;
+    if (const auto it = leaders_.find(scopeRelative); it != leaders_.end()) {
+        const auto s = processes_.stat(it->second.pid);
+        if (s && s->startTicks == it->second.startTicks) return it->second.pid;
+        leaders_.erase(it);
+    }
     const auto procs = cgroups_.read(scopeRelative + "/cgroup.procs", 1 << 20);
     if (!procs) return std::nullopt;
     const auto members = parsePIDList(*procs);
     const std::set<std::int32_t> memberSet(members.begin(), members.end());
-    std::optional<std::int32_t> leader;
-    std::uint64_t leaderStart = 0;
+    std::optional<Leader> leader;
     for (const auto pid : members) {
         const auto s = processes_.stat(pid);
         if (!s || memberSet.contains(s->ppid)) continue;
-        if (!leader || s->startTicks < leaderStart || (s->startTicks == leaderStart && pid < *leader)) {
-            leader = pid;
-            leaderStart = s->startTicks;
-        }
+        if (!leader || s->startTicks < leader->startTicks || (s->startTicks == leader->startTicks && pid < leader->pid))
+            leader = Leader{pid, s->startTicks};
     }
-    if (leader) leaders_[scopeRelative] = *leader;
-    return leader;
+    if (!leader) return std::nullopt;
+    leaders_[scopeRelative] = *leader;
+    return leader->pid;
 }
 
 std::optional<std::int32_t> LinuxApplicationScopes::responsiblePID(std::int32_t pid) {

@@ -33,8 +33,13 @@ private:
     RootDir cgroups_;
     uid_t uid_;
     DesktopEntryIndex desktop_;
-    // Scope path (relative to the cgroup root) to its main process.
-    std::map<std::string, std::int32_t> leaders_;
+    struct Leader {
+        std::int32_t pid = 0;
+        std::uint64_t startTicks = 0;
+    };
+    // Scope path (relative to the cgroup root) to its main process, kept
+    // while that process lives.
+    std::map<std::string, Leader> leaders_;
 };
 
 } // namespace vantorel

@@ -64,19 +64,31 @@ void LinuxCgroupCoalitions::walk(const std::string& relative, int depth, std::ve
 std::optional<CoalitionSource::UsageWords> LinuxCgroupCoalitions::usageWords(std::uint64_t cid) {
     const auto it = pathByID_.find(cid);
     if (it == pathByID_.end()) return std::nullopt;
-    // The id must still name the same directory (a removed group's inode may be reused).
-    if (cgroups_.inode(it->second) != cid) {
-        pathByID_.erase(it);
+    const auto forget = [&] {
+        cpuStats_.close(cid);
+        birthByID_.erase(cid);
+        pathByID_.erase(cid);
+    };
+    if (!cpuStats_.contains(cid)) {
+        // The path must still name the same group: a removed group's path
+        // (a restarted service) may hold a new one.
+        if (cgroups_.inode(it->second) != cid) {
+            forget();
+            return std::nullopt;
+        }
+        if (const auto born = cgroups_.birthNS(it->second)) birthByID_[cid] = *born;
+    }
+    if (!cpuStats_.read(cid, cgroups_.fd(), it->second + "/cpu.stat", buffer_, 16 * 1024)) {
+        forget();
         return std::nullopt;
     }
-    if (!cgroups_.read(it->second + "/cpu.stat", buffer_, 16 * 1024)) return std::nullopt;
     const auto usage = cpuStatValue(buffer_, "usage_usec");
     if (!usage) return std::nullopt;
     UsageWords words{};
     words[counterWord] = *usage > std::numeric_limits<std::uint64_t>::max() / 1000 ? std::numeric_limits<std::uint64_t>::max()
                                                                                   : *usage * 1000;
-    if (const auto born = cgroups_.birthNS(it->second)) {
-        const auto age = nowNS() - *born;
+    if (const auto born = birthByID_.find(cid); born != birthByID_.end()) {
+        const auto age = nowNS() - born->second;
         words[2] = age > 0 ? static_cast<std::uint64_t>(age) : 0;
     }
     words[23] = 7;
@@ -89,6 +101,8 @@ std::optional<std::uint64_t> LinuxCgroupCoalitions::coalitionID(std::int32_t pid
     const std::string relative = *path == "/" ? "." : path->substr(1);
     const auto id = cgroups_.inode(relative);
     if (!id) return std::nullopt;
+    // Ids of groups long gone would pile up over a long run.
+    if (pathByID_.size() > 8192) pathByID_.clear();
     pathByID_[*id] = relative;
     return id;
 }

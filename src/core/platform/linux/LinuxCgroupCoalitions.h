@@ -6,6 +6,7 @@
 
 #include "core/platform/CoalitionSource.h"
 #include "core/platform/linux/LinuxProcessTable.h"
+#include "core/platform/linux/OpenFileCache.h"
 #include "core/platform/linux/RootDir.h"
 
 namespace vantorel {
@@ -41,6 +42,9 @@ private:
     LinuxProcessTable processes_;
     RootDir cgroups_;
     std::map<std::uint64_t, std::string> pathByID_;
+    std::map<std::uint64_t, std::int64_t> birthByID_;
+    // cpu.stat of the groups read at every sample, kept open.
+    OpenFileCache cpuStats_;
     std::optional<std::int64_t> fixedNowNS_;
     std::string buffer_;
 };

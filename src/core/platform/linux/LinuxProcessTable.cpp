@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "core/platform/linux/ProcCgroup.h"
@@ -45,10 +47,26 @@ LinuxProcessTable::LinuxProcessTable(std::filesystem::path procRoot, long ticksP
     buffer_.reserve(1024);
 }
 
-std::vector<std::int32_t> LinuxProcessTable::listPIDs() { return root_.numericEntries("."); }
+std::vector<std::int32_t> LinuxProcessTable::listPIDs() {
+    auto pids = root_.numericEntries(".");
+    std::vector<bool> listed;
+    std::int32_t highest = 0;
+    for (const auto pid : pids) highest = std::max(highest, pid);
+    listed.assign(static_cast<std::size_t>(highest) + 1, false);
+    for (const auto pid : pids) {
+        if (pid >= 0) listed[static_cast<std::size_t>(pid)] = true;
+    }
+    statFiles_.retain([&](std::uint64_t pid) { return pid < listed.size() && listed[pid]; });
+    return pids;
+}
 
 std::optional<ProcStat> LinuxProcessTable::stat(std::int32_t pid) {
-    if (!root_.read(std::to_string(pid) + "/stat", buffer_, 4096)) return std::nullopt;
+    if (pid < 0) return std::nullopt;
+    char relative[32];
+    const auto [end, ec] = std::to_chars(relative, relative + sizeof relative - 6, pid);
+    (void)ec;
+    std::memcpy(end, "/stat", 6);
+    if (!statFiles_.read(static_cast<std::uint64_t>(pid), root_.fd(), relative, buffer_, 4096)) return std::nullopt;
     auto parsed = ProcStat::parse(buffer_);
     // A recycled directory must describe the pid we asked for.
     if (!parsed || parsed->pid != pid) return std::nullopt;

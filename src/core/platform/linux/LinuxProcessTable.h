@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/platform/ProcessTable.h"
+#include "core/platform/linux/OpenFileCache.h"
 #include "core/platform/linux/ProcStat.h"
 #include "core/platform/linux/RootDir.h"
 
@@ -32,6 +33,8 @@ private:
     RootDir root_;
     long ticksPerSecond_;
     std::optional<std::int64_t> bootTimeSeconds_;
+    // /proc/<pid>/stat of the processes listed last, kept open.
+    OpenFileCache statFiles_;
     std::string buffer_;
 };
 

@@ -42,8 +42,10 @@ bool RootDir::read(const std::string& relative, std::string& out, std::size_t ca
             ok = false;
             break;
         }
-        if (n == 0) break;
         used += static_cast<std::size_t>(n);
+        // A short read ends the file: true of regular files and of the
+        // kernel's generated files, which fill the buffer when they can.
+        if (used < out.size()) break;
     }
     ::close(fd);
     if (!ok || used > cap) return false;

@@ -23,6 +23,7 @@ public:
 
     const std::filesystem::path& path() const { return root_; }
     bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
 
     // Reads `relative` into `out` (replacing it); false when it cannot be read
     // or is longer than `cap`.
