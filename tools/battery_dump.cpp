@@ -2,9 +2,10 @@
 // snapshot and the battery biography as JSON, with the display state and the
 // batteries of accessories and the devices charging over USB.
 //
-//   battery_dump [sysfs-root]      (default /sys)
+//   battery_dump [sysfs-root] [--power-log FILE]      (default /sys)
 //
-// UPower and BlueZ are asked only for the real machine (root /sys).
+// UPower, BlueZ and the journal are asked only for the real machine (root
+// /sys); --power-log parses a recorded log file instead of the journal.
 //
 // Preferences are kept in memory: nothing of the user's is read or written.
 
@@ -19,6 +20,9 @@
 #include "core/platform/linux/SysfsUsbDeviceSource.h"
 #include "core/sensors/ConnectedDeviceProvider.h"
 #include "core/sensors/DisplayStateProvider.h"
+#include "core/sensors/PowerLogParser.h"
+#include "core/sensors/PowerLogReader.h"
+#include "core/support/FileRead.h"
 #include "core/sensors/WirelessDeviceProvider.h"
 #include "core/sensors/BatteryBiography.h"
 #include "core/sensors/BatteryProvider.h"
@@ -157,14 +161,33 @@ Json chargingJson(const std::vector<ConnectedDevice>& list) {
     return out;
 }
 
+Json episodesJson(const std::vector<SleepEpisode>& list) {
+    Json out = Json::array();
+    for (const auto& e : list)
+        out.push_back({{"id", e.id},
+                       {"date", e.date.iso8601Millis()},
+                       {"kind", EnumText<SleepEpisode::Kind>::toText(e.kind)},
+                       {"seconds", opt(e.seconds)},
+                       {"chargePercent", opt(e.chargePercent)},
+                       {"onBattery", opt(e.onBattery)},
+                       {"reason", EnumText<SleepEpisode::WakeReason>::toText(e.reason)},
+                       {"requester", opt(e.requester)}});
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string root = "/sys";
+    std::optional<std::string> powerLog;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--power-log" && i + 1 < argc) {
+            powerLog = argv[++i];
+            continue;
+        }
         if (arg == "-h" || arg == "--help") {
-            std::cout << "usage: battery_dump [sysfs-root]   (default /sys)\n";
+            std::cout << "usage: battery_dump [sysfs-root] [--power-log FILE]   (default /sys)\n";
             return 0;
         }
         root = arg;
@@ -192,6 +215,12 @@ int main(int argc, char** argv) {
         std::make_shared<LinuxAccessorySource>(root, realMachine ? "/usr/bin/upower" : ""),
         std::make_shared<BluetoothctlPairedDevices>(realMachine ? "/usr/bin/bluetoothctl" : ""));
     out["wirelessDevices"] = devicesJson(wireless.devices());
+    if (powerLog) {
+        const auto text = readFileCapped(*powerLog, 64 << 20);
+        out["sleepEpisodes"] = text ? episodesJson(PowerLogParser::episodes(*text)) : Json(nullptr);
+    } else {
+        out["sleepEpisodes"] = realMachine ? episodesJson(PowerLogReader::episodes()) : Json(nullptr);
+    }
     out["chargingDevices"] = chargingJson(ConnectedDeviceProvider(std::make_shared<SysfsUsbDeviceSource>(root)).chargingDevices());
     scrubNonFinite(out);
     std::cout << out.dump(2) << "\n";

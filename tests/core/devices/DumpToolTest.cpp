@@ -33,3 +33,16 @@ TEST(DumpTool, PrintsDisplayAndDevicesOfARecordedTree) {
     EXPECT_EQ(devices[2]["name"], "Magic Mouse");
     EXPECT_EQ((*accessories)["display"]["key"], "false|-1|true");
 }
+
+TEST(DumpTool, PrintsParsedLogEpisodes) {
+    const auto out = dump({kFixtures + "sys-desk", "--power-log", kFixtures + "pmset-log.txt"});
+    ASSERT_TRUE(out);
+    const auto& episodes = (*out)["sleepEpisodes"];
+    ASSERT_EQ(episodes.size(), 11u);
+    EXPECT_EQ(episodes[1]["id"], "2025-03-01T23:00:00Z|darkWake");
+    EXPECT_EQ(episodes[1]["requester"], "backupd");
+    EXPECT_EQ(episodes[1]["reason"], "systemService");
+    EXPECT_EQ(episodes[7]["seconds"], nullptr);
+    // A recorded tree never reads this machine's journal.
+    EXPECT_EQ((*dump({kFixtures + "sys-desk"}))["sleepEpisodes"], nullptr);
+}
