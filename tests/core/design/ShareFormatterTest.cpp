@@ -60,7 +60,7 @@ TEST(ShareFormatter, DistributedAddsUpToExactlyAHundred) {
 
 TEST(ShareFormatter, RatesAndSignedPoints) {
     for (const auto& [ctx, r0, r234, big] :
-         {std::tuple{kUS, "0.0%", "2.3%", "1234.5%"}, std::tuple{kDE, "0,0%", "2,3%", "1234,5%"}}) {
+         {std::tuple{kUS, "0.0%", "2.3%", "1234.5%"}, std::tuple{kDE, "0,0\u00a0%", "2,3\u00a0%", "1234,5\u00a0%"}}) {
         ScopedLocale pin(ctx);
         EXPECT_EQ(ShareFormatter::rate(0), r0);
         EXPECT_EQ(ShareFormatter::rate(2.34), r234);
@@ -72,6 +72,14 @@ TEST(ShareFormatter, RatesAndSignedPoints) {
     ScopedLocale pin(kUS);
     EXPECT_EQ(ShareFormatter::rateNumber(3.21), "3.2");
     EXPECT_EQ(ShareFormatter::rateNumber(3.21, kDE), "3,2");
+    // German puts a no-break space before the sign; the number part drops it.
+    ScopedLocale de(kDE);
+    EXPECT_EQ(ShareFormatter::percent(0.57), "57\u00a0%");
+    EXPECT_EQ(ShareFormatter::percent(0.001), "<1\u00a0%");
+    EXPECT_EQ(ShareFormatter::parts(0.42), (NumberParts{"42", "%"}));
+    EXPECT_EQ(ShareFormatter::rateNumber(3.21), "3,2");
+    EXPECT_EQ(ShareFormatter::distributed(std::vector<std::int64_t>{29, 71}),
+              (std::vector<std::string>{"29\u00a0%", "71\u00a0%"}));
     const std::pair<double, const char*> points[] = {
         {2.5, "+3"}, {-0.4, "0"}, {-2.5, "\u22123"}, {0.49, "0"}, {-1, "\u22121"}, {kInf, "0"}, {kNaN, "0"},
         {0.5, "+1"}, {1e300, "+1000000000000000"},

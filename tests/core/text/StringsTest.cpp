@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/support/LocaleContext.h"
+#include "core/text/CatalogData.h"
 #include "core/text/CatalogFormat.h"
 #include "core/text/Strings.h"
 #include "core/text/TextCatalog.h"
@@ -141,12 +142,16 @@ TEST(Strings, FormatsTheCatalogsSpecifiersInBothLocales) {
               "Over 14 months of measurement — from 98% down to 91% of capacity: normal for a MacBook.");
     EXPECT_EQ(got[1].us, "2 y 7 mo");
     EXPECT_EQ(got[2].us, "Above ordinary for 12345 cycles");
-    EXPECT_THAT(got[2].de, HasSubstr("12345")); // no grouping in any locale
+    EXPECT_EQ(got[0].de, "Über 14 Monate Messung — von 98\u00a0% auf 91\u00a0% der Kapazität: normal für ein MacBook.");
+    EXPECT_EQ(got[1].de, "2 J. 7 Mon.");
+    EXPECT_EQ(got[2].de, "Über dem Üblichen für 12345 Zyklen"); // no grouping in any locale
     EXPECT_EQ(got[3].us, "Charging power: 12.3 W");
-    EXPECT_THAT(got[3].de, HasSubstr("12,3 W"));
+    EXPECT_EQ(got[3].de, "Ladeleistung: 12,3 W");
     EXPECT_EQ(got[4].us, "Charging power: — W");
-    EXPECT_EQ(got[5].us, "");
-    EXPECT_EQ(got[5].de, "");
+    EXPECT_EQ(got[4].de, "Ladeleistung: — W");
+    EXPECT_EQ(got[5].us, "");               // English: 12%
+    EXPECT_EQ(got[5].de, "\u00a0");         // German: 12 %
+    EXPECT_EQ(got[7].de, "% pro Stunde");
     EXPECT_EQ(got[6].us, "avg %@"); // a template filled in later keeps its placeholder
     EXPECT_EQ(got[7].us, "% an hour");
 }
@@ -278,4 +283,34 @@ TEST(Strings, ReadFromManyThreadsAtOnce) {
         });
     for (auto& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, results[0]);
+}
+
+TEST(Strings, ShippedTablesFitTheirEnglishTexts) {
+    for (const auto& table : compiledTranslationTables()) {
+        for (const auto& [key, text] : table.texts) {
+            const auto index = TextCatalog::indexOf(key);
+            ASSERT_TRUE(index) << table.language << " " << key;
+            const auto& e = TextCatalog::entries()[*index];
+            EXPECT_TRUE(CatalogFormat::validate(text, e.kinds(), e.plural)) << table.language << " " << key;
+            if (e.plural) {
+                ASSERT_TRUE(table.plurals.contains(key)) << key;
+                EXPECT_TRUE(table.plurals.at(key).contains("other")) << key;
+                for (const auto& [category, variant] : table.plurals.at(key))
+                    EXPECT_TRUE(CatalogFormat::validateVariant(variant)) << key << " " << category;
+            }
+        }
+    }
+}
+
+TEST(Strings, GermanPluralsFollowGermanRules) {
+    ScopedLocale pin(LocaleContext{"de_DE", "Europe/Berlin"});
+    EXPECT_EQ(Strings::chargingCareCycles(1), "1 Zyklus");
+    EXPECT_EQ(Strings::chargingCareCycles(2), "2 Zyklen");
+    EXPECT_EQ(Strings::chargingCareCycles(0), "0 Zyklen");
+    EXPECT_EQ(Strings::notifyNightTitle(1), "Dein Mac ist heute Nacht einmal aufgewacht");
+    EXPECT_EQ(Strings::statsTotalSpentUnit(3), "volle Ladungen");
+    EXPECT_EQ(Strings::statsSessionYesterday(), "Gestern");
+    EXPECT_EQ(Strings::actionQuit(), "Beenden");
+    // a text the table leaves out stays English
+    EXPECT_EQ(Strings::methodLimit1().substr(0, 17), "Graphics energy i");
 }
