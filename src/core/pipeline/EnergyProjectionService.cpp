@@ -1,0 +1,282 @@
+#include "core/pipeline/EnergyProjectionService.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+#include "core/analysis/SessionBoundary.h"
+#include "core/pipeline/WindowSlot.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr double windowSeconds = 90;
+
+std::int64_t clampToSigned(std::uint64_t v) {
+    constexpr auto maxSigned = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(std::min(v, maxSigned));
+}
+
+std::int32_t saturatingIncrement(std::int32_t n, std::int32_t by) {
+    if (n > std::numeric_limits<std::int32_t>::max() - by) return std::numeric_limits<std::int32_t>::max();
+    return n + by;
+}
+
+// Process records by merge key, in first-seen order.
+class ProcessMap {
+public:
+    ProcessEnergy* find(const std::string& key) {
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &items_[it->second];
+    }
+    void put(const std::string& key, ProcessEnergy p) {
+        if (auto* existing = find(key)) {
+            *existing = std::move(p);
+            return;
+        }
+        index_.emplace(key, items_.size());
+        items_.push_back(std::move(p));
+    }
+    const std::vector<ProcessEnergy>& values() const { return items_; }
+
+private:
+    std::unordered_map<std::string, std::size_t> index_;
+    std::vector<ProcessEnergy> items_;
+};
+
+ProcessEnergy adding(ProcessEnergy p, double energyWh, double gpuWh) {
+    p.energyWh += energyWh;
+    p.gpuWh += gpuWh;
+    return p;
+}
+
+struct SessionStart {
+    Instant startedAt;
+    bool isNew = false;
+};
+
+SessionStart sessionStart(const EnergyWindow* anchor, Instant date, Instant slotStart, const BatterySnapshot& battery) {
+    if (anchor && anchor->uptimeSeconds > 0) {
+        SessionBoundary::Observation earlier{
+            anchor->timestamp.addingSeconds(anchor->durationSeconds),
+            anchor->uptimeSeconds,
+            anchor->lastRawRemainingWh > 0 ? std::optional<double>(anchor->lastRawRemainingWh) : std::nullopt,
+            anchor->lastRawRemainingMAh > 0 ? std::optional<double>(anchor->lastRawRemainingMAh) : std::nullopt,
+            battery.fullChargeMAh,
+            true};
+        SessionBoundary::Observation later{date,           battery.uptime,        battery.rawRemainingWh,
+                                           battery.rawRemainingMAh, battery.fullChargeMAh, battery.isOnBattery};
+        if (SessionBoundary::boundary(earlier, later)) return {slotStart, true};
+        return {anchor->sessionStartedAt.value_or(slotStart), false};
+    }
+    if (anchor && anchor->sessionStartedAt) return {*anchor->sessionStartedAt, false};
+    return {slotStart, true};
+}
+
+} // namespace
+
+std::int64_t EnergyProjectionService::saturatingAdd(std::int64_t a, std::uint64_t b) {
+    const std::int64_t add = clampToSigned(b);
+    if (a > 0 && add > std::numeric_limits<std::int64_t>::max() - a) return std::numeric_limits<std::int64_t>::max();
+    return a + add;
+}
+
+double EnergyProjectionService::average(double mean, std::int32_t count, double value) {
+    if (count < 1) return value;
+    const double n = static_cast<double>(count);
+    return (mean * n + value) / (n + 1);
+}
+
+std::vector<ProcessEnergy> EnergyProjectionService::prune(const std::vector<ProcessEnergy>& items, double relief) {
+    double e = 0, g = 0;
+    for (const auto& p : items) {
+        e += p.energyWh;
+        g += p.gpuWh;
+    }
+    if (e <= 0 && g <= 0) return items;
+    const double f = 1e-4 / relief;
+    std::vector<ProcessEnergy> kept;
+    kept.reserve(items.size());
+    for (const auto& p : items)
+        if ((p.energyWh > 0 && p.energyWh >= f * e) || (p.gpuWh > 0 && p.gpuWh >= f * g)) kept.push_back(p);
+    return kept;
+}
+
+EnergyWindow EnergyProjectionService::finalize(const EnergyWindow& window) const {
+    EnergyWindow w = window;
+    w.processEnergyList = prune(window.processEnergyList, 1);
+    w.isCompleted = true;
+    return w;
+}
+
+std::optional<EnergyProjectionResult> EnergyProjectionService::calculate(
+    Instant date, double deltaTime, const BatterySnapshot& battery, const std::vector<ProcessUsageSnapshot>& processes,
+    const std::optional<EnergyWindow>& existingWindow, const EnergyProjectionEnvironment& env) const {
+    // 1. Admission. An infinite rate would turn every total into infinity.
+    if (!(deltaTime >= 1 && deltaTime <= 40)) return std::nullopt;
+    if (!battery.dischargeRate || !(*battery.dischargeRate >= 2) || !std::isfinite(*battery.dischargeRate))
+        return std::nullopt;
+    const double W = *battery.dischargeRate;
+
+    // 2, 3. Slot and continuation.
+    const Instant slotStart = WindowSlot::start(date);
+    const std::string slotID = slotStart.identifier();
+    const bool continuing = existingWindow && existingWindow->id == slotID;
+    const EnergyWindow* cont = continuing ? &*existingWindow : nullptr;
+    const EnergyWindow* finished = !continuing && existingWindow ? &*existingWindow : nullptr;
+
+    // 4. Process map.
+    ProcessMap map;
+    if (cont)
+        for (const auto& p : cont->processEnergyList) map.put(p.windowKey(), p);
+
+    // 5. Sample energies.
+    const double sysWh = deltaTime * W / 3600;
+    double sumNJ = 0, sumGPU = 0;
+    for (const auto& p : processes) {
+        sumNJ += static_cast<double>(p.energyNJ);
+        sumGPU += static_cast<double>(p.gpuTimeNS);
+    }
+    const double procWh = sumNJ * 1e-9 / 3600;
+
+    // 6, 7. Pool split.
+    double attributed = 0, gpuShare = 0, aneShare = 0, cpuRestShare = 0;
+    bool railed = false;
+    if (!env.managed) {
+        double poolW = W - env.floor.watts;
+        if (!(poolW >= 0.05 * W)) poolW = 0.05 * W;
+        if (poolW > 0.95 * W) poolW = 0.95 * W;
+        attributed = std::min(procWh, deltaTime * poolW / 3600);
+        railed = std::fabs(poolW - 0.05 * W) < 1e-9 || std::fabs(poolW - 0.95 * W) < 1e-9;
+    } else {
+        const auto& m = *env.managed;
+        const double cpuCap = std::min(sysWh, m.cpuWh);
+        attributed = std::min(procWh, cpuCap);
+        const double cpuRest = cpuCap - attributed;
+        const double room = std::max(0.0, sysWh - attributed);
+        const double extra = m.unattributedWh() + cpuRest;
+        const double scale = room < extra && extra > 0 ? room / extra : 1;
+        gpuShare = m.gpuWh * scale;
+        aneShare = m.aneWh * scale;
+        cpuRestShare = cpuRest * scale;
+    }
+
+    // 8. Per-process attribution: each record holds its share of all energy drawn.
+    if (sumNJ > 0 || sumGPU > 0) {
+        for (const auto& p : processes) {
+            if (p.energyNJ == 0 && p.gpuTimeNS == 0) continue;
+            const double e = sumNJ > 0 ? sysWh * (static_cast<double>(p.energyNJ) / sumNJ) : 0;
+            const double g = sumGPU > 0 ? gpuShare * (static_cast<double>(p.gpuTimeNS) / sumGPU) : 0;
+            if (!(e > 0 || g > 0)) continue;
+            const std::string key = ProcessEnergy::windowKey(p.bundleID, p.path, p.pid);
+            if (auto* existing = map.find(key)) {
+                *existing = adding(*existing, e, g);
+            } else {
+                ProcessEnergy fresh;
+                fresh.pid = p.pid;
+                fresh.ppid = p.ppid;
+                fresh.bundleID = p.bundleID;
+                fresh.path = p.path;
+                fresh.ownerPath = p.ownerPath;
+                fresh.ownerBundleID = p.ownerBundleID;
+                fresh.isSystem = p.isSystem;
+                fresh.energyWh = e;
+                fresh.gpuWh = g;
+                map.put(key, std::move(fresh));
+            }
+        }
+    }
+
+    // 9. Window totals; the duration is capped while the energy keeps adding up.
+    EnergyWindow w;
+    w.id = slotID;
+    w.timestamp = slotStart;
+    w.durationSeconds = std::min((cont ? cont->durationSeconds : 0) + deltaTime, windowSeconds);
+    w.totalEnergyWh = (cont ? cont->totalEnergyWh : 0) + sysWh;
+    w.cpuManagedEnergyWh = (cont ? cont->cpuManagedEnergyWh : 0) + attributed;
+    w.unattributedManagedEnergyWh = (cont ? cont->unattributedManagedEnergyWh : 0) + (gpuShare + aneShare);
+    w.gpuManagedEnergyWh = (cont ? cont->gpuManagedEnergyWh : 0) + gpuShare;
+    w.aneManagedEnergyWh = (cont ? cont->aneManagedEnergyWh : 0) + aneShare;
+    w.cpuUnattributedManagedEnergyWh = (cont ? cont->cpuUnattributedManagedEnergyWh : 0) + cpuRestShare;
+    w.managedEnergyWh = w.cpuManagedEnergyWh + w.unattributedManagedEnergyWh + w.cpuUnattributedManagedEnergyWh;
+    if (cont) w.blockEnergyWh = cont->blockEnergyWh;
+
+    // 10. Block energies (CPU, GPU and neural engine have fields of their own).
+    if (env.managed) {
+        const auto& m = *env.managed;
+        for (const auto& [name, wh] : {std::pair<const char*, double>{"video", m.videoWh},
+                                       {"camera", m.cameraWh},
+                                       {"display", m.displayWh},
+                                       {"memory", m.memoryWh},
+                                       {"ports", m.portsWh}})
+            if (wh > 0) w.blockEnergyWh[name] += wh;
+    }
+
+    // 11.
+    w.avgWatts = w.durationSeconds > 0 ? w.totalEnergyWh / (w.durationSeconds / 3600) : 0;
+
+    // 12. Session start.
+    const EnergyWindow* anchor = cont ? cont : finished ? finished : env.sessionAnchor ? &*env.sessionAnchor : nullptr;
+    const SessionStart session = sessionStart(anchor, date, slotStart, battery);
+    w.sessionStartedAt = session.startedAt;
+
+    // 13. Window start values.
+    if (cont && !session.isNew)
+        w.firstRemainingWh = cont->firstRemainingWh;
+    else if (!session.isNew && finished && finished->lastRemainingWh > 0)
+        w.firstRemainingWh = finished->lastRemainingWh;
+    else
+        w.firstRemainingWh = battery.remainingWh.value_or(0);
+    if (cont && !session.isNew && cont->firstChargePercent > 0)
+        w.firstChargePercent = cont->firstChargePercent;
+    else if (!session.isNew && finished && finished->lastChargePercent > 0)
+        w.firstChargePercent = finished->lastChargePercent;
+    else
+        w.firstChargePercent = battery.chargePercent;
+    w.lastRemainingWh = battery.remainingWh.value_or(0);
+    w.lastRawRemainingWh = battery.rawRemainingWh.value_or(0);
+    w.lastRawRemainingMAh = battery.rawRemainingMAh.value_or(0);
+    w.lastChargePercent = battery.chargePercent;
+    w.uptimeSeconds = battery.uptime;
+
+    // 14. Counters, validity and means.
+    const std::int32_t n = cont ? cont->activityTickCount : 0;
+    const auto source = env.floor.source;
+    w.activityTickCount = saturatingIncrement(n, 1);
+    w.isMeasurementValid =
+        (cont ? cont->isMeasurementValid : true) && !env.precededByGap && !(battery.power.value_or(0) > 1);
+    w.priorTickCount = saturatingIncrement(cont ? cont->priorTickCount : 0, source == FloorEstimator::Source::prior);
+    w.anchorTickCount = saturatingIncrement(
+        cont ? cont->anchorTickCount : 0,
+        source == FloorEstimator::Source::anchor || source == FloorEstimator::Source::relaxing);
+    w.railTickCount = saturatingIncrement(cont ? cont->railTickCount : 0, source == FloorEstimator::Source::rail);
+    w.clampTickCount = saturatingIncrement(cont ? cont->clampTickCount : 0, railed ? 1 : 0);
+    w.baselineWatts = env.floor.watts;
+    w.baselineSource = static_cast<int>(source);
+    w.baselineConfidence = static_cast<int>(env.floor.confidence);
+    w.baselineWattsMean = average(cont ? cont->baselineWattsMean : 0, n, env.floor.watts);
+    w.backlightMicroAmps =
+        average(cont ? cont->backlightMicroAmps : 0, n, env.display.backlightMicroAmps.value_or(0));
+    w.displayOnFraction = average(cont ? cont->displayOnFraction : 0, n, env.display.isDisplayOn ? 1 : 0);
+    w.externalDisplayCount = env.display.externalDisplayCount;
+    w.processEnergyNJTotal = saturatingAdd(cont ? cont->processEnergyNJTotal : 0, env.activityNJ);
+    w.coalitionRemainderNJ = saturatingAdd(cont ? cont->coalitionRemainderNJ : 0, env.coalitionRemainderNJ);
+    w.coalitionMeasured = (cont ? cont->coalitionMeasured : true) && env.coalitionMeasured;
+    w.managedMeasured = (cont ? cont->managedMeasured : false) || env.managed.has_value();
+    w.collectorPID = static_cast<std::int32_t>(::getpid());
+
+    // 15, 16.
+    w.processEnergyList = prune(map.values(), 4);
+    w.isCompleted = false;
+
+    EnergyProjectionResult result{finished ? std::optional<EnergyWindow>(finalize(*finished)) : std::nullopt,
+                                  std::move(w)};
+    return result;
+}
+
+} // namespace vantorel
