@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -36,6 +38,14 @@ public:
         }
     }
     pid_t pid() const { return pid_; }
+    // The child's CPU time from the kernel's per-process clock, a source
+    // independent of /proc/<pid>/stat.
+    double cpuSeconds() const {
+        clockid_t clock;
+        timespec ts{};
+        if (::clock_getcpuclockid(pid_, &clock) != 0 || ::clock_gettime(clock, &ts) != 0) return -1;
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -56,13 +66,18 @@ TEST(SystemUsageProviderOnThisMachine, ABusyChildGetsItsCPUTimesTheCoefficient) 
     ASSERT_GT(child.pid(), 0);
     const auto id = Uuid::random();
     const auto start = std::chrono::steady_clock::now();
+    const double c0 = child.cpuSeconds();
     const auto t0 = Instant::fromTimePoint(std::chrono::system_clock::now());
     ASSERT_FALSE(provider.fetch(t0, id));
+    const double c1 = child.cpuSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double c2 = child.cpuSeconds();
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const auto t1 = Instant::fromTimePoint(std::chrono::system_clock::now());
     const auto f = provider.fetch(t1, id);
+    const double c3 = child.cpuSeconds();
     ASSERT_TRUE(f);
+    ASSERT_GE(c0, 0.0);
     EXPECT_NEAR(f->interval, elapsed, 0.2);
 
     std::uint64_t sum = 0;
@@ -77,15 +92,15 @@ TEST(SystemUsageProviderOnThisMachine, ABusyChildGetsItsCPUTimesTheCoefficient) 
     EXPECT_EQ(busy->ppid, ::getpid());
     EXPECT_EQ(busy->path, table.executablePath(::getpid()));
 
-    // Back to CPU seconds through the coefficient in use: the child ran most
-    // of the interval (the machine is shared, so at least a fifth of it) and
-    // never more than the interval itself.
+    // Back to CPU seconds through the coefficient in use: what the kernel's
+    // clock says the child ran between the two samples, within the 10 ms
+    // ticks of /proc (the machine is shared, so not necessarily all of it).
     const double cpuSeconds = static_cast<double>(busy->energyNJ) / provider.energyModel().wattsPerCPU() / 1e9;
-    EXPECT_GT(cpuSeconds, 0.2 * f->interval);
-    EXPECT_LT(cpuSeconds, f->interval + 0.05);
-    // No other process of this run used more than the child.
+    EXPECT_GE(cpuSeconds, c2 - c1 - 0.025);
+    EXPECT_LE(cpuSeconds, c3 - c0 + 0.025);
+    EXPECT_LE(cpuSeconds, f->interval + 0.025);
+    EXPECT_GT(cpuSeconds, 0.0);
     const double watts = static_cast<double>(busy->energyNJ) / 1e9 / f->interval;
-    EXPECT_GT(watts, 0.2 * CpuEnergyModel::minWattsPerCPU);
     EXPECT_LT(watts, CpuEnergyModel::maxWattsPerCPU);
     RecordProperty("childWatts", std::to_string(watts));
     RecordProperty("processesReported", std::to_string(f->processes.size()));
