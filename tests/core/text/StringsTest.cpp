@@ -311,6 +311,5 @@ TEST(Strings, GermanPluralsFollowGermanRules) {
     EXPECT_EQ(Strings::statsTotalSpentUnit(3), "volle Ladungen");
     EXPECT_EQ(Strings::statsSessionYesterday(), "Gestern");
     EXPECT_EQ(Strings::actionQuit(), "Beenden");
-    // a text the table leaves out stays English
-    EXPECT_EQ(Strings::methodLimit1().substr(0, 17), "Graphics energy i");
+    EXPECT_NE(Strings::methodChangesBody().find("zwischen 18\u00a0% und 65\u00a0%"), std::string::npos);
 }
