@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/platform/fixture/FixtureBatteryController.h"
+#include "core/platform/fixture/FixturePowerSources.h"
+#include "core/sensors/PowerSourceService.h"
+#include "desktop/platform/LogindSleepWakeNotifier.h"
+#include "desktop/platform/UPowerPowerSourceNotifier.h"
+
+using namespace vantorel;
+
+extern char** environ;
+
+namespace {
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "test_desktop_platform";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done()) return true;
+    }
+    return done();
+}
+
+void pumpFor(int ms) { pumpUntil([] { return false; }, ms); }
+
+// A private bus for one test: dbus-run-session, started here, keeps it alive
+// while its child (cat) waits on our pipe; closing the pipe ends the bus.
+class PrivateBus {
+public:
+    PrivateBus() {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        const char* script = "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null";
+        std::vector<const char*> argv = {"dbus-run-session", "--", "sh", "-c", script, nullptr};
+        const int rc = posix_spawnp(&pid_, "dbus-run-session", &actions, &attr, const_cast<char**>(argv.data()), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        close(in[0]);
+        close(out[1]);
+        stdin_ = in[1];
+        if (rc != 0) {
+            pid_ = -1;
+            close(out[0]);
+            return;
+        }
+        std::string line;
+        char c;
+        pollfd p{out[0], POLLIN, 0};
+        while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+        close(out[0]);
+        address_ = QString::fromStdString(line);
+    }
+    ~PrivateBus() { shutDown(); }
+
+    bool ok() const { return pid_ > 0 && !address_.isEmpty(); }
+    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
+
+    // The bus goes away under its clients.
+    void shutDown() {
+        if (stdin_ >= 0) {
+            close(stdin_);
+            stdin_ = -1;
+        }
+        if (pid_ > 0) {
+            int status = 0;
+            for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(20'000);
+            if (waitpid(pid_, &status, WNOHANG) == 0) {
+                kill(-pid_, SIGTERM);
+                waitpid(pid_, &status, 0);
+            }
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    QString address_;
+};
+
+// logind's Manager as far as sleep goes: Inhibit hands out the write end of a
+// pipe; the read end tells when every copy of it has been closed.
+class FakeLogind final : public QDBusVirtualObject {
+public:
+    explicit FakeLogind(QDBusConnection bus) : bus_(std::move(bus)) {
+        bus_.registerService(QStringLiteral("org.freedesktop.login1"));
+        bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), this);
+    }
+    ~FakeLogind() override {
+        for (int fd : readEnds_) close(fd);
+    }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QLatin1String("Inhibit")) return false;
+        calls.push_back(message.arguments());
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        readEnds_.push_back(fds[0]);
+        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]))));
+        close(fds[1]); // the reply carried its own copy
+        return true;
+    }
+    void prepareForSleep(bool start) {
+        auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                 QStringLiteral("org.freedesktop.login1.Manager"),
+                                                 QStringLiteral("PrepareForSleep"));
+        signal << start;
+        bus_.send(signal);
+    }
+    // Whether the newest inhibitor handed out is still held by someone.
+    bool latestHeld() const {
+        if (readEnds_.empty()) return false;
+        pollfd p{readEnds_.back(), POLLIN, 0};
+        return poll(&p, 1, 0) == 0; // POLLHUP once the write end is closed everywhere
+    }
+    std::vector<QVariantList> calls;
+
+private:
+    QDBusConnection bus_;
+    std::vector<int> readEnds_;
+};
+
+void upowerChanged(QDBusConnection& bus, const QVariantMap& changed, const QStringList& invalidated = {}) {
+    auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/UPower"),
+                                             QStringLiteral("org.freedesktop.DBus.Properties"),
+                                             QStringLiteral("PropertiesChanged"));
+    signal << QStringLiteral("org.freedesktop.UPower") << changed << invalidated;
+    bus.send(signal);
+}
+
+class PowerDbus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        if (!bus_.ok()) GTEST_SKIP() << "dbus-run-session is not available";
+        static int n = 0;
+        suffix_ = QString::number(++n);
+    }
+    void TearDown() override {
+        for (const auto& name : names_) QDBusConnection::disconnectFromBus(name);
+    }
+    QDBusConnection connect(const QString& role) {
+        names_.push_back(role + suffix_);
+        return bus_.connect(names_.back());
+    }
+    PrivateBus bus_;
+    QString suffix_;
+    std::vector<QString> names_;
+};
+
+TEST_F(PowerDbus, SleepIsHeldBackUntilTheWillSleepCallbackReturns) {
+    auto fakeBus = connect("logind");
+    FakeLogind logind(fakeBus);
+    LogindSleepWakeNotifier notifier(connect("client"));
+    ASSERT_TRUE(notifier.isListening());
+    ASSERT_TRUE(pumpUntil([&] { return notifier.holdsInhibitor(); }));
+    ASSERT_EQ(logind.calls.size(), 1u);
+    EXPECT_EQ(logind.calls[0].value(0).toString(), "sleep");
+    EXPECT_EQ(logind.calls[0].value(3).toString(), "delay");
+    EXPECT_TRUE(logind.latestHeld());
+
+    int sleeps = 0, wakes = 0;
+    bool heldDuringCallback = false;
+    auto s1 = notifier.onWillSleep([&] {
+        ++sleeps;
+        heldDuringCallback = logind.latestHeld();
+    });
+    auto s2 = notifier.onDidWake([&] { ++wakes; });
+
+    logind.prepareForSleep(true);
+    ASSERT_TRUE(pumpUntil([&] { return sleeps == 1; }));
+    EXPECT_TRUE(heldDuringCallback);
+    EXPECT_FALSE(notifier.holdsInhibitor());
+    EXPECT_FALSE(logind.latestHeld()); // released: the machine may sleep now
+
+    logind.prepareForSleep(false);
+    ASSERT_TRUE(pumpUntil([&] { return wakes == 1 && notifier.holdsInhibitor(); }));
+    EXPECT_EQ(logind.calls.size(), 2u); // taken again for the next sleep
+    EXPECT_TRUE(logind.latestHeld());
+}
+
+TEST_F(PowerDbus, OnBatteryChangesBecomePowerSourceEvents) {
+    auto fakeBus = connect("upower");
+    ASSERT_TRUE(fakeBus.registerService(QStringLiteral("org.freedesktop.UPower")));
+    auto client = connect("client");
+    EXPECT_TRUE(UPowerPowerSourceNotifier::isAvailable(client));
+    UPowerPowerSourceNotifier notifier(client);
+    PowerSourceService service(notifier);
+    auto events = service.makeEventStream();
+    ASSERT_TRUE(service.isListening());
+    pumpFor(100); // let the match rule reach the bus
+
+    upowerChanged(fakeBus, {{QStringLiteral("OnBattery"), true}});
+    upowerChanged(fakeBus, {{QStringLiteral("LidIsClosed"), true}}); // not a power-source change
+    upowerChanged(fakeBus, {}, {QStringLiteral("OnBattery")});
+    int got = 0;
+    pumpUntil([&] {
+        while (events.tryNext()) ++got;
+        return got >= 2;
+    });
+    pumpFor(100);
+    while (events.tryNext()) ++got;
+    EXPECT_EQ(got, 2);
+}
+
+TEST_F(PowerDbus, ABusThatDisappearsLeavesQuietAdaptersNotACrash) {
+    auto fakeBus = connect("services");
+    ASSERT_TRUE(fakeBus.registerService(QStringLiteral("org.freedesktop.UPower")));
+    FakeLogind logind(fakeBus);
+    auto client = connect("client");
+    LogindSleepWakeNotifier sleepWake(client);
+    UPowerPowerSourceNotifier upower(client);
+    PowerSourceService service(upower);
+    auto events = service.makeEventStream();
+    int callbacks = 0;
+    auto s = sleepWake.onWillSleep([&] { ++callbacks; });
+    ASSERT_TRUE(pumpUntil([&] { return sleepWake.holdsInhibitor(); }));
+
+    bus_.shutDown();
+    ASSERT_TRUE(pumpUntil([&] { return !client.isConnected(); }));
+    logind.prepareForSleep(true); // sent into nothing
+    pumpFor(100);
+    EXPECT_EQ(callbacks, 0);
+    EXPECT_FALSE(events.tryNext());
+    EXPECT_FALSE(UPowerPowerSourceNotifier::isAvailable(client));
+
+    // Adapters made on a dead connection start quiet.
+    LogindSleepWakeNotifier late(client);
+    EXPECT_FALSE(late.isListening());
+    EXPECT_FALSE(late.holdsInhibitor());
+    UPowerPowerSourceNotifier lateUpower(client);
+    EXPECT_FALSE(lateUpower.subscribe([] {}));
+}
+
+TEST(PowerDbusOffline, NoServicesOnTheBusMeansNoInhibitorAndNoEvents) {
+    ensureApp();
+    PrivateBus bus;
+    if (!bus.ok()) GTEST_SKIP() << "dbus-run-session is not available";
+    auto client = bus.connect(QStringLiteral("offline-client"));
+    EXPECT_FALSE(UPowerPowerSourceNotifier::isAvailable(client));
+    LogindSleepWakeNotifier notifier(client);
+    pumpFor(300);
+    EXPECT_FALSE(notifier.holdsInhibitor()); // logind is not there to grant one
+    QDBusConnection::disconnectFromBus(QStringLiteral("offline-client"));
+}
+
+} // namespace
