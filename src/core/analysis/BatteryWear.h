@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/domain/BatteryHealthSample.h"
 
@@ -18,6 +20,13 @@ struct BatteryWear {
         held.healthPercent = previous->healthPercent;
         return held;
     }
+
+    // The healthPercent of clamped(sample, previous).
+    static double displayedPercent(const BatteryHealthSample& sample, const std::optional<BatteryHealthSample>& previous);
+    // Whole 30-day months between the earliest and the latest sample, halves away from zero.
+    static std::int64_t monthsSpanned(const std::vector<BatteryHealthSample>& samples);
+    // Whether the samples span at least that many 30-day months, unrounded.
+    static bool spansEnoughForTrend(const std::vector<BatteryHealthSample>& samples, double minimumMonths);
 };
 
 } // namespace vantorel

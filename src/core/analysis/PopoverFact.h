@@ -4,6 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/analysis/PeriodTotals.h"
+#include "core/domain/SessionSummary.h"
+#include "core/sensors/BatteryBiography.h"
+#include "core/support/Instant.h"
 
 namespace vantorel {
 
@@ -45,6 +51,16 @@ struct PopoverFact {
     Destination destination;
     std::optional<std::string> detail;
     std::optional<std::string> label;
+
+    // Every fact the data supports, in a fixed order. Sessions newest first;
+    // periodTitle as the texts embed it (lower case); the biography's health
+    // already replaced by the displayed one; packWh the pack's full energy.
+    static std::vector<PopoverFact> available(const std::vector<SessionSummary>& sessions,
+                                              const PeriodTotals& totals, const std::string& periodTitle,
+                                              const BatteryBiography& biography, std::optional<double> packWh,
+                                              Instant now);
+    // Exactly two decimals and a point in every locale: "11.54".
+    static std::string volts(double value);
 
     bool operator==(const PopoverFact&) const = default;
 };
