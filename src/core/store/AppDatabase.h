@@ -9,7 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "core/domain/BatteryHealthSample.h"
+#include "core/domain/ChargeSummary.h"
+#include "core/domain/EnergyWindow.h"
+#include "core/domain/PodPairSample.h"
+#include "core/domain/QuitReceiptSample.h"
+#include "core/domain/SessionSummary.h"
+#include "core/domain/SleepBoundarySample.h"
+#include "core/domain/SleepEpisode.h"
+#include "core/domain/TTESample.h"
 #include "core/store/DatabaseQueue.h"
+#include "core/store/StoreStream.h"
+#include "core/store/WindowCache.h"
+#include "core/store/WindowList.h"
 #include "core/store/WriteStatus.h"
 #include "core/support/Clock.h"
 #include "core/support/Preferences.h"
@@ -50,6 +62,55 @@ public:
     // Gives free pages back to the file system.
     WriteStatus reclaimSpace();
 
+    // --- energy windows and the completed-window cache -----------------------
+
+    // One write: the sample, the completed window (as completed), the open
+    // window (as open). The cache follows only after the commit.
+    WriteStatus persist(const std::optional<EnergyWindow>& completed, const EnergyWindow& current,
+                        const std::optional<TTESample>& tteSample);
+    WriteStatus persistCompleted(const EnergyWindow& window);
+    // The newest open window that started at most 270 s ago.
+    std::optional<EnergyWindow> loadCurrentWindow();
+    // Completes (or, without duration, deletes) every open window but `keeping`;
+    // true when there was one.
+    [[nodiscard]] bool completeAbandonedWindows(const std::optional<EnergyWindow>& keeping);
+    std::optional<EnergyWindow> lastCompletedWindow();
+    std::optional<EnergyWindow> lastCompletedWindow(Instant before);
+    // Completed windows at or after the instant, oldest first; from memory
+    // once warm, shared rather than copied.
+    WindowList completedWindows(Instant since);
+    WindowList completedWindows(const std::vector<std::string>& ids);
+    std::optional<Instant> oldestCompletedTimestamp();
+    WriteStatus deleteWindows(Instant olderThan);
+    // Deletes all windows, sessions and quit receipts, then compacts the file.
+    WriteStatus eraseMeasurements();
+    // The number of completed windows, on change.
+    StoreStream<std::int64_t> completedWindowsStream();
+    // A change token of the sessions (count | latest end | measured seconds), on change.
+    StoreStream<std::string> sessionSummaryStream();
+
+    // --- sessions, charges, health, sleep, receipts ---------------------------
+
+    // Folds the session with every stored one it overlaps, then saves the result.
+    WriteStatus save(const SessionSummary& session);
+    std::vector<SessionSummary> allSessionSummaries();
+    std::optional<Instant> firstSessionDate();
+    WriteStatus save(const ChargeSummary& charge);
+    std::vector<ChargeSummary> chargeSummaries(std::optional<Instant> since);
+    WriteStatus save(const BatteryHealthSample& healthSample);
+    // The newest `limit` samples, oldest first.
+    std::vector<BatteryHealthSample> healthSamples(int limit);
+    WriteStatus save(const std::vector<SleepEpisode>& sleepEpisodes);
+    std::vector<SleepEpisode> sleepEpisodes();
+    WriteStatus save(const std::vector<SleepBoundarySample>& sleepBoundarySamples);
+    WriteStatus save(const QuitReceiptSample& quitReceiptSample);
+    std::vector<QuitReceiptSample> measuredManualQuits();
+    std::vector<QuitReceiptSample> poolConfirmedQuits(double minimumDropWatts);
+    std::vector<QuitReceiptSample> quitReceiptSamplesAwaitingManaged();
+    WriteStatus deleteTTESamples(Instant olderThan);
+    WriteStatus deletePodPairSamples(Instant olderThan);
+
+    WindowCache& cache() { return cache_; }
     bool isInMemory() const { return queue_->isInMemory(); }
     DatabaseQueue& queue() { return *queue_; }
     // How many times this instance rebuilt the file with VACUUM.
@@ -63,8 +124,11 @@ private:
     static std::unique_ptr<DatabaseQueue> openOnDisk(const std::filesystem::path& file, const OpenOptions& options);
     static void quarantineDatabaseFile(const std::filesystem::path& file, Instant now);
 
+    std::vector<WindowCache::Ref> warmCache();
+
     std::unique_ptr<DatabaseQueue> queue_;
     const Clock& clock_;
+    WindowCache cache_;
     std::atomic<int> vacuums_{0};
 };
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/domain/EnergyWindow.h"
 #include "core/support/Instant.h"
 
 namespace vantorel {
@@ -55,26 +56,17 @@ public:
         return std::vector<Ref>(pos, windows_.end());
     }
 
-    std::optional<std::vector<Window>> completed(Instant since) const {
-        auto refs = completedRefs(since);
-        if (!refs) return std::nullopt;
-        return copies(*refs);
-    }
-
-    std::optional<std::vector<Window>> completed(const std::vector<std::string>& ids) const {
+    std::optional<std::vector<Ref>> completedRefs(const std::vector<std::string>& ids) const {
         std::lock_guard lock(mutex_);
         if (!warm_) return std::nullopt;
         const std::unordered_set<std::string> wanted(ids.begin(), ids.end());
-        std::vector<Window> out;
+        std::vector<Ref> out;
         for (const auto& w : windows_)
-            if (wanted.count(w->id)) out.push_back(*w);
+            if (wanted.count(w->id)) out.push_back(w);
         return out;
     }
 
-    void warm(std::vector<Window> windows) {
-        std::vector<Ref> refs;
-        refs.reserve(windows.size());
-        for (auto& w : windows) refs.push_back(std::make_shared<const Window>(std::move(w)));
+    void warm(std::vector<Ref> refs) {
         std::stable_sort(refs.begin(), refs.end(),
                          [](const Ref& a, const Ref& b) { return a->timestamp < b->timestamp; });
         std::lock_guard lock(mutex_);
@@ -93,17 +85,12 @@ public:
         return windows_.size();
     }
 
-    static std::vector<Window> copies(const std::vector<Ref>& refs) {
-        std::vector<Window> out;
-        out.reserve(refs.size());
-        for (const auto& r : refs) out.push_back(*r);
-        return out;
-    }
-
 private:
     mutable std::mutex mutex_;
     std::vector<Ref> windows_;
     bool warm_ = false;
 };
+
+using WindowCache = BasicWindowCache<EnergyWindow>;
 
 } // namespace vantorel

@@ -1,0 +1,251 @@
+// Sessions, charges, health, sleep and quit receipts.
+#include <algorithm>
+
+#include "core/store/AppDatabase.h"
+#include "core/store/RecordTable.h"
+#include "core/store/StoreReport.h"
+
+namespace vantorel {
+namespace {
+
+std::string errorText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// Readers answer an empty list when the store fails.
+template <class R, class Bind>
+std::vector<R> readAll(DatabaseQueue& queue, const std::string& sql, Bind bind) {
+    try {
+        return queue.read([&](Connection& db) {
+            auto st = db.prepare(sql);
+            bind(st);
+            return RecordTable::read<R>(st);
+        });
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void noBinding(Statement&) {}
+
+// The overlap fold: the stored sessions that overlap `s` (touching counts)
+// merge into it, oldest start first.
+SessionSummary fold(SessionSummary m, const std::vector<SessionSummary>& overlapping, std::vector<std::string>& drop) {
+    for (const auto& r : overlapping) {
+        if (r.startedAt < m.startedAt) {
+            m.id = r.id;
+            m.startedAt = r.startedAt;
+            m.startChargePercent = r.startChargePercent;
+            m.startReason = r.startReason;
+            m.sleepSecondsBefore = r.sleepSecondsBefore;
+        }
+        if (r.endedAt > m.endedAt) {
+            m.endedAt = r.endedAt;
+            m.endChargePercent = r.endChargePercent;
+        }
+        if (r.energyWh > m.energyWh) {
+            m.energyWh = r.energyWh;
+            m.measuredSeconds = r.measuredSeconds;
+        }
+        if (!m.startReason && r.startReason) {
+            m.startReason = r.startReason;
+            m.sleepSecondsBefore = r.sleepSecondsBefore;
+        }
+        if (m.topApps.empty()) {
+            m.topApps = r.topApps;
+            m.baselineShare = r.baselineShare;
+        }
+        if (!m.topAppName) m.topAppName = r.topAppName;
+        if (m.topAppPaths.empty()) m.topAppPaths = r.topAppPaths;
+        if (r.id != m.id) drop.push_back(r.id);
+    }
+    return m;
+}
+
+} // namespace
+
+WriteStatus AppDatabase::save(const SessionSummary& session) {
+    try {
+        queue_->write([&](WriteContext& ctx) {
+            auto st = ctx.db.prepare(RecordTable::selectAll<SessionSummary>() +
+                                     " WHERE startedAt <= ? AND endedAt >= ? ORDER BY startedAt ASC");
+            st.bindAll({session.endedAt, session.startedAt});
+            const auto overlapping = RecordTable::read<SessionSummary>(st);
+            std::vector<std::string> drop;
+            const SessionSummary merged = fold(session, overlapping, drop);
+            auto del = ctx.db.prepare("DELETE FROM sessionSummary WHERE id = ?");
+            for (const auto& id : drop) {
+                del.reset();
+                del.bindAll({id}).run();
+            }
+            RecordTable::save(ctx.db, merged);
+        });
+        return WriteStatus::success();
+    } catch (...) {
+        const auto e = errorText(std::current_exception());
+        StoreReport::log("session summary save", e);
+        return WriteStatus::failure(e);
+    }
+}
+
+std::vector<SessionSummary> AppDatabase::allSessionSummaries() {
+    return readAll<SessionSummary>(*queue_, RecordTable::selectAll<SessionSummary>() + " ORDER BY startedAt DESC",
+                                   noBinding);
+}
+
+std::optional<Instant> AppDatabase::firstSessionDate() {
+    try {
+        return queue_->read([](Connection& db) -> std::optional<Instant> {
+            auto v = db.prepare("SELECT MIN(startedAt) FROM sessionSummary").scalar();
+            if (!v || !v->text()) return std::nullopt;
+            return Instant::parseColumn(*v->text());
+        });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+WriteStatus AppDatabase::save(const ChargeSummary& charge) {
+    try {
+        queue_->write([&](WriteContext& ctx) { RecordTable::save(ctx.db, charge); });
+        return WriteStatus::success();
+    } catch (...) {
+        const auto e = errorText(std::current_exception());
+        StoreReport::log("charge summary save", e);
+        return WriteStatus::failure(e);
+    }
+}
+
+std::vector<ChargeSummary> AppDatabase::chargeSummaries(std::optional<Instant> since) {
+    if (!since)
+        return readAll<ChargeSummary>(*queue_, RecordTable::selectAll<ChargeSummary>() + " ORDER BY startedAt DESC",
+                                      noBinding);
+    return readAll<ChargeSummary>(*queue_,
+                                  RecordTable::selectAll<ChargeSummary>() + " WHERE endedAt >= ? ORDER BY startedAt DESC",
+                                  [&](Statement& st) { st.bindAll({*since}); });
+}
+
+WriteStatus AppDatabase::save(const BatteryHealthSample& healthSample) {
+    try {
+        queue_->write([&](WriteContext& ctx) { RecordTable::save(ctx.db, healthSample); });
+        return WriteStatus::success();
+    } catch (...) {
+        const auto e = errorText(std::current_exception());
+        StoreReport::log("health sample save", e);
+        return WriteStatus::failure(e);
+    }
+}
+
+std::vector<BatteryHealthSample> AppDatabase::healthSamples(int limit) {
+    auto newest = readAll<BatteryHealthSample>(
+        *queue_, RecordTable::selectAll<BatteryHealthSample>() + " ORDER BY measuredAt DESC LIMIT ?",
+        [&](Statement& st) { st.bindAll({std::max(limit, 0)}); });
+    std::reverse(newest.begin(), newest.end());
+    return newest;
+}
+
+WriteStatus AppDatabase::save(const std::vector<SleepEpisode>& episodes) {
+    if (episodes.empty()) return WriteStatus::success();
+    try {
+        queue_->write([&](WriteContext& ctx) {
+            for (const auto& e : episodes) RecordTable::save(ctx.db, e);
+        });
+        return WriteStatus::success();
+    } catch (...) {
+        const auto e = errorText(std::current_exception());
+        StoreReport::print("❌ AppDatabase.save(sleepEpisodes:) error:", e);
+        return WriteStatus::failure(e);
+    }
+}
+
+std::vector<SleepEpisode> AppDatabase::sleepEpisodes() {
+    try {
+        return queue_->read([](Connection& db) {
+            auto st = db.prepare(RecordTable::selectAll<SleepEpisode>() + " ORDER BY date ASC");
+            return RecordTable::read<SleepEpisode>(st);
+        });
+    } catch (...) {
+        StoreReport::print("❌ AppDatabase.sleepEpisodes error:", errorText(std::current_exception()));
+        return {};
+    }
+}
+
+WriteStatus AppDatabase::save(const std::vector<SleepBoundarySample>& samples) {
+    if (samples.empty()) return WriteStatus::success();
+    try {
+        queue_->write([&](WriteContext& ctx) {
+            for (const auto& s : samples) RecordTable::save(ctx.db, s);
+        });
+        return WriteStatus::success();
+    } catch (...) {
+        const auto e = errorText(std::current_exception());
+        StoreReport::print("save(sleepBoundarySamples:) failed: ", e, "");
+        return WriteStatus::failure(e);
+    }
+}
+
+WriteStatus AppDatabase::save(const QuitReceiptSample& sample) {
+    try {
+        queue_->write([&](WriteContext& ctx) { RecordTable::save(ctx.db, sample); });
+        return WriteStatus::success();
+    } catch (...) {
+        const auto e = errorText(std::current_exception());
+        StoreReport::print("❌ AppDatabase.save(quitReceiptSample:) error:", e);
+        return WriteStatus::failure(e);
+    }
+}
+
+std::vector<QuitReceiptSample> AppDatabase::measuredManualQuits() {
+    return readAll<QuitReceiptSample>(
+        *queue_,
+        RecordTable::selectAll<QuitReceiptSample>() + " WHERE \"trigger\" = ? AND outcome = ? ORDER BY exitAt ASC",
+        [](Statement& st) { st.bindAll({"manual", "measured"}); });
+}
+
+std::vector<QuitReceiptSample> AppDatabase::poolConfirmedQuits(double minimumDropWatts) {
+    return readAll<QuitReceiptSample>(*queue_,
+                                      RecordTable::selectAll<QuitReceiptSample>() +
+                                          " WHERE preManagedWatts IS NOT NULL AND postManagedWatts IS NOT NULL"
+                                          " AND preManagedWatts - postManagedWatts >= ? ORDER BY exitAt ASC",
+                                      [&](Statement& st) { st.bindAll({minimumDropWatts}); });
+}
+
+std::vector<QuitReceiptSample> AppDatabase::quitReceiptSamplesAwaitingManaged() {
+    return readAll<QuitReceiptSample>(
+        *queue_, RecordTable::selectAll<QuitReceiptSample>() + " WHERE managedFilledAt IS NULL ORDER BY exitAt ASC",
+        noBinding);
+}
+
+WriteStatus AppDatabase::deleteTTESamples(Instant olderThan) {
+    try {
+        queue_->write([&](WriteContext& ctx) {
+            ctx.db.prepare("DELETE FROM tteSample WHERE measuredAt < ?").bindAll({olderThan}).run();
+        });
+        return WriteStatus::success();
+    } catch (...) {
+        const auto e = errorText(std::current_exception());
+        StoreReport::print("❌ AppDatabase.deleteTTESamples error:", e);
+        return WriteStatus::failure(e);
+    }
+}
+
+WriteStatus AppDatabase::deletePodPairSamples(Instant olderThan) {
+    try {
+        queue_->write([&](WriteContext& ctx) {
+            ctx.db.prepare("DELETE FROM podPairSample WHERE measuredAt < ?").bindAll({olderThan}).run();
+        });
+        return WriteStatus::success();
+    } catch (...) {
+        const auto e = errorText(std::current_exception());
+        StoreReport::print("❌ AppDatabase.deletePodPairSamples error:", e);
+        return WriteStatus::failure(e);
+    }
+}
+
+} // namespace vantorel

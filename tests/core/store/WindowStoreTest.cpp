@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "StoreRecords.h"
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+std::vector<std::string> ids(const auto& ws) {
+    std::vector<std::string> out;
+    for (const auto& w : ws) out.push_back(w.id);
+    return out;
+}
+Instant at(int slot) { return kT0.addingSeconds(90.0 * slot); }
+} // namespace
+
+TEST(WindowStore, PersistWritesSampleCompletedAndOpenWindowInOneGo) {
+    MemoryStore s;
+    auto open = window(at(1), 30);
+    open.isCompleted = true; // the store decides
+    ASSERT_TRUE(s->persist(std::nullopt, open, std::nullopt));
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow WHERE isCompleted = 0"), 1);
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM tteSample"), 0);
+
+    const auto done = window(at(1));
+    ASSERT_TRUE(s->persist(done, window(at(2), 10), tteFor(done)));
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM tteSample"), 1);
+    auto completed = s->completedWindows(kT0);
+    ASSERT_EQ(completed.size(), 1u);
+    auto expected = done;
+    expected.isCompleted = true;
+    EXPECT_EQ(completed[0], expected); // every field, process list included, survives the round trip
+    EXPECT_EQ(s->loadCurrentWindow()->id, at(2).identifier());
+}
+
+TEST(WindowStore, AFailedWriteLeavesTableAndCacheAsTheyWere) {
+    MemoryStore s;
+    ASSERT_TRUE(s->completedWindows(kT0).empty()); // warm
+    s.exec("CREATE TRIGGER refuse BEFORE INSERT ON energyWindow WHEN NEW.id = 'refused' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto bad = window(at(2));
+    bad.id = "refused";
+    const auto status = s->persist(window(at(1)), bad, tteFor(window(at(1))));
+    EXPECT_FALSE(status.ok());
+    EXPECT_NE(status.error().find("refused"), std::string::npos);
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow"), 0);
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM tteSample"), 0);
+    EXPECT_EQ(s->cache().size(), 0u); // never a window the table does not hold
+}
+
+TEST(WindowStore, ColdCacheFillsFromTheTableOnFirstRead) {
+    MemoryStore s;
+    ASSERT_TRUE(s->persistCompleted(window(at(3))));
+    EXPECT_FALSE(s->cache().isWarm());
+    EXPECT_EQ(s->cache().size(), 0u);
+    ASSERT_TRUE(s->persistCompleted(window(at(1))));
+    EXPECT_EQ(ids(s->completedWindows(kT0)), (std::vector<std::string>{at(1).identifier(), at(3).identifier()}));
+    EXPECT_TRUE(s->cache().isWarm());
+    // From memory now: a row changed behind the store's back is not seen.
+    s.exec("DELETE FROM energyWindow");
+    EXPECT_EQ(s->completedWindows(kT0).size(), 2u);
+}
+
+TEST(WindowStore, WarmCacheReplacesByIdAndPlacesEqualStartsAfter) {
+    MemoryStore s;
+    ASSERT_TRUE(s->completedWindows(kT0).empty());
+    ASSERT_TRUE(s->persistCompleted(window(at(1))));
+    ASSERT_TRUE(s->persistCompleted(window(at(2))));
+    auto again = window(at(1));
+    again.totalEnergyWh = 9;
+    ASSERT_TRUE(s->persistCompleted(again));
+    auto twin = window(at(1));
+    twin.id = "twin";
+    ASSERT_TRUE(s->persistCompleted(twin));
+    const auto all = s->completedWindows(kT0);
+    EXPECT_EQ(ids(all), (std::vector<std::string>{at(1).identifier(), "twin", at(2).identifier()}));
+    EXPECT_EQ(all[0].totalEnergyWh, 9);
+    // Reads share the cached windows instead of copying them.
+    EXPECT_EQ(&s->completedWindows(kT0)[0], &all[0]);
+}
+
+TEST(WindowStore, CompletedWindowsSinceAndByIds) {
+    MemoryStore s;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(s->persistCompleted(window(at(i))));
+    for (bool warm : {false, true}) {
+        SCOPED_TRACE(warm ? "warm" : "cold");
+        EXPECT_EQ(s->completedWindows(at(2)).size(), 2u);
+        EXPECT_EQ(s->completedWindows(at(9)).size(), 0u);
+        EXPECT_EQ(s->completedWindows(at(-9)).size(), 4u);
+        EXPECT_EQ(ids(s->completedWindows(std::vector<std::string>{at(3).identifier(), at(0).identifier(), "none"})),
+                  (std::vector<std::string>{at(0).identifier(), at(3).identifier()}));
+        EXPECT_TRUE(s->completedWindows(std::vector<std::string>{}).empty());
+        const auto tail = s->completedWindows(at(1));
+        ASSERT_EQ(tail.size(), 3u);
+        EXPECT_EQ(tail.back().id, at(3).identifier());
+        EXPECT_EQ(tail.end() - tail.begin(), 3);
+    }
+}
+
+TEST(WindowStore, CurrentWindowIsTheNewestOpenOneNoOlderThan270Seconds) {
+    MemoryStore s;
+    ASSERT_TRUE(s->persist(std::nullopt, window(kT0, 30), std::nullopt));
+    s.clock.setWall(kT0.addingSeconds(270));
+    EXPECT_TRUE(s->loadCurrentWindow().has_value());
+    s.clock.setWall(kT0.addingSeconds(270.001));
+    EXPECT_FALSE(s->loadCurrentWindow().has_value());
+    // Still open, though: settled at the next start.
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow WHERE isCompleted = 0"), 1);
+}
+
+TEST(WindowStore, AbandonedWindowsAreCompletedOrDeleted) {
+    MemoryStore s;
+    const auto kept = window(at(5), 40);
+    ASSERT_TRUE(s->persist(std::nullopt, kept, std::nullopt));
+    EXPECT_FALSE(s->completeAbandonedWindows(kept)); // only the kept one is open
+    ASSERT_TRUE(s->persist(std::nullopt, window(at(1), 0), std::nullopt));
+    ASSERT_TRUE(s->persist(std::nullopt, window(at(2), 60), std::nullopt));
+    ASSERT_TRUE(s->completedWindows(kT0).empty()); // warm
+    EXPECT_TRUE(s->completeAbandonedWindows(kept));
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow WHERE id = '" + at(1).identifier() + "'"), 0);
+    EXPECT_EQ(ids(s->completedWindows(kT0)), std::vector<std::string>{at(2).identifier()});
+    EXPECT_EQ(s->loadCurrentWindow()->id, kept.id); // untouched, still open
+}
+
+TEST(WindowStore, LastCompletedAndOldest) {
+    MemoryStore s;
+    EXPECT_FALSE(s->oldestCompletedTimestamp());
+    EXPECT_FALSE(s->lastCompletedWindow());
+    for (int i : {2, 0, 1}) ASSERT_TRUE(s->persistCompleted(window(at(i))));
+    ASSERT_TRUE(s->persist(std::nullopt, window(at(3), 10), std::nullopt));
+    EXPECT_EQ(s->lastCompletedWindow()->id, at(2).identifier());
+    EXPECT_EQ(s->lastCompletedWindow(at(2))->id, at(1).identifier());
+    EXPECT_FALSE(s->lastCompletedWindow(at(0)));
+    EXPECT_EQ(s->oldestCompletedTimestamp(), at(0));
+}
+
+TEST(WindowStore, DeleteOlderThanTakesOpenWindowsAndTheCacheFollows) {
+    MemoryStore s;
+    ASSERT_TRUE(s->persistCompleted(window(at(0))));
+    ASSERT_TRUE(s->persistCompleted(window(at(2))));
+    ASSERT_TRUE(s->persist(std::nullopt, window(at(1), 20), std::nullopt));
+    ASSERT_EQ(s->completedWindows(kT0).size(), 2u);
+    ASSERT_TRUE(s->deleteWindows(at(2)));
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow"), 1);
+    EXPECT_EQ(ids(s->completedWindows(kT0)), std::vector<std::string>{at(2).identifier()});
+}
+
+TEST(WindowStore, OneUnreadableRowIsSkippedAndTheRestReturned) {
+    MemoryStore s;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(s->persistCompleted(window(at(i))));
+    s.exec("UPDATE energyWindow SET processEnergyList = '[{\"pid\":\"not a number\"}]' WHERE id = '" +
+           at(1).identifier() + "'");
+    EXPECT_EQ(ids(s->completedWindows(kT0)), (std::vector<std::string>{at(0).identifier(), at(2).identifier()}));
+    s.exec("UPDATE energyWindow SET clampTickCount = 'many' WHERE id = '" + at(2).identifier() + "'");
+    EXPECT_EQ(s->lastCompletedWindow()->id, at(0).identifier());
+}
+
+TEST(WindowStore, EraseKeepsHistoryTablesEmptiesCacheAndStreamsFire) {
+    MemoryStore s;
+    ASSERT_TRUE(s->persistCompleted(window(at(0))));
+    ASSERT_TRUE(s->save(session("s", kT0, at(1), 1, 80, 70)));
+    ChargeSummary charge;
+    charge.id = "c";
+    charge.startedAt = charge.endedAt = kT0;
+    ASSERT_TRUE(s->save(charge));
+    auto windows = s->completedWindowsStream();
+    auto sessions = s->sessionSummaryStream();
+    EXPECT_EQ(windows.tryNext(), 1);
+    EXPECT_EQ(sessions.tryNext(), "1|2025-03-01 08:01:30.000|0.0");
+
+    ASSERT_TRUE(s->eraseMeasurements());
+    EXPECT_EQ(windows.tryNext(), 0);
+    EXPECT_EQ(windows.tryNext(), std::nullopt); // once
+    EXPECT_EQ(sessions.tryNext(), "0||0");
+    EXPECT_TRUE(s->cache().isWarm());
+    s.exec("INSERT INTO energyWindow (id, timestamp, totalEnergyWh, avgWatts, durationSeconds, firstRemainingWh, "
+           "lastRemainingWh, processEnergyList, isCompleted) VALUES ('x', '2025-03-01 08:00:00.000', 0,0,0,0,0,'[]',1)");
+    EXPECT_TRUE(s->completedWindows(kT0).empty()); // answered from memory, no read
+    EXPECT_EQ(s->chargeSummaries(std::nullopt).size(), 1u);
+    EXPECT_EQ(s->allSessionSummaries().size(), 0u);
+}
+
+TEST(WindowStore, StreamsSkipUnchangedValuesAndOpenWindowWrites) {
+    MemoryStore s;
+    auto windows = s->completedWindowsStream();
+    EXPECT_EQ(windows.tryNext(), 0);
+    ASSERT_TRUE(s->persist(std::nullopt, window(at(0), 10), std::nullopt));
+    ASSERT_TRUE(s->persist(std::nullopt, window(at(0), 20), std::nullopt));
+    EXPECT_EQ(windows.tryNext(), std::nullopt);
+    ASSERT_TRUE(s->persist(window(at(0)), window(at(1), 5), std::nullopt));
+    EXPECT_EQ(windows.next(std::chrono::milliseconds(100)), 1);
+    ASSERT_TRUE(s->deleteWindows(at(5)));
+    EXPECT_EQ(windows.tryNext(), 0);
+    windows.cancel();
+    ASSERT_TRUE(s->persistCompleted(window(at(7))));
+    EXPECT_EQ(windows.tryNext(), std::nullopt);
+}
