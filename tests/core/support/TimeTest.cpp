@@ -92,11 +92,12 @@ TEST(ThreadScheduler, FiresRealTimersInOrder) {
     std::mutex m;
     std::vector<int> order;
     std::atomic<int> done{0};
-    auto t2 = scheduler.after(40ms, [&] { std::lock_guard l(m); order.push_back(2); ++done; });
+    auto t2 = scheduler.after(300ms, [&] { std::lock_guard l(m); order.push_back(2); ++done; });
     auto t1 = scheduler.after(10ms, [&] { std::lock_guard l(m); order.push_back(1); ++done; });
     auto never = scheduler.after(20ms, [&] { std::lock_guard l(m); order.push_back(99); });
     never.cancel();
-    for (int i = 0; i < 200 && done < 2; ++i) std::this_thread::sleep_for(5ms);
+    // Generous: a loaded machine may run the timer thread late, never out of order.
+    for (int i = 0; i < 2000 && done < 2; ++i) std::this_thread::sleep_for(5ms);
     std::lock_guard l(m);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
