@@ -5,14 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include <unicode/numberformatter.h>
-
 #include "core/analysis/BatteryLife.h"
 #include "core/analysis/OSVersionComparison.h"
 #include "core/analysis/WearComparison.h"
 #include "core/design/ClockFormatter.h"
 #include "core/design/PowerFormatter.h"
 #include "core/design/ShareFormatter.h"
+#include "core/domain/TemperatureFormatter.h"
 #include "core/support/CheckedRound.h"
 #include "core/support/LocaleContext.h"
 #include "core/text/Strings.h"
@@ -58,22 +57,6 @@ using Destination = PopoverFact::Destination;
 PopoverFact fact(Kind kind, std::string text, Destination to, std::optional<std::string> detail = std::nullopt,
                  std::optional<std::string> label = std::nullopt) {
     return PopoverFact{kind, std::move(text), std::move(to), std::move(detail), std::move(label)};
-}
-
-// A temperature as a number in the locale, at most one fraction digit, no
-// unit; "—" when ICU fails. Stands in for the temperature formatter of the
-// battery pages until that exists.
-std::string celsiusNumber(double value, const LocaleContext& context) {
-    if (!std::isfinite(value)) return "\u2014";
-    UErrorCode status = U_ZERO_ERROR;
-    const auto formatted = icu::number::NumberFormatter::withLocale(context.icuLocale())
-                               .precision(icu::number::Precision::maxFraction(1))
-                               .formatDouble(value, status);
-    if (U_FAILURE(status)) return "\u2014";
-    std::string out;
-    formatted.toString(status).toUTF8String(out);
-    if (U_FAILURE(status) || out.empty()) return "\u2014";
-    return out;
 }
 
 std::optional<int> narrow(std::optional<std::int64_t> v) {
@@ -128,7 +111,7 @@ std::vector<PopoverFact> PopoverFact::available(const std::vector<SessionSummary
     if (const auto& s = battery.lastShutdown; s && s->wasUnexpected() && s->isFresh(now)) {
         const std::string shown = ShareFormatter::percent(static_cast<double>(s->displayedPercent) / 100.0);
         const std::string day = ClockFormatter::day(s->happenedAt, now, locale);
-        const std::string temperature = Strings::statsBatteryCelsius(celsiusNumber(s->temperatureCelsius, locale));
+        const std::string temperature = Strings::statsBatteryCelsius(TemperatureFormatter::celsius(s->temperatureCelsius, locale));
         facts.push_back(fact(Kind::shutdown, Strings::factShutdown(shown), Destination::battery(),
                              Strings::factShutdownDetail(day, volts(s->packVolts), temperature),
                              Strings::factShutdownLabel()));
