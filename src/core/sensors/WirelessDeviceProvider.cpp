@@ -9,28 +9,6 @@
 
 namespace vantorel {
 
-namespace {
-
-std::optional<std::int64_t> integerValue(const PropertyDictionary& p, std::string_view key) {
-    const auto it = p.find(key);
-    if (it == p.end()) return std::nullopt;
-    // A number's integer value, truncated, as a device list reports it.
-    if (const auto* i = std::get_if<std::int64_t>(&it->second.storage())) return *i;
-    if (const auto* d = std::get_if<double>(&it->second.storage())) {
-        if (!std::isfinite(*d) || std::fabs(*d) > 9.0e18) return std::nullopt;
-        return static_cast<std::int64_t>(*d);
-    }
-    return std::nullopt;
-}
-
-const std::string* textValue(const PropertyDictionary& p, std::string_view key) {
-    const auto it = p.find(key);
-    if (it == p.end()) return nullptr;
-    return std::get_if<std::string>(&it->second.storage());
-}
-
-} // namespace
-
 WirelessDeviceProvider::WirelessDeviceProvider()
     : WirelessDeviceProvider(std::make_shared<LinuxAccessorySource>(), std::make_shared<BluetoothctlPairedDevices>()) {}
 
@@ -40,17 +18,17 @@ WirelessDeviceProvider::WirelessDeviceProvider(std::shared_ptr<AccessoryBatteryS
 
 std::optional<WirelessDevice> WirelessDeviceProvider::device(const PropertyDictionary& p,
                                                              const PairedDeviceNames::Table& names) {
-    const auto percent = integerValue(p, "BatteryPercent");
+    const auto percent = truncatedIntegerProperty(p, "BatteryPercent");
     if (!percent || *percent < 0 || *percent > 100) return std::nullopt;
-    const auto* product = textValue(p, "Product");
+    const auto* product = stringProperty(p, "Product");
     if (!product) return std::nullopt;
     const auto productName = TextFold::trimmed(*product);
     if (productName.empty()) return std::nullopt;
 
     WirelessDevice d;
-    const auto* address = textValue(p, "DeviceAddress");
+    const auto* address = stringProperty(p, "DeviceAddress");
     if (address) d.id = *address;
-    else if (const auto* serial = textValue(p, "SerialNumber")) d.id = *serial;
+    else if (const auto* serial = stringProperty(p, "SerialNumber")) d.id = *serial;
     else d.id = productName;
 
     d.name = productName;
@@ -61,7 +39,7 @@ std::optional<WirelessDevice> WirelessDeviceProvider::device(const PropertyDicti
         }
     }
     d.kind = WirelessDevice::Kind::hid(productName);
-    const auto* transport = textValue(p, "Transport");
+    const auto* transport = stringProperty(p, "Transport");
     d.isCharging = transport && TextFold::uppercased(*transport) == "USB";
     d.percent = *percent;
     return d;
@@ -72,7 +50,7 @@ std::vector<WirelessDevice> WirelessDeviceProvider::devices() const {
     if (!entries) return {};
     // The paired list is only worth asking for when an entry has an address.
     const bool anyAddress = std::any_of(entries->begin(), entries->end(),
-                                        [](const PropertyDictionary& p) { return textValue(p, "DeviceAddress"); });
+                                        [](const PropertyDictionary& p) { return stringProperty(p, "DeviceAddress"); });
     PairedDeviceNames::Table names;
     if (anyAddress) names = PairedDeviceNames::byAddress(paired_->authorization(), *paired_);
 

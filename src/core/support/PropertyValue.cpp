@@ -49,6 +49,16 @@ std::optional<double> numberProperty(const PropertyDictionary& dict, std::string
     const auto* v = findProperty(dict, key);
     return v ? v->asNumber() : std::nullopt;
 }
+std::optional<std::int64_t> truncatedIntegerProperty(const PropertyDictionary& dict, std::string_view key) {
+    const auto* v = findProperty(dict, key);
+    if (!v) return std::nullopt;
+    if (const auto* i = std::get_if<std::int64_t>(&v->storage())) return *i;
+    if (const auto* d = std::get_if<double>(&v->storage())) {
+        if (!std::isfinite(*d) || std::fabs(*d) > 9.0e18) return std::nullopt;
+        return static_cast<std::int64_t>(*d);
+    }
+    return std::nullopt;
+}
 const std::string* stringProperty(const PropertyDictionary& dict, std::string_view key) {
     const auto* v = findProperty(dict, key);
     return v ? v->asString() : nullptr;

@@ -62,6 +62,8 @@ const PropertyValue* findProperty(const PropertyDictionary& dict, std::string_vi
 std::optional<bool> boolProperty(const PropertyDictionary& dict, std::string_view key);
 std::optional<std::int64_t> integerProperty(const PropertyDictionary& dict, std::string_view key);
 std::optional<double> numberProperty(const PropertyDictionary& dict, std::string_view key);
+// A number's integer part, as device lists report counts (a real is truncated).
+std::optional<std::int64_t> truncatedIntegerProperty(const PropertyDictionary& dict, std::string_view key);
 const std::string* stringProperty(const PropertyDictionary& dict, std::string_view key);
 std::optional<std::string> textProperty(const PropertyDictionary& dict, std::string_view key);
 const Bytes* bytesProperty(const PropertyDictionary& dict, std::string_view key);
