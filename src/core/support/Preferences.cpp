@@ -97,15 +97,19 @@ void Preferences::setJson(std::string_view key, const Json& object) {
     put(key, {"json", std::move(copy)});
 }
 
+Json Preferences::snapshotLocked() const {
+    Json all = Json::object();
+    for (const auto& [k, e] : values_) all[k] = {{"type", e.type}, {"value", e.value}};
+    return all;
+}
+
 void Preferences::put(std::string_view key, Entry entry) {
     {
         std::lock_guard lock(mutex_);
         auto it = values_.find(key);
         if (it != values_.end() && it->second == entry) return;
         values_.insert_or_assign(std::string(key), std::move(entry));
-        Json all = Json::object();
-        for (const auto& [k, e] : values_) all[k] = {{"type", e.type}, {"value", e.value}};
-        persist(all);
+        persist(snapshotLocked());
     }
     changed_.emit(std::string(key));
 }
@@ -116,9 +120,7 @@ void Preferences::remove(std::string_view key) {
         auto it = values_.find(key);
         if (it == values_.end()) return;
         values_.erase(it);
-        Json all = Json::object();
-        for (const auto& [k, e] : values_) all[k] = {{"type", e.type}, {"value", e.value}};
-        persist(all);
+        persist(snapshotLocked());
     }
     changed_.emit(std::string(key));
 }

@@ -66,6 +66,8 @@ private:
     };
     std::optional<Entry> find(std::string_view key, std::string_view type) const;
     void put(std::string_view key, Entry entry);
+    // The whole store in its file form; the caller holds the lock.
+    Json snapshotLocked() const;
 
     mutable std::mutex mutex_;
     std::map<std::string, Entry, std::less<>> values_;
