@@ -132,8 +132,12 @@ class LiveSample final : public LiveSampleServiceProtocol {
 public:
     int clears = 0;
     std::vector<Instant> watchers;
+    std::vector<std::pair<ACPowerBreakdown, Instant>> breakdowns;
+    std::vector<std::pair<LiveShares, Instant>> shares;
     void clear() override { ++clears; }
     void noteWatcherArrived(Instant at) override { watchers.push_back(at); }
+    void update(const ACPowerBreakdown& breakdown, Instant at) override { breakdowns.emplace_back(breakdown, at); }
+    void update(const LiveShares& liveShares, Instant at) override { shares.emplace_back(liveShares, at); }
 };
 
 // The store in memory, with a log of every write.
