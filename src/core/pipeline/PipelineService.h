@@ -15,6 +15,7 @@
 #include "core/domain/EnergyWindow.h"
 #include "core/domain/PowerSource.h"
 #include "core/domain/PowerSourceGate.h"
+#include "core/pipeline/EnergyAggregationService.h"
 #include "core/pipeline/EnergyProjectionServiceProtocol.h"
 #include "core/pipeline/FloorEstimator.h"
 #include "core/pipeline/FloorRegressionStore.h"
@@ -61,6 +62,7 @@ public:
         LiveSampleServiceProtocol& liveSample;
         PopoverVisibilityProtocol& visibility;
         FloorRegressionStore& floorRegression;
+        const EnergyAggregationService& aggregation; // groups live samples, summarises sessions
         std::shared_ptr<ManagedPowerProvider> managedPowerProvider; // absent when the counters are unavailable
         PulseReporterProtocol* pulse;                // optional
         Preferences& defaults;                       // the floor estimator's anchors

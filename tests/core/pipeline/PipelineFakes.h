@@ -128,6 +128,25 @@ public:
     void setOnBecameVisibleSecondary(std::function<void()> callback) override { hook = std::move(callback); }
 };
 
+// Groups by the process key alone, for loops whose tests don't look at groups.
+class KeyGrouping final : public EnergyImpactGroupingServiceProtocol {
+public:
+    std::vector<GroupEnergyImpact> group(const std::vector<ProcessEnergyImpact>& consumers) const override {
+        std::map<std::string, GroupEnergyImpact> groups;
+        for (const auto& c : consumers) {
+            auto& g = groups[c.key()];
+            g.id = g.name = c.key();
+            g.timestamp = std::max(g.timestamp, c.timestamp);
+            g.energy += c.energy;
+            g.isSystem = c.isSystem;
+            g.processEnergyImpacts.push_back(c);
+        }
+        std::vector<GroupEnergyImpact> out;
+        for (auto& [key, g] : groups) out.push_back(std::move(g));
+        return out;
+    }
+};
+
 class LiveSample final : public LiveSampleServiceProtocol {
 public:
     int clears = 0;
@@ -261,11 +280,15 @@ struct Machine {
     EnergyProjectionService projection;
     FloorRegressionStore regression{prefs};
     LiveBatteryService live;
+    EnergyAggregationService aggregation{std::make_shared<KeyGrouping>(),
+                                         [](const std::vector<std::string>&, const std::vector<std::int32_t>&) {
+                                             return true;
+                                         }};
     bool withPulse = true;
 
     std::shared_ptr<PipelineService> makePipeline() {
         PipelineService::Dependencies deps{*store,     battery,  usage,      projection, policy,
-                                           live,       funnel,       liveSample, visibility, regression, nullptr,
+                                           live,       funnel,       liveSample, visibility, regression, aggregation, nullptr,
                                            withPulse ? &pulse : nullptr, prefs, scheduler,
                                            manual ? static_cast<Executor&>(manualLoop) : loop, main,
                                            [] {
