@@ -30,7 +30,9 @@ public:
                  const std::optional<TTESample>& tteSample) override {
         return database_->persist(completed, current, tteSample).ok();
     }
-    bool persistCompleted(const EnergyWindow& window) override { return database_->persistCompleted(window).ok(); }
+    bool persistCompleted(const EnergyWindow& window, const std::optional<TTESample>& tteSample) override {
+        return database_->persistCompleted(window, tteSample).ok();
+    }
     bool save(const ChargeSummary& charge) override { return database_->save(charge).ok(); }
     void cleanup(Instant date) override { housekeeping_.cleanup(date); }
 

@@ -232,7 +232,8 @@ void PipelineService::handleTick(const Tick& tick) {
     if (source == PowerSource::ac && previous != PowerSource::ac && currentWindow_ &&
         currentWindow_->durationSeconds > 0) {
         const EnergyWindow completed = deps_.predictionService.finalize(*currentWindow_);
-        if (!wouldOverwriteHistory(completed) && deps_.appDatabase.persistCompleted(completed)) noteStored(completed);
+        storeUnsavedCompleted();
+        if (!wouldOverwriteHistory(completed)) storeCompleted(completed, std::nullopt);
         currentWindow_.reset();
         pendingSessionStart_.reset();
         persistSessionSummaries(now);
@@ -280,6 +281,32 @@ bool PipelineService::wouldOverwriteHistory(const EnergyWindow& window) const {
         return true;
     }
     return false;
+}
+
+void PipelineService::storeCompleted(const EnergyWindow& completed, const std::optional<TTESample>& tte) {
+    if (deps_.appDatabase.persistCompleted(completed, tte)) {
+        noteStored(completed);
+    } else {
+        keepUnsaved(completed, tte);
+    }
+}
+
+void PipelineService::keepUnsaved(const EnergyWindow& completed, const std::optional<TTESample>& tte) {
+    if (unsavedCompleted_.size() >= maxUnsavedCompleted) {
+        log()->warn("store keeps failing: window {} dropped unsaved", unsavedCompleted_.front().window.id);
+        unsavedCompleted_.pop_front();
+    }
+    unsavedCompleted_.push_back({completed, tte});
+}
+
+void PipelineService::storeUnsavedCompleted() {
+    // Oldest first; a failure leaves the rest for the next write.
+    while (!unsavedCompleted_.empty()) {
+        const auto& next = unsavedCompleted_.front();
+        if (!deps_.appDatabase.persistCompleted(next.window, next.tte)) return;
+        noteStored(next.window);
+        unsavedCompleted_.pop_front();
+    }
 }
 
 void PipelineService::noteStored(const EnergyWindow& completed) {
@@ -351,11 +378,14 @@ std::optional<EnergyWindow> PipelineService::collect(const Tick& tick, const Bat
     const bool writeDue =
         !lastCurrentPersistAt_ || toSeconds(tick.elapsed - *lastCurrentPersistAt_) >= currentPersistInterval;
     if (completed || writeDue) {
+        storeUnsavedCompleted();
         if (wouldOverwriteHistory(result->currentWindow)) {
-            if (completed && deps_.appDatabase.persistCompleted(*completed)) noteStored(*completed);
+            if (completed) storeCompleted(*completed, tte);
         } else if (deps_.appDatabase.persist(completed, result->currentWindow, tte)) {
             if (completed) noteStored(*completed);
             lastCurrentPersistAt_ = tick.elapsed;
+        } else if (completed) {
+            keepUnsaved(*completed, tte);
         }
     }
 

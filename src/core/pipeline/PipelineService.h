@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,8 @@ public:
     static constexpr double chargeFlushInterval = 90;
     static constexpr double gapSeconds = 90;
     static constexpr double fallbackFloorWatts = 7.5;
+    // Completed windows kept for another try while the store fails: an hour.
+    static constexpr std::size_t maxUnsavedCompleted = 40;
 
     explicit PipelineService(Dependencies deps);
     ~PipelineService() override;
@@ -110,6 +113,7 @@ public:
     bool hasPendingConfirmation() const;
     std::size_t ticksWithReading() const { return ticksWithReading_.load(); }
     std::size_t sessionSummaryRebuilds() const { return sessionSummaryRebuilds_; }
+    std::size_t unsavedCompletedCount() const { return unsavedCompleted_.size(); }
     const std::optional<ChargeSummary>& openCharge() const { return openCharge_; }
     // The load above the idle floor that paces the sampling.
     std::optional<double> workWatts(const BatterySnapshot& battery) const;
@@ -127,6 +131,11 @@ private:
     void persistSessionSummaries(Instant now);
     void trackCharge(std::optional<PowerSource> source, const BatterySnapshot& battery, const Tick& tick);
     bool wouldOverwriteHistory(const EnergyWindow& window) const;
+    // A completed window the store refused is kept and written again with
+    // the next write, so a passing store failure loses no window.
+    void storeCompleted(const EnergyWindow& completed, const std::optional<TTESample>& tte);
+    void keepUnsaved(const EnergyWindow& completed, const std::optional<TTESample>& tte);
+    void storeUnsavedCompleted();
     void noteStored(const EnergyWindow& completed);
 
     Dependencies deps_;
@@ -153,6 +162,11 @@ private:
     // Start of the newest window stored as completed: nothing at or before it
     // is written again, so a wall clock set back cannot overwrite history.
     std::optional<Instant> newestCompletedStart_;
+    struct UnsavedCompleted {
+        EnergyWindow window;
+        std::optional<TTESample> tte;
+    };
+    std::deque<UnsavedCompleted> unsavedCompleted_;
     std::size_t sessionSummaryRebuilds_ = 0;
 
     // Shared between the loop, the timers and the main thread.

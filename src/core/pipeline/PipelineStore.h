@@ -28,7 +28,8 @@ public:
     // One transaction: the sample, the completed window, the open window.
     virtual bool persist(const std::optional<EnergyWindow>& completed, const EnergyWindow& current,
                          const std::optional<TTESample>& tteSample) = 0;
-    virtual bool persistCompleted(const EnergyWindow& window) = 0;
+    // One transaction: a completed window and, when given, its sample.
+    virtual bool persistCompleted(const EnergyWindow& window, const std::optional<TTESample>& tteSample) = 0;
     virtual bool save(const ChargeSummary& charge) = 0;
     // Retention housekeeping, asked on every tick; acts at most once an hour.
     virtual void cleanup(Instant date) = 0;

@@ -68,7 +68,8 @@ public:
     // window (as open). The cache follows only after the commit.
     WriteStatus persist(const std::optional<EnergyWindow>& completed, const EnergyWindow& current,
                         const std::optional<TTESample>& tteSample);
-    WriteStatus persistCompleted(const EnergyWindow& window);
+    // One transaction: the completed window and, when given, its time-to-empty sample.
+    WriteStatus persistCompleted(const EnergyWindow& window, const std::optional<TTESample>& tteSample = std::nullopt);
     // The newest open window that started at most 270 s ago.
     std::optional<EnergyWindow> loadCurrentWindow();
     // Completes (or, without duration, deletes) every open window but `keeping`;

@@ -71,9 +71,10 @@ WriteStatus AppDatabase::persist(const std::optional<EnergyWindow>& completed, c
     }
 }
 
-WriteStatus AppDatabase::persistCompleted(const EnergyWindow& window) {
+WriteStatus AppDatabase::persistCompleted(const EnergyWindow& window, const std::optional<TTESample>& tteSample) {
     try {
         queue_->write([&](WriteContext& ctx) {
+            if (tteSample) RecordTable::save(ctx.db, *tteSample);
             auto done = std::make_shared<EnergyWindow>(window);
             done->isCompleted = true;
             RecordTable::save(ctx.db, *done);

@@ -233,12 +233,13 @@ public:
                           tte.has_value()});
         return true;
     }
-    bool persistCompleted(const EnergyWindow& window) override {
+    bool persistCompleted(const EnergyWindow& window, const std::optional<TTESample>& tte) override {
         if (failWrites) return false;
         EnergyWindow w = window;
         w.isCompleted = true;
+        if (tte) samples[tte->id] = *tte;
         windows[w.id] = {w, true};
-        writes.push_back({clock_.elapsed(), w.id, std::nullopt, false});
+        writes.push_back({clock_.elapsed(), w.id, std::nullopt, tte.has_value()});
         return true;
     }
     bool save(const ChargeSummary& charge) override {

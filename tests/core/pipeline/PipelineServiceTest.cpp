@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -355,6 +357,64 @@ TEST(PipelineLoop, OpenWindowIsRewrittenAtMostEveryThirtySeconds) {
         last = w.at;
     }
     EXPECT_GT(plain, 0);
+}
+
+TEST(PipelineLoop, CompletedWindowsRefusedByTheStoreAreWrittenLater) {
+    struct Case {
+        const char* name;
+        double outageSeconds;
+        bool endsOnMains; // recovery comes with the mains confirmation instead of a battery write
+    };
+    const Case cases[] = {{"ten minutes", 600, false}, {"two hours, bounded", 7200, false}, {"then mains", 600, true}};
+    for (const auto& c : cases) {
+        Machine m;
+        m.battery.script = [](Instant) { return fakes::discharging(12); };
+        auto p = m.makePipeline();
+        p->start();
+        m.run(300);
+        const int before = m.memoryStore.completedCount();
+        ASSERT_GT(before, 0) << c.name;
+
+        m.memoryStore.failWrites = true;
+        std::set<std::string> completedDuringOutage;
+        const auto countCompleted = [&] {
+            if (p->currentWindow()) completedDuringOutage.insert(p->currentWindow()->id);
+        };
+        for (double t = 0; t < c.outageSeconds; t += 10) {
+            countCompleted();
+            m.run(10);
+        }
+        EXPECT_EQ(m.memoryStore.completedCount(), before) << c.name;
+        EXPECT_LE(p->unsavedCompletedCount(), PipelineService::maxUnsavedCompleted) << c.name;
+        EXPECT_GT(p->unsavedCompletedCount(), 0u) << c.name;
+        const std::size_t kept = p->unsavedCompletedCount();
+
+        m.memoryStore.failWrites = false;
+        if (c.endsOnMains) {
+            m.battery.next = fakes::onMains();
+            m.battery.script = nullptr;
+            p->notePowerSourceEvent();
+            m.run(1.5);
+        } else {
+            m.run(100);
+        }
+        EXPECT_EQ(p->unsavedCompletedCount(), 0u) << c.name;
+        // Every window kept during the outage is now stored, with its time-to-empty sample.
+        EXPECT_GE(m.memoryStore.completedCount(), before + static_cast<int>(kept)) << c.name;
+        for (const auto& [id, row] : m.memoryStore.windows) {
+            if (row.completed && completedDuringOutage.count(id) && id != completedDuringOutage.rbegin()->c_str()) {
+                EXPECT_TRUE(m.memoryStore.samples.count(id)) << c.name << " " << id;
+            }
+        }
+        if (c.outageSeconds < PipelineService::maxUnsavedCompleted * 90) {
+            // A short outage loses nothing.
+            for (const auto& id : completedDuringOutage) {
+                if (id == *completedDuringOutage.rbegin()) continue; // still open when the outage ended
+                ASSERT_TRUE(m.memoryStore.windows.count(id)) << c.name << " " << id;
+                EXPECT_TRUE(m.memoryStore.windows.at(id).completed) << c.name << " " << id;
+            }
+        }
+    }
 }
 
 namespace {

@@ -37,7 +37,9 @@ struct WriteLog final : PipelineStore {
         if (!completed) openWrites.emplace_back(current.id, clock.elapsed());
         return inner.persist(completed, current, tte);
     }
-    bool persistCompleted(const EnergyWindow& w) override { return inner.persistCompleted(w); }
+    bool persistCompleted(const EnergyWindow& w, const std::optional<TTESample>& tte) override {
+        return inner.persistCompleted(w, tte);
+    }
     bool save(const ChargeSummary& c) override { return inner.save(c); }
     void cleanup(Instant d) override { inner.cleanup(d); }
 };
