@@ -286,9 +286,14 @@ struct Machine {
                                              return true;
                                          }};
     bool withPulse = true;
+    // Real providers over fixture backends, when a test scripts the machine itself.
+    BatteryProviderProtocol* batteryProvider = nullptr;
+    SystemUsageProviderProtocol* usageProvider = nullptr;
 
     std::shared_ptr<PipelineService> makePipeline() {
-        PipelineService::Dependencies deps{*store,     battery,  usage,      projection, policy,
+        PipelineService::Dependencies deps{*store,
+                                           batteryProvider ? *batteryProvider : battery,
+                                           usageProvider ? *usageProvider : usage,      projection, policy,
                                            live,       funnel,       liveSample, visibility, regression, aggregation, nullptr,
                                            withPulse ? &pulse : nullptr, prefs, scheduler,
                                            manual ? static_cast<Executor&>(manualLoop) : loop, main,
