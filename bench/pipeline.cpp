@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "core/pipeline/EnergyProjectionService.h"
+#include "core/platform/fixture/FixtureApplicationScopes.h"
+#include "core/platform/fixture/FixtureCoalitionSource.h"
+#include "core/platform/fixture/FixtureGPUUsageSource.h"
+#include "core/platform/fixture/FixtureProcessTable.h"
+#include "core/sensors/SystemUsageProvider.h"
 #include "../tests/core/pipeline/PipelineFakes.h"
 
 using namespace vantorel;
@@ -61,3 +66,68 @@ static void BM_TickWithoutSample(benchmark::State& state) {
     if (machine.usage.fetches > 1) state.SkipWithError("a sample was taken");
 }
 BENCHMARK(BM_TickWithoutSample)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Says a sample is due on every tick, so each tick is one full collection.
+struct EveryTick final : SamplingPolicyProtocol {
+    bool shouldCollect(Duration, std::optional<double>) const override { return true; }
+    void markCollected(Duration) override {}
+    void reset() override {}
+};
+
+// A fixture process table of n processes, a third of them in application
+// scopes, every one of them busy in every interval.
+struct BusyTable {
+    FixtureProcessTable table;
+    FixtureApplicationScopes scopes;
+    FixtureCoalitionSource coalitions;
+    FixtureGPUUsageSource gpu;
+    SystemUsageProvider usage{{table, scopes, coalitions, gpu, nullptr}};
+
+    BusyTable(int n, Instant now) {
+        coalitions.present = false;
+        gpu.accelerator = false;
+        for (int i = 0; i < n; ++i) {
+            const std::int32_t pid = 1000 + i;
+            const std::int32_t ppid = i % 3 == 0 ? 1 : 1000 + (i / 3) * 3;
+            table.processes[pid] = {{1'000'000ull * i, static_cast<std::uint64_t>(pid), ppid},
+                                    "/usr/lib/example/bin" + std::to_string(i),
+                                    ProcessInfo{ppid, 1000, now.addingSeconds(-3600)}};
+            if (i % 3 == 0)
+                scopes.applications.push_back(
+                    {pid, "org.example.app" + std::to_string(i),
+                     "/usr/share/applications/org.example.app" + std::to_string(i) + ".desktop"});
+        }
+    }
+    void run(double seconds) {
+        int i = 0;
+        for (auto& [pid, p] : table.processes) p.counters.cpuTimeNS += static_cast<std::uint64_t>((1 + i++ % 7) * seconds * 1e6);
+    }
+};
+
+} // namespace
+
+// One full collection on battery: the process sample, the live shares, the
+// floor, the accounting into the open window and, every third tick, the
+// open window's write (to the memory double: the store's own cost is in
+// bench_store).
+static void BM_CollectOnBattery(benchmark::State& state) {
+    fakes::Machine machine;
+    BusyTable busy(static_cast<int>(state.range(0)), machine.clock.now());
+    EveryTick policy;
+    machine.samplingPolicy = &policy;
+    machine.usageProvider = &busy.usage;
+    machine.battery.script = [](Instant) { return fakes::discharging(14); };
+    auto pipeline = machine.makePipeline();
+    pipeline->start();
+    busy.run(10);
+    machine.run(10);
+    for (auto _ : state) {
+        busy.run(10);
+        machine.run(10);
+    }
+    if (!pipeline->currentWindow()) state.SkipWithError("nothing was accounted");
+    state.SetLabel("processes: " + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_CollectOnBattery)->Arg(300)->Unit(benchmark::kMicrosecond);

@@ -289,11 +289,13 @@ struct Machine {
     // Real providers over fixture backends, when a test scripts the machine itself.
     BatteryProviderProtocol* batteryProvider = nullptr;
     SystemUsageProviderProtocol* usageProvider = nullptr;
+    SamplingPolicyProtocol* samplingPolicy = nullptr;
 
     std::shared_ptr<PipelineService> makePipeline() {
         PipelineService::Dependencies deps{*store,
                                            batteryProvider ? *batteryProvider : battery,
-                                           usageProvider ? *usageProvider : usage,      projection, policy,
+                                           usageProvider ? *usageProvider : usage,      projection,
+                                           samplingPolicy ? *samplingPolicy : policy,
                                            live,       funnel,       liveSample, visibility, regression, aggregation, nullptr,
                                            withPulse ? &pulse : nullptr, prefs, scheduler,
                                            manual ? static_cast<Executor&>(manualLoop) : loop, main,
