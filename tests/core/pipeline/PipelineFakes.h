@@ -290,11 +290,13 @@ struct Machine {
     BatteryProviderProtocol* batteryProvider = nullptr;
     SystemUsageProviderProtocol* usageProvider = nullptr;
     SamplingPolicyProtocol* samplingPolicy = nullptr;
+    const EnergyProjectionServiceProtocol* predictionService = nullptr;
 
     std::shared_ptr<PipelineService> makePipeline() {
         PipelineService::Dependencies deps{*store,
                                            batteryProvider ? *batteryProvider : battery,
-                                           usageProvider ? *usageProvider : usage,      projection,
+                                           usageProvider ? *usageProvider : usage,
+                                           predictionService ? *predictionService : projection,
                                            samplingPolicy ? *samplingPolicy : policy,
                                            live,       funnel,       liveSample, visibility, regression, aggregation, nullptr,
                                            withPulse ? &pulse : nullptr, prefs, scheduler,
