@@ -8,16 +8,6 @@
 namespace vantorel {
 namespace {
 
-std::string errorText(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // Readers answer an empty list when the store fails.
 template <class R, class Bind>
 std::vector<R> readAll(DatabaseQueue& queue, const std::string& sql, Bind bind) {
@@ -71,27 +61,26 @@ SessionSummary fold(SessionSummary m, const std::vector<SessionSummary>& overlap
 } // namespace
 
 WriteStatus AppDatabase::save(const SessionSummary& session) {
-    try {
-        queue_->write([&](WriteContext& ctx) {
-            auto st = ctx.db.prepare(RecordTable::selectAll<SessionSummary>() +
-                                     " WHERE startedAt <= ? AND endedAt >= ? ORDER BY startedAt ASC");
-            st.bindAll({session.endedAt, session.startedAt});
-            const auto overlapping = RecordTable::read<SessionSummary>(st);
-            std::vector<std::string> drop;
-            const SessionSummary merged = fold(session, overlapping, drop);
-            auto del = ctx.db.prepare("DELETE FROM sessionSummary WHERE id = ?");
-            for (const auto& id : drop) {
-                del.reset();
-                del.bindAll({id}).run();
-            }
-            RecordTable::save(ctx.db, merged);
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) {
+                auto st = ctx.db.prepare(RecordTable::selectAll<SessionSummary>() +
+                                         " WHERE startedAt <= ? AND endedAt >= ? ORDER BY startedAt ASC");
+                st.bindAll({session.endedAt, session.startedAt});
+                const auto overlapping = RecordTable::read<SessionSummary>(st);
+                std::vector<std::string> drop;
+                const SessionSummary merged = fold(session, overlapping, drop);
+                auto del = ctx.db.prepare("DELETE FROM sessionSummary WHERE id = ?");
+                for (const auto& id : drop) {
+                    del.reset();
+                    del.bindAll({id}).run();
+                }
+                RecordTable::save(ctx.db, merged);
+            });
+        },
+        [&](const std::string& e) {
+            StoreReport::log("session summary save", e);
         });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::log("session summary save", e);
-        return WriteStatus::failure(e);
-    }
 }
 
 std::vector<SessionSummary> AppDatabase::allSessionSummaries() {
@@ -112,14 +101,13 @@ std::optional<Instant> AppDatabase::firstSessionDate() {
 }
 
 WriteStatus AppDatabase::save(const ChargeSummary& charge) {
-    try {
-        queue_->write([&](WriteContext& ctx) { RecordTable::save(ctx.db, charge); });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::log("charge summary save", e);
-        return WriteStatus::failure(e);
-    }
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) { RecordTable::save(ctx.db, charge); });
+        },
+        [&](const std::string& e) {
+            StoreReport::log("charge summary save", e);
+        });
 }
 
 std::vector<ChargeSummary> AppDatabase::chargeSummaries(std::optional<Instant> since) {
@@ -132,14 +120,13 @@ std::vector<ChargeSummary> AppDatabase::chargeSummaries(std::optional<Instant> s
 }
 
 WriteStatus AppDatabase::save(const BatteryHealthSample& healthSample) {
-    try {
-        queue_->write([&](WriteContext& ctx) { RecordTable::save(ctx.db, healthSample); });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::log("health sample save", e);
-        return WriteStatus::failure(e);
-    }
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) { RecordTable::save(ctx.db, healthSample); });
+        },
+        [&](const std::string& e) {
+            StoreReport::log("health sample save", e);
+        });
 }
 
 std::vector<BatteryHealthSample> AppDatabase::healthSamples(int limit) {
@@ -152,16 +139,15 @@ std::vector<BatteryHealthSample> AppDatabase::healthSamples(int limit) {
 
 WriteStatus AppDatabase::save(const std::vector<SleepEpisode>& episodes) {
     if (episodes.empty()) return WriteStatus::success();
-    try {
-        queue_->write([&](WriteContext& ctx) {
-            for (const auto& e : episodes) RecordTable::save(ctx.db, e);
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) {
+                for (const auto& e : episodes) RecordTable::save(ctx.db, e);
+            });
+        },
+        [&](const std::string& e) {
+            StoreReport::print("❌ AppDatabase.save(sleepEpisodes:) error:", e);
         });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::print("❌ AppDatabase.save(sleepEpisodes:) error:", e);
-        return WriteStatus::failure(e);
-    }
 }
 
 std::vector<SleepEpisode> AppDatabase::sleepEpisodes() {
@@ -171,34 +157,32 @@ std::vector<SleepEpisode> AppDatabase::sleepEpisodes() {
             return RecordTable::read<SleepEpisode>(st);
         });
     } catch (...) {
-        StoreReport::print("❌ AppDatabase.sleepEpisodes error:", errorText(std::current_exception()));
+        StoreReport::print("❌ AppDatabase.sleepEpisodes error:", StoreReport::errorText(std::current_exception()));
         return {};
     }
 }
 
 WriteStatus AppDatabase::save(const std::vector<SleepBoundarySample>& samples) {
     if (samples.empty()) return WriteStatus::success();
-    try {
-        queue_->write([&](WriteContext& ctx) {
-            for (const auto& s : samples) RecordTable::save(ctx.db, s);
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) {
+                for (const auto& s : samples) RecordTable::save(ctx.db, s);
+            });
+        },
+        [&](const std::string& e) {
+            StoreReport::print("save(sleepBoundarySamples:) failed: ", e, "");
         });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::print("save(sleepBoundarySamples:) failed: ", e, "");
-        return WriteStatus::failure(e);
-    }
 }
 
 WriteStatus AppDatabase::save(const QuitReceiptSample& sample) {
-    try {
-        queue_->write([&](WriteContext& ctx) { RecordTable::save(ctx.db, sample); });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::print("❌ AppDatabase.save(quitReceiptSample:) error:", e);
-        return WriteStatus::failure(e);
-    }
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) { RecordTable::save(ctx.db, sample); });
+        },
+        [&](const std::string& e) {
+            StoreReport::print("❌ AppDatabase.save(quitReceiptSample:) error:", e);
+        });
 }
 
 std::vector<QuitReceiptSample> AppDatabase::measuredManualQuits() {
@@ -223,29 +207,27 @@ std::vector<QuitReceiptSample> AppDatabase::quitReceiptSamplesAwaitingManaged() 
 }
 
 WriteStatus AppDatabase::deleteTTESamples(Instant olderThan) {
-    try {
-        queue_->write([&](WriteContext& ctx) {
-            ctx.db.prepare("DELETE FROM tteSample WHERE measuredAt < ?").bindAll({olderThan}).run();
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) {
+                ctx.db.prepare("DELETE FROM tteSample WHERE measuredAt < ?").bindAll({olderThan}).run();
+            });
+        },
+        [&](const std::string& e) {
+            StoreReport::print("❌ AppDatabase.deleteTTESamples error:", e);
         });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::print("❌ AppDatabase.deleteTTESamples error:", e);
-        return WriteStatus::failure(e);
-    }
 }
 
 WriteStatus AppDatabase::deletePodPairSamples(Instant olderThan) {
-    try {
-        queue_->write([&](WriteContext& ctx) {
-            ctx.db.prepare("DELETE FROM podPairSample WHERE measuredAt < ?").bindAll({olderThan}).run();
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) {
+                ctx.db.prepare("DELETE FROM podPairSample WHERE measuredAt < ?").bindAll({olderThan}).run();
+            });
+        },
+        [&](const std::string& e) {
+            StoreReport::print("❌ AppDatabase.deletePodPairSamples error:", e);
         });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::print("❌ AppDatabase.deletePodPairSamples error:", e);
-        return WriteStatus::failure(e);
-    }
 }
 
 } // namespace vantorel

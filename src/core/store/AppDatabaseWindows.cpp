@@ -11,16 +11,6 @@ namespace {
 
 constexpr double kCurrentWindowMaxAgeSeconds = 270;
 
-std::string errorText(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 std::string jsonIdList(const std::vector<std::string>& ids) { return dumpJson(Json(ids)); }
 
 template <class T, class Evaluate>
@@ -50,42 +40,40 @@ StoreStream<T> makeStream(DatabaseQueue& queue, std::set<std::string> tables, Ev
 
 WriteStatus AppDatabase::persist(const std::optional<EnergyWindow>& completed, const EnergyWindow& current,
                                  const std::optional<TTESample>& tteSample) {
-    try {
-        queue_->write([&](WriteContext& ctx) {
-            if (tteSample) RecordTable::save(ctx.db, *tteSample);
-            if (completed) {
-                auto done = std::make_shared<EnergyWindow>(*completed);
-                done->isCompleted = true;
-                RecordTable::save(ctx.db, *done);
-                ctx.afterCommit([this, done] { cache_.upsert(std::shared_ptr<const EnergyWindow>(done)); });
-            }
-            EnergyWindow open = current;
-            open.isCompleted = false;
-            RecordTable::save(ctx.db, open);
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) {
+                if (tteSample) RecordTable::save(ctx.db, *tteSample);
+                if (completed) {
+                    auto done = std::make_shared<EnergyWindow>(*completed);
+                    done->isCompleted = true;
+                    RecordTable::save(ctx.db, *done);
+                    ctx.afterCommit([this, done] { cache_.upsert(std::shared_ptr<const EnergyWindow>(done)); });
+                }
+                EnergyWindow open = current;
+                open.isCompleted = false;
+                RecordTable::save(ctx.db, open);
+            });
+        },
+        [&](const std::string& e) {
+            StoreReport::print("❌ AppDatabase.persist error:", e);
         });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::print("❌ AppDatabase.persist error:", e);
-        return WriteStatus::failure(e);
-    }
 }
 
 WriteStatus AppDatabase::persistCompleted(const EnergyWindow& window, const std::optional<TTESample>& tteSample) {
-    try {
-        queue_->write([&](WriteContext& ctx) {
-            if (tteSample) RecordTable::save(ctx.db, *tteSample);
-            auto done = std::make_shared<EnergyWindow>(window);
-            done->isCompleted = true;
-            RecordTable::save(ctx.db, *done);
-            ctx.afterCommit([this, done] { cache_.upsert(std::shared_ptr<const EnergyWindow>(done)); });
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) {
+                if (tteSample) RecordTable::save(ctx.db, *tteSample);
+                auto done = std::make_shared<EnergyWindow>(window);
+                done->isCompleted = true;
+                RecordTable::save(ctx.db, *done);
+                ctx.afterCommit([this, done] { cache_.upsert(std::shared_ptr<const EnergyWindow>(done)); });
+            });
+        },
+        [&](const std::string& e) {
+            StoreReport::print("❌ AppDatabase.persistCompleted error:", e);
         });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::print("❌ AppDatabase.persistCompleted error:", e);
-        return WriteStatus::failure(e);
-    }
 }
 
 std::optional<EnergyWindow> AppDatabase::loadCurrentWindow() {
@@ -127,7 +115,7 @@ bool AppDatabase::completeAbandonedWindows(const std::optional<EnergyWindow>& ke
             return true;
         });
     } catch (...) {
-        StoreReport::print("❌ AppDatabase.completeAbandonedWindows error:", errorText(std::current_exception()));
+        StoreReport::print("❌ AppDatabase.completeAbandonedWindows error:", StoreReport::errorText(std::current_exception()));
         return false;
     }
 }
@@ -210,17 +198,16 @@ std::optional<Instant> AppDatabase::oldestCompletedTimestamp() {
 }
 
 WriteStatus AppDatabase::deleteWindows(Instant olderThan) {
-    try {
-        queue_->write([&](WriteContext& ctx) {
-            ctx.db.prepare("DELETE FROM energyWindow WHERE timestamp < ?").bindAll({olderThan}).run();
-            ctx.afterCommit([this, olderThan] { cache_.remove(olderThan); });
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->write([&](WriteContext& ctx) {
+                ctx.db.prepare("DELETE FROM energyWindow WHERE timestamp < ?").bindAll({olderThan}).run();
+                ctx.afterCommit([this, olderThan] { cache_.remove(olderThan); });
+            });
+        },
+        [&](const std::string& e) {
+            StoreReport::print("❌ AppDatabase.deleteWindows error:", e);
         });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::print("❌ AppDatabase.deleteWindows error:", e);
-        return WriteStatus::failure(e);
-    }
 }
 
 WriteStatus AppDatabase::eraseMeasurements() {
@@ -233,22 +220,21 @@ WriteStatus AppDatabase::eraseMeasurements() {
             ctx.afterCommit([this] { cache_.removeAll(); });
         });
     } catch (...) {
-        const auto e = errorText(std::current_exception());
+        const auto e = StoreReport::errorText(std::current_exception());
         StoreReport::log("erase", e);
         return WriteStatus::failure(e);
     }
-    try {
-        queue_->writeWithoutTransaction([&](Connection& db) {
-            db.execute("VACUUM");
-            vacuums_.fetch_add(1);
-            if (!queue_->isInMemory()) db.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    return StoreReport::guardedWrite(
+        [&] {
+            queue_->writeWithoutTransaction([&](Connection& db) {
+                db.execute("VACUUM");
+                vacuums_.fetch_add(1);
+                if (!queue_->isInMemory()) db.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+            });
+        },
+        [&](const std::string& e) {
+            StoreReport::log("erase", e); // the deletes stay committed
         });
-        return WriteStatus::success();
-    } catch (...) {
-        const auto e = errorText(std::current_exception());
-        StoreReport::log("erase", e); // the deletes stay committed
-        return WriteStatus::failure(e);
-    }
 }
 
 StoreStream<std::int64_t> AppDatabase::completedWindowsStream() {

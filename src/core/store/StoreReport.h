@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include "core/store/WriteStatus.h"
 #include "core/support/Log.h"
 
 namespace vantorel {
@@ -20,6 +22,28 @@ struct StoreReport {
     // "<what> failed: <error>" in the "AppDatabase" log.
     static void log(std::string_view what, std::string_view error) {
         logger("AppDatabase")->error("{} failed: {}", what, error);
+    }
+    // The text of a caught exception.
+    static std::string errorText(std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            return x.what();
+        } catch (...) {
+            return "unknown error";
+        }
+    }
+    // Runs a write; a failure is handed to `report` with its text and returned.
+    template <class Body, class Report>
+    static WriteStatus guardedWrite(Body&& body, Report&& report) {
+        try {
+            body();
+            return WriteStatus::success();
+        } catch (...) {
+            const auto e = errorText(std::current_exception());
+            report(e);
+            return WriteStatus::failure(e);
+        }
     }
 };
 
