@@ -10,21 +10,26 @@
 
 namespace vantorel {
 
-TimerHandle VirtualScheduler::after(Duration delay, Task task) {
+TimerHandle Scheduler::after(Duration delay, Task task) {
     return add(delay, Duration::zero(), Duration::zero(), std::move(task));
 }
 
-TimerHandle VirtualScheduler::every(Duration first, Duration interval, Duration tolerance, Task task) {
+TimerHandle Scheduler::every(Duration first, Duration interval, Duration tolerance, Task task) {
     if (interval <= Duration::zero()) throw std::invalid_argument("timer interval must be positive");
     return add(first, interval, tolerance, std::move(task));
 }
 
-TimerHandle VirtualScheduler::add(Duration first, Duration interval, Duration tolerance, Task task) {
+TimerHandle detail::pushTimer(TimerQueue& queue, std::uint64_t& sequence, Duration now, Duration first,
+                              Duration interval, Duration tolerance, Scheduler::Task task) {
     auto alive = std::make_shared<std::atomic<bool>>(true);
-    std::lock_guard lock(mutex_);
-    queue_.push({clock_.elapsed() + std::max(first, Duration::zero()), sequence_++, interval, tolerance, alive,
-                 std::make_shared<Task>(std::move(task))});
+    queue.push({now + std::max(first, Duration::zero()), sequence++, interval, tolerance, alive,
+                std::make_shared<Scheduler::Task>(std::move(task))});
     return TimerHandle(alive);
+}
+
+TimerHandle VirtualScheduler::add(Duration first, Duration interval, Duration tolerance, Task task) {
+    std::lock_guard lock(mutex_);
+    return detail::pushTimer(queue_, sequence_, clock_.elapsed(), first, interval, tolerance, std::move(task));
 }
 
 void VirtualScheduler::advance(Duration d) {
@@ -85,24 +90,14 @@ ThreadScheduler::~ThreadScheduler() {
     close(eventFd_);
 }
 
-TimerHandle ThreadScheduler::after(Duration delay, Task task) {
-    return add(delay, Duration::zero(), Duration::zero(), std::move(task));
-}
-
-TimerHandle ThreadScheduler::every(Duration first, Duration interval, Duration tolerance, Task task) {
-    if (interval <= Duration::zero()) throw std::invalid_argument("timer interval must be positive");
-    return add(first, interval, tolerance, std::move(task));
-}
-
 TimerHandle ThreadScheduler::add(Duration first, Duration interval, Duration tolerance, Task task) {
-    auto alive = std::make_shared<std::atomic<bool>>(true);
+    TimerHandle handle;
     {
         std::lock_guard lock(mutex_);
-        queue_.push({clock_.elapsed() + std::max(first, Duration::zero()), sequence_++, interval, tolerance, alive,
-                     std::make_shared<Task>(std::move(task))});
+        handle = detail::pushTimer(queue_, sequence_, clock_.elapsed(), first, interval, tolerance, std::move(task));
     }
     wake();
-    return TimerHandle(alive);
+    return handle;
 }
 
 void ThreadScheduler::wake() {

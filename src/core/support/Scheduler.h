@@ -49,10 +49,14 @@ public:
     virtual ~Scheduler() = default;
     virtual const Clock& clock() const = 0;
     // Runs task once, delay from now.
-    [[nodiscard]] virtual TimerHandle after(Duration delay, Task task) = 0;
+    [[nodiscard]] TimerHandle after(Duration delay, Task task);
     // Runs task after `first`, then every `interval`; `tolerance` lets the
     // system coalesce wake-ups (the task may run up to that much late).
-    [[nodiscard]] virtual TimerHandle every(Duration first, Duration interval, Duration tolerance, Task task) = 0;
+    [[nodiscard]] TimerHandle every(Duration first, Duration interval, Duration tolerance, Task task);
+
+protected:
+    // A timer due `first` from now; a zero interval fires once.
+    virtual TimerHandle add(Duration first, Duration interval, Duration tolerance, Task task) = 0;
 };
 
 namespace detail {
@@ -70,6 +74,9 @@ struct TimerLater {
     }
 };
 using TimerQueue = std::priority_queue<TimerEntry, std::vector<TimerEntry>, TimerLater>;
+// Queues a timer due `first` after `now` and gives the handle that cancels it.
+TimerHandle pushTimer(TimerQueue& queue, std::uint64_t& sequence, Duration now, Duration first, Duration interval,
+                      Duration tolerance, Scheduler::Task task);
 } // namespace detail
 
 // Virtual time for tests: hours of timers run in microseconds.
@@ -77,8 +84,6 @@ class VirtualScheduler final : public Scheduler {
 public:
     explicit VirtualScheduler(ManualClock& clock) : clock_(clock) {}
     const Clock& clock() const override { return clock_; }
-    TimerHandle after(Duration delay, Task task) override;
-    TimerHandle every(Duration first, Duration interval, Duration tolerance, Task task) override;
 
     // Moves the awake machine forward by d, running every timer that falls
     // due on the way, in deadline order, with the clock set to its deadline.
@@ -90,7 +95,7 @@ public:
     std::size_t pendingCount() const;
 
 private:
-    TimerHandle add(Duration first, Duration interval, Duration tolerance, Task task);
+    TimerHandle add(Duration first, Duration interval, Duration tolerance, Task task) override;
     ManualClock& clock_;
     mutable std::mutex mutex_;
     detail::TimerQueue queue_;
@@ -105,11 +110,9 @@ public:
     ThreadScheduler();
     ~ThreadScheduler() override;
     const Clock& clock() const override { return clock_; }
-    TimerHandle after(Duration delay, Task task) override;
-    TimerHandle every(Duration first, Duration interval, Duration tolerance, Task task) override;
 
 private:
-    TimerHandle add(Duration first, Duration interval, Duration tolerance, Task task);
+    TimerHandle add(Duration first, Duration interval, Duration tolerance, Task task) override;
     void run();
     void wake();
     void arm(Duration deadline);
