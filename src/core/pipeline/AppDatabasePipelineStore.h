@@ -34,6 +34,7 @@ public:
         return database_->persistCompleted(window, tteSample).ok();
     }
     bool save(const ChargeSummary& charge) override { return database_->save(charge).ok(); }
+    bool save(const SessionSummary& session) override { return database_->save(session).ok(); }
     void cleanup(Instant date) override { housekeeping_.cleanup(date); }
 
 private:

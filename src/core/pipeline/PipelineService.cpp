@@ -1,11 +1,17 @@
 #include "core/pipeline/PipelineService.h"
 
+#include <sys/utsname.h>
+
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 #include "core/domain/MeterFreshness.h"
 #include "core/pipeline/EnergyWindowShares.h"
+#include "core/support/FileRead.h"
 #include "core/support/Log.h"
 #include "core/support/Uuid.h"
+#include "core/viewmodel/SessionSummaryBuilder.h"
 
 namespace vantorel {
 
@@ -18,6 +24,44 @@ std::optional<double> drainWatts(const BatterySnapshot& battery) {
     if (battery.dischargeRate) return battery.dischargeRate;
     if (battery.power && *battery.power <= 0) return battery.power;
     return std::nullopt;
+}
+
+// Session summaries are rebuilt from 90 s before the pending session, or over two days.
+constexpr double summaryLeadSeconds = 90;
+constexpr double summarySpanSeconds = 172'800;
+
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The leading "major" or "major.minor" of a version text: "24.04.1" gives
+// "24.04", "6.8.0-45-generic" gives "6.8"; absent without a leading number.
+std::optional<std::string> majorMinor(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == 0) return std::nullopt;
+    if (i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1])) {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+    }
+    return std::string(text.substr(0, i));
+}
+
+// VERSION_ID of an os-release text, unquoted; the last assignment wins, as in a shell.
+std::optional<std::string> versionID(std::string_view text) {
+    constexpr std::string_view key = "VERSION_ID=";
+    std::optional<std::string> found;
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+        if (!line.starts_with(key)) continue;
+        std::string_view value = line.substr(key.size());
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        found = std::string(value);
+    }
+    return found;
 }
 } // namespace
 
@@ -409,10 +453,48 @@ void PipelineService::collectLiveSampleIfNeeded(const Tick& tick, const BatteryS
     // The breakdown on mains arrives with the aggregation service.
 }
 
-void PipelineService::persistSessionSummaries(Instant) {
-    // Summaries are rebuilt by the session-summary builder; counted here so
-    // the loop's rebuild points can be checked.
-    ++sessionSummaryRebuilds_;
+void PipelineService::persistSessionSummaries(Instant now) {
+    ++sessionSummaryRebuilds_; // counted so the loop's rebuild points can be checked
+    // From just before the pending session, else the last two days.
+    const Instant since = pendingSessionStart_ ? pendingSessionStart_->addingSeconds(-summaryLeadSeconds)
+                                               : now.addingSeconds(-summarySpanSeconds);
+    const auto windows = windowsForSummaries(deps_.appDatabase.completedWindows(since), currentWindow_);
+    if (windows.empty()) return;
+    std::optional<EnergyWindow> anchor;
+    if (pendingSessionStart_) anchor = deps_.appDatabase.lastCompletedWindow(*pendingSessionStart_);
+    const auto summaries = SessionSummaryBuilder::summaries(windows, anchor, deps_.aggregation, now, osVersion());
+    // The store logs a failed write; the next rebuild writes it again.
+    for (const auto& summary : summaries) (void)deps_.appDatabase.save(summary);
+}
+
+std::vector<EnergyWindow> PipelineService::windowsForSummaries(std::vector<EnergyWindow> completed,
+                                                               const std::optional<EnergyWindow>& current) {
+    if (!current || !(current->firstChargePercent > 0) || !(current->lastChargePercent > 0)) return completed;
+    completed.insert(completed.begin(), *current);
+    return completed;
+}
+
+const std::optional<std::string>& PipelineService::osVersion() {
+    static const std::optional<std::string> version = [] {
+        constexpr std::size_t cap = 64 * 1024;
+        std::optional<std::string> kernel;
+        utsname u{};
+        if (uname(&u) == 0) kernel = u.release;
+        return osVersion(readFileCapped("/etc/os-release", cap), readFileCapped("/usr/lib/os-release", cap), kernel);
+    }();
+    return version;
+}
+
+std::optional<std::string> PipelineService::osVersion(const std::optional<std::string>& osRelease,
+                                                      const std::optional<std::string>& fallbackOSRelease,
+                                                      const std::optional<std::string>& kernelRelease) {
+    // The fallback file counts only when the first one is missing, as the os-release rules say.
+    const std::optional<std::string>& release = osRelease ? osRelease : fallbackOSRelease;
+    if (release)
+        if (const auto id = versionID(*release))
+            if (auto version = majorMinor(*id)) return version;
+    if (kernelRelease) return majorMinor(*kernelRelease);
+    return std::nullopt;
 }
 
 void PipelineService::trackCharge(std::optional<PowerSource> source, const BatterySnapshot& battery,

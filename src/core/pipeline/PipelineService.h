@@ -118,6 +118,19 @@ public:
     // The load above the idle floor that paces the sampling.
     std::optional<double> workWatts(const BatterySnapshot& battery) const;
 
+    // The windows to summarise: the open one in front of the completed ones
+    // when it has both charge readings, else the completed ones alone.
+    static std::vector<EnergyWindow> windowsForSummaries(std::vector<EnergyWindow> completed,
+                                                         const std::optional<EnergyWindow>& current);
+    // The operating system's version as "major.minor", read once: VERSION_ID
+    // of /etc/os-release (or /usr/lib/os-release), else the kernel release.
+    static const std::optional<std::string>& osVersion();
+    // The same from the texts of the two os-release files and the kernel
+    // release, each absent when it could not be read.
+    static std::optional<std::string> osVersion(const std::optional<std::string>& osRelease,
+                                                const std::optional<std::string>& fallbackOSRelease,
+                                                const std::optional<std::string>& kernelRelease);
+
 private:
     void runLoop();
     void listenForPowerEvents();

@@ -5,6 +5,7 @@
 
 #include "core/domain/ChargeSummary.h"
 #include "core/domain/EnergyWindow.h"
+#include "core/domain/SessionSummary.h"
 #include "core/domain/TTESample.h"
 #include "core/support/Instant.h"
 
@@ -31,6 +32,8 @@ public:
     // One transaction: a completed window and, when given, its sample.
     virtual bool persistCompleted(const EnergyWindow& window, const std::optional<TTESample>& tteSample) = 0;
     virtual bool save(const ChargeSummary& charge) = 0;
+    // Merges the stored summaries the session overlaps, then writes it.
+    virtual bool save(const SessionSummary& session) = 0;
     // Retention housekeeping, asked on every tick; acts at most once an hour.
     virtual void cleanup(Instant date) = 0;
 };

@@ -177,6 +177,10 @@ public:
     std::map<std::string, Row> windows;
     std::map<std::string, TTESample> samples;
     std::map<std::string, ChargeSummary> charges;
+    std::map<std::string, SessionSummary> sessions;
+    std::vector<SessionSummary> sessionWrites; // every session save, in order
+    std::vector<Instant> completedSince;       // every completedWindows(since) asked
+    std::vector<Instant> lastCompletedBefore;  // every lastCompletedWindow(before) asked
     std::vector<Write> writes;
     int chargeWrites = 0;
     int cleanups = 0;
@@ -209,8 +213,12 @@ public:
         }
         return any;
     }
-    std::optional<EnergyWindow> lastCompletedWindow() override { return lastCompletedWindow(Instant::fromMillis(INT64_MAX)); }
+    std::optional<EnergyWindow> lastCompletedWindow() override { return newestCompletedBefore(Instant::fromMillis(INT64_MAX)); }
     std::optional<EnergyWindow> lastCompletedWindow(Instant before) override {
+        lastCompletedBefore.push_back(before);
+        return newestCompletedBefore(before);
+    }
+    std::optional<EnergyWindow> newestCompletedBefore(Instant before) const {
         std::optional<EnergyWindow> newest;
         for (auto& [id, row] : windows)
             if (row.completed && row.window.timestamp < before && (!newest || row.window.timestamp > newest->timestamp))
@@ -218,6 +226,7 @@ public:
         return newest;
     }
     std::vector<EnergyWindow> completedWindows(Instant since) override {
+        completedSince.push_back(since);
         std::vector<EnergyWindow> out;
         for (auto& [id, row] : windows)
             if (row.completed && row.window.timestamp >= since) out.push_back(row.window);
@@ -246,6 +255,12 @@ public:
         if (failWrites) return false;
         ++chargeWrites;
         charges[charge.id] = charge;
+        return true;
+    }
+    bool save(const SessionSummary& session) override {
+        if (failWrites) return false;
+        sessionWrites.push_back(session);
+        sessions[session.id] = session;
         return true;
     }
     int completedCount() const {

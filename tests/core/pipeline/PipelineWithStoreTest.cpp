@@ -41,6 +41,7 @@ struct WriteLog final : PipelineStore {
         return inner.persistCompleted(w, tte);
     }
     bool save(const ChargeSummary& c) override { return inner.save(c); }
+    bool save(const SessionSummary& s) override { return inner.save(s); }
     void cleanup(Instant d) override { inner.cleanup(d); }
 };
 
