@@ -197,6 +197,12 @@ AttributionEntry SystemUsageProvider::resolveAttribution(std::int32_t pid, const
         lookedUp = true;
         if (const auto it = runningAppsByPID_.find(*r); it != runningAppsByPID_.end()) candidate = it->second;
         if (auto ownerPath = attributionRules_.execPath(*r)) {
+            // A desktop application's executable lies outside its description
+            // (the .desktop file): name the owner by the description, as its
+            // main process is, so that helpers group with their application.
+            const auto bundle = runningAppBundleByPID_.find(*r);
+            if (bundle != runningAppBundleByPID_.end() && !ProcessAttribution::appBundlePath(*ownerPath))
+                ownerPath = bundle->second;
             e.ownerPath = std::move(ownerPath);
             e.ownerBundleID = candidate;
             return e;

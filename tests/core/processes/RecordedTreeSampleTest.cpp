@@ -66,7 +66,7 @@ TEST(SystemUsageProviderOnRecordedTree, OwnersPathsAndSums) {
     ASSERT_TRUE(p.contains(401));
     EXPECT_EQ(p.at(401).energyNJ, 4'000'000'000u);  // 1 CPU-second at 4 W
     EXPECT_EQ(p.at(401).ppid, 400);
-    EXPECT_EQ(p.at(401).ownerPath, "/usr/lib/firefox/firefox");
+    EXPECT_EQ(p.at(401).ownerPath, fixtures + "/xdg/desktop/user/applications/firefox.desktop");
     EXPECT_EQ(p.at(401).ownerBundleID, "firefox");
     EXPECT_FALSE(p.at(401).isSystem);
 

@@ -201,7 +201,8 @@ TEST(SystemUsageProvider, SystemProcessesAndOwners) {
         {56, "/Applications/Example.app/Contents/MacOS/Example", 0, false, {}, {}, {}},
         {57, "/usr/libexec/x.app.bundle/helper", 0, false, {}, {}, {}},
         {400, "/usr/lib/firefox/firefox", 1000, false, "firefox", "/usr/share/applications/firefox.desktop", "firefox"},
-        {401, "/usr/lib/firefox/firefox", 1000, false, {}, "/usr/lib/firefox/firefox", "firefox"},
+        // A helper's owner is its application's desktop entry when the desktop names one.
+        {401, "/usr/lib/firefox/firefox", 1000, false, {}, "/usr/share/applications/firefox.desktop", "firefox"},
         {600, "/usr/bin/app", 1000, false, "org.example.App", {}, {}},
         // Responsible process outside the scope of the system-path rule.
         {601, "/usr/libexec/app-helper", 0, false, {}, "/usr/bin/app", "org.example.App"},
