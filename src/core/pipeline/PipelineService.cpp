@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "core/domain/MeterFreshness.h"
@@ -287,6 +288,8 @@ void PipelineService::handleTick(const Tick& tick) {
     if (previous && source && *previous != *source) {
         acMachineWatts_.reset();
         acWallWatts_.reset();
+        liveAccumulator_.reset();
+        acAccumulator_.reset();
         LiveSampleServiceProtocol* live = &deps_.liveSample;
         deps_.main.post([live] { live->clear(); });
     }
@@ -363,7 +366,8 @@ std::optional<EnergyWindow> PipelineService::collect(const Tick& tick, const Bat
     // 1. Process energy; the first call after a reset only takes a baseline.
     auto sample = deps_.systemUsageProvider.fetch(now, battery.snapshotID);
     if (!sample) return std::nullopt;
-    // 2. Live shares arrive with the live share accumulator.
+    // 2. Live shares move on even when the sample is not accounted.
+    accumulateLiveShares(sample->processes, sample->interval, now, battery, tick.afterWake);
 
     // 3.
     if (!battery.dischargeRate) return std::nullopt;
@@ -441,16 +445,69 @@ std::optional<EnergyWindow> PipelineService::collect(const Tick& tick, const Bat
 
 void PipelineService::collectLiveSampleIfNeeded(const Tick& tick, const BatterySnapshot& battery,
                                                 std::optional<PowerSource> source) {
+    const Instant now = tick.date;
+    // Nobody watching: the process walk is not worth its cost.
     if (!deps_.visibility.mirror()) return;
+    // While a window is open on battery the collections move the live shares.
     if (source == PowerSource::battery && currentWindow_) return;
-    auto sample = deps_.systemUsageProvider.fetch(tick.date, battery.snapshotID);
+    auto sample = deps_.systemUsageProvider.fetch(now, battery.snapshotID);
     if (!sample) return;
-    if (source == PowerSource::battery) return; // live shares arrive with the live share accumulator
+    if (source == PowerSource::battery) {
+        accumulateLiveShares(sample->processes, sample->interval, now, battery, false);
+        return;
+    }
+
+    // The breakdown on mains (or before any source is admitted).
     if (!MeterFreshness::describesThisSource(battery.measuredSince, powerGate_.changedAt)) return;
     if (!battery.systemLoadWatts || !battery.adapterDeliveredWatts) return;
-    acMachineWatts_.add(*battery.systemLoadWatts, sample->interval, tick.date);
-    acWallWatts_.add(*battery.adapterDeliveredWatts, sample->interval, tick.date);
-    // The breakdown on mains arrives with the aggregation service.
+    acMachineWatts_.add(*battery.systemLoadWatts, sample->interval, now);
+    acWallWatts_.add(*battery.adapterDeliveredWatts, sample->interval, now);
+    const auto machine = acMachineWatts_.average();
+    if (!machine) return;
+    const auto adapter = acWallWatts_.average();
+    if (!adapter) return;
+    const double floor = floorEstimator_.estimate(*machine, deps_.displayState()).watts;
+    (void)acAccumulator_.add(deps_.aggregation.groupedByEnergyNJ(sample->processes), sample->interval, false);
+    std::optional<ManagedPowerProvider::Sample> managed;
+    if (deps_.managedPowerProvider) managed = deps_.managedPowerProvider->sample(now);
+    auto breakdown = deps_.aggregation.acBreakdown(sample->processes, acAccumulator_.energyByGroup(), *machine,
+                                                   *adapter, floor, managed, breakdownRows,
+                                                   acMachineWatts_.measuredSeconds());
+    // Without one the last breakdown ages out on its own.
+    if (!breakdown) return;
+    LiveSampleServiceProtocol* live = &deps_.liveSample;
+    deps_.main.post([live, b = std::move(*breakdown), now] { live->update(b, now); });
+}
+
+void PipelineService::accumulateLiveShares(const std::vector<ProcessUsageSnapshot>& processes, double interval,
+                                           Instant now, const BatterySnapshot& battery, bool afterWake) {
+    LiveSampleServiceProtocol* live = &deps_.liveSample;
+    const bool accepted = liveAccumulator_.add(deps_.aggregation.groupedByEnergyNJ(processes), interval, afterWake);
+    if (!accepted) {
+        // Ignored, or restarted after a gap: the figure shown no longer holds.
+        deps_.main.post([live] { live->clear(); });
+        return;
+    }
+    LiveShares shares =
+        liveAccumulator_.shares(std::numeric_limits<std::size_t>::max(), poolShareOfMachine(battery));
+    if (shares.items.empty()) return;
+    deps_.main.post([live, s = std::move(shares), now] { live->update(s, now); });
+}
+
+double PipelineService::poolShareOfMachine(const BatterySnapshot& battery) const {
+    return poolShareOfMachine(currentWindow_, battery, [this](double watts) {
+        return floorEstimator_.estimate(watts, deps_.displayState()).watts;
+    });
+}
+
+double PipelineService::poolShareOfMachine(const std::optional<EnergyWindow>& window, const BatterySnapshot& battery,
+                                           const std::function<double(double watts)>& floorWatts) {
+    if (window && window->totalEnergyWh > 0)
+        return EnergyWindowShares::managedFraction(*window) * EnergyWindowShares::namedShareOfManaged(*window);
+    // Unlike the pacing of the samples, this falls back on the machine's load.
+    const auto w = battery.dischargeRate ? battery.dischargeRate : battery.systemLoadWatts;
+    if (!w || !(*w > 0)) return 1; // NaN fails the test too
+    return EnergyWindowShares::managedFraction(*w, floorWatts(*w));
 }
 
 void PipelineService::persistSessionSummaries(Instant now) {

@@ -22,6 +22,7 @@
 #include "core/pipeline/FloorRegressionStore.h"
 #include "core/pipeline/FunnelTrackerProtocol.h"
 #include "core/pipeline/LiveSampleServiceProtocol.h"
+#include "core/pipeline/LiveShareAccumulator.h"
 #include "core/pipeline/PipelineServiceProtocol.h"
 #include "core/pipeline/PipelineStore.h"
 #include "core/pipeline/PopoverVisibilityProtocol.h"
@@ -92,6 +93,7 @@ public:
     static constexpr double fallbackFloorWatts = 7.5;
     // Completed windows kept for another try while the store fails: an hour.
     static constexpr std::size_t maxUnsavedCompleted = 40;
+    static constexpr int breakdownRows = 5;
 
     explicit PipelineService(Dependencies deps);
     ~PipelineService() override;
@@ -117,6 +119,12 @@ public:
     const std::optional<ChargeSummary>& openCharge() const { return openCharge_; }
     // The load above the idle floor that paces the sampling.
     std::optional<double> workWatts(const BatterySnapshot& battery) const;
+    // The part of the machine's power, 0 to 1, that the applications' counters
+    // can account for: the open window's when it has energy, else the reading's.
+    double poolShareOfMachine(const BatterySnapshot& battery) const;
+    // The same, with the floor for a given draw supplied by the caller.
+    static double poolShareOfMachine(const std::optional<EnergyWindow>& window, const BatterySnapshot& battery,
+                                     const std::function<double(double watts)>& floorWatts);
 
     // The windows to summarise: the open one in front of the completed ones
     // when it has both charge readings, else the completed ones alone.
@@ -141,6 +149,8 @@ private:
     void reportPulseIfDue(const Tick& tick);
     std::optional<EnergyWindow> collect(const Tick& tick, const BatterySnapshot& battery);
     void collectLiveSampleIfNeeded(const Tick& tick, const BatterySnapshot& battery, std::optional<PowerSource> source);
+    void accumulateLiveShares(const std::vector<ProcessUsageSnapshot>& processes, double interval, Instant now,
+                              const BatterySnapshot& battery, bool afterWake);
     void persistSessionSummaries(Instant now);
     void trackCharge(std::optional<PowerSource> source, const BatterySnapshot& battery, const Tick& tick);
     bool wouldOverwriteHistory(const EnergyWindow& window) const;
@@ -159,6 +169,8 @@ private:
     std::optional<EnergyWindow> currentWindow_;
     RollingWatts acMachineWatts_{90};
     RollingWatts acWallWatts_{90};
+    LiveShareAccumulator liveAccumulator_; // the live shares on battery
+    LiveShareAccumulator acAccumulator_;   // the groups' weights in the breakdown on mains
     SmoothedPowerService smoothing_;
     FloorEstimator floorEstimator_;
     std::optional<double> lastFloorWatts_;

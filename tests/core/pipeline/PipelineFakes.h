@@ -71,6 +71,8 @@ public:
     int processCount = 3;
     int fetches = 0;
     int resets = 0;
+    // When set, may rewrite each sample's processes (names, bundle identifiers, energies).
+    std::function<void(std::vector<ProcessUsageSnapshot>&)> edit;
     std::optional<SystemUsageProviderProtocol::Fetch> fetch(Instant now, Uuid snapshotID) override {
         ++fetches;
         const Duration at = clock_.elapsed();
@@ -94,6 +96,7 @@ public:
             s.usage.activityNJ += nj;
         }
         s.usage.coalitionMeasured = true;
+        if (edit) edit(s.processes);
         return s;
     }
     void reset() override {

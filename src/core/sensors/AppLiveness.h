@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/platform/ApplicationScopes.h"
+#include "core/platform/ProcessProbe.h"
+
+namespace vantorel {
+
+// Whether the application behind a row of the breakdown still runs. Reads
+// the machine: call it from one thread at a time for a given pair of readers.
+struct AppLiveness {
+    // Bundle identifiers decide when any non-empty one is given: true when the
+    // session runs an application with one of them. Only without them are the
+    // pids probed: a pid > 0 that exists (ours or someone else's) means running.
+    static bool isRunning(const std::vector<std::string>& bundleIDs, const std::vector<std::int32_t>& pids,
+                          ApplicationScopes& applications, ProcessProbe& probe);
+};
+
+} // namespace vantorel
