@@ -1,38 +1,155 @@
+// Savings projection, horizon and the public figures over stored windows.
 #include "core/pipeline/EnergyAggregationService.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "core/pipeline/EnergyWindowShares.h"
+#include "core/support/LastPathComponent.h"
+
 namespace vantorel {
+
+namespace {
+using S = EnergyWindowShares;
+double finiteOrZero(double v) { return std::isfinite(v) ? v : 0; }
+} // namespace
 
 EnergyAggregationService::EnergyAggregationService(std::shared_ptr<const EnergyImpactGroupingServiceProtocol> grouping,
                                                    LivenessCheck isRunning)
     : grouping_(std::move(grouping)), isRunning_(std::move(isRunning)) {}
 
-// The operations below are filled in step by step; until then they answer
-// "not enough data".
-double EnergyAggregationService::horizonMinutes(const std::vector<EnergyWindow>&) const { return 0; }
-
-std::optional<double> EnergyAggregationService::stretchFactor(double, double, double) const { return std::nullopt; }
-
-std::vector<GroupHistoricalImpact> EnergyAggregationService::historicalGroupImpact(const std::vector<EnergyWindow>&,
-                                                                                   std::optional<FloorBounds>, int,
-                                                                                   std::optional<double>) const {
-    return {};
+double EnergyAggregationService::horizonMinutes(const std::vector<EnergyWindow>& windows) const {
+    WindowRefs usable;
+    for (const EnergyWindow& w : windows)
+        if (S::isUsableMeasurement(w)) usable.push_back(&w);
+    if (usable.empty()) return 0;
+    double seconds = 0;
+    for (std::size_t i = firstIndex(360, usable); i < usable.size(); ++i) seconds += usable[i]->durationSeconds;
+    return seconds / 60;
 }
 
-double EnergyAggregationService::groupEnergyWh(const std::vector<EnergyWindow>&, const std::string&) const { return 0; }
-
-std::vector<GroupEnergyImpact> EnergyAggregationService::groupedByEnergyNJ(
-    const std::vector<ProcessUsageSnapshot>&) const {
-    return {};
+std::optional<double> EnergyAggregationService::stretchFactor(double systemW, double processW,
+                                                              double floorWatts) const {
+    return stretch(systemW, processW, floorWatts);
 }
 
-std::optional<ACPowerBreakdown> EnergyAggregationService::acBreakdown(const std::vector<ProcessUsageSnapshot>&,
-                                                                      const std::map<std::string, double>&, double,
-                                                                      double, double,
-                                                                      const std::optional<ManagedPowerProvider::Sample>&,
-                                                                      int, double) const {
-    return std::nullopt;
+std::optional<double> EnergyAggregationService::stretch(double systemW, double processW, double floorWatts) {
+    if (!(systemW >= 2) || !(processW > 0) || !(floorWatts >= 0)) return std::nullopt;
+    // Without the process the machine still draws its floor, counted at most at 90 % of its draw.
+    const double remaining = std::max(std::min(0.9 * systemW, floorWatts), systemW - processW);
+    // A floor of 0 and a process drawing the whole machine leave nothing to divide by.
+    if (!(remaining > 0) || !(remaining < systemW)) return std::nullopt;
+    const double factor = systemW / remaining - 1;
+    return std::isfinite(factor) ? std::optional<double>(factor) : std::nullopt;
+}
+
+std::optional<double> EnergyAggregationService::marginalSavedMinutes(std::optional<double> tteMinutes,
+                                                                     double systemW, double processW,
+                                                                     double floorWatts) {
+    if (!tteMinutes || !(*tteMinutes > 0)) return std::nullopt;
+    const std::optional<double> factor = stretch(systemW, processW, floorWatts);
+    if (!factor) return std::nullopt;
+    return *tteMinutes * *factor;
+}
+
+double EnergyAggregationService::centralFloor(FloorBounds floors) {
+    return std::min(std::max(floors.first, S::fallbackFloorWatts), floors.second);
+}
+
+EnergyAggregationService::HorizonWatts EnergyAggregationService::horizonWatts(const SeriesSlots& series,
+                                                                              const BaseMetrics& base,
+                                                                              FloorBounds floors) {
+    return {base.horizonDraw(series, centralFloor(floors)).watts, base.horizonDraw(series, floors.second).low};
+}
+
+std::optional<EnergyAggregationService::Projection> EnergyAggregationService::projectedSaving(
+    const SeriesSlots& series, const BaseMetrics& base, FloorBounds floors) {
+    const BaseMetrics::Draw atHigh = base.horizonDraw(series, floors.second);
+    const BaseMetrics::Draw atLow = base.horizonDraw(series, floors.first);
+    if (atHigh.observations < 2) return std::nullopt;
+    const std::optional<double> tte = base.promiseTTEMinutes();
+    const double systemW = base.predictionSystemW;
+    // The pessimistic pair (low draw at the high floor) and the optimistic one bound the estimate.
+    const auto savedA = marginalSavedMinutes(tte, systemW, atHigh.low, floors.second);
+    const auto savedB = marginalSavedMinutes(tte, systemW, atLow.high, floors.first);
+    if (!savedA || !savedB) return std::nullopt;
+    const double stretchA = *stretch(systemW, atHigh.low, floors.second);
+    const double stretchB = *stretch(systemW, atLow.high, floors.first);
+    return Projection{std::min(*savedA, *savedB), std::max(*savedA, *savedB), std::min(stretchA, stretchB),
+                      std::max(stretchA, stretchB)};
+}
+
+std::string EnergyAggregationService::deriveName(const ProcessEnergy& process) {
+    if (process.bundleID) {
+        const std::string& id = *process.bundleID;
+        const auto dot = id.rfind('.');
+        return dot == std::string::npos ? id : id.substr(dot + 1);
+    }
+    return lastPathComponent(process.path);
+}
+
+EnergyAggregationService::Series EnergyAggregationService::makeSeries(const WindowRefs& windows) {
+    // Built in a map keyed by views into the windows, then moved out once per key.
+    std::unordered_map<std::string_view, SeriesSlots> byKey;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        for (const ProcessEnergy& p : windows[i]->processEnergyList) {
+            auto [it, inserted] = byKey.try_emplace(p.key());
+            if (inserted) it->second.resize(windows.size());
+            std::optional<SeriesSample>& slot = it->second[i];
+            if (!slot) slot.emplace();
+            *slot += SeriesSample{finiteOrZero(p.energyWh), finiteOrZero(p.gpuWh)};
+        }
+    }
+    Series series;
+    series.reserve(byKey.size());
+    for (auto& [key, slots] : byKey) series.emplace(std::string(key), std::move(slots));
+    return series;
+}
+
+EnergyAggregationService::SeriesSlots EnergyAggregationService::mergeSeries(const std::set<std::string>& keys,
+                                                                            const Series& series,
+                                                                            std::size_t count) {
+    SeriesSlots merged(count);
+    for (const std::string& key : keys) {
+        const auto it = series.find(key);
+        if (it == series.end()) continue;
+        const SeriesSlots& slots = it->second;
+        for (std::size_t j = 0; j < std::min(count, slots.size()); ++j) {
+            if (!slots[j]) continue;
+            if (!merged[j]) merged[j].emplace();
+            *merged[j] += *slots[j];
+        }
+    }
+    return merged;
+}
+
+double EnergyAggregationService::groupEnergyWh(const std::vector<EnergyWindow>& windows,
+                                               const std::string& key) const {
+    if (windows.empty()) return 0;
+    std::vector<ProcessEnergyImpact> consumers;
+    for (const EnergyWindow& w : windows) {
+        const double cpuScale = S::namedShareOfManaged(w) * S::managedFraction(w);
+        const double gpuFactor = S::gpuEnergyFactor(w);
+        for (const ProcessEnergy& p : w.processEnergyList) {
+            ProcessEnergyImpact c;
+            c.id = p.key();
+            c.timestamp = w.timestamp;
+            c.name = deriveName(p);
+            c.pid = p.pid;
+            c.ppid = p.ppid;
+            c.path = p.path;
+            c.bundleID = p.bundleID;
+            c.ownerPath = p.ownerPath;
+            c.ownerBundleID = p.ownerBundleID;
+            c.isSystem = p.isSystem;
+            c.energy = cpuScale * finiteOrZero(p.energyWh) + gpuFactor * finiteOrZero(p.gpuWh);
+            consumers.push_back(std::move(c));
+        }
+    }
+    for (const GroupEnergyImpact& g : grouping_->group(consumers))
+        if (g.id == key) return g.energy;
+    return 0;
 }
 
 } // namespace vantorel
