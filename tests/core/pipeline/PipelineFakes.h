@@ -184,6 +184,7 @@ public:
     std::vector<SessionSummary> sessionWrites; // every session save, in order
     std::vector<Instant> completedSince;       // every completedWindows(since) asked
     std::vector<Instant> lastCompletedBefore;  // every lastCompletedWindow(before) asked
+    int failSessionSaves = 0;                  // session saves still to refuse
     std::vector<Write> writes;
     int chargeWrites = 0;
     int cleanups = 0;
@@ -262,6 +263,10 @@ public:
     }
     bool save(const SessionSummary& session) override {
         if (failWrites) return false;
+        if (failSessionSaves > 0) {
+            --failSessionSaves;
+            return false;
+        }
         sessionWrites.push_back(session);
         sessions[session.id] = session;
         return true;

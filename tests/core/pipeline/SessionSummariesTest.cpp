@@ -187,6 +187,40 @@ TEST(SessionSummaries, OneIdentifierIsWrittenOnce) {
     EXPECT_DOUBLE_EQ(m.memoryStore.sessions.at(s.identifier()).energyWh, 8 * 0.25); // both parts
 }
 
+TEST(SessionSummaries, AFailedSaveDoesNotStopTheNextOne) {
+    Machine m;
+    m.battery.next = fakes::discharging(10);
+    const Instant older = T.addingSeconds(-7200), newer = T.addingSeconds(-1800);
+    putCompleted(m.memoryStore, older, 6, older);
+    putCompleted(m.memoryStore, newer, 6, newer);
+    m.memoryStore.failSessionSaves = 1; // the newest, saved first
+    auto p = m.makePipeline();
+    p->start();
+    ASSERT_EQ(m.memoryStore.sessionWrites.size(), 1u);
+    EXPECT_EQ(m.memoryStore.sessionWrites[0].id, older.identifier());
+}
+
+TEST(SessionSummaries, ConfirmedMainsStoresTheOpenWindowAndRebuildsTwoDays) {
+    Machine m;
+    m.battery.next = fakes::discharging(10);
+    auto p = m.makePipeline();
+    p->start();
+    m.run(300);
+    ASSERT_TRUE(p->currentWindow());
+    const EnergyWindow open = *p->currentWindow();
+    const std::size_t rebuilds = p->sessionSummaryRebuilds();
+
+    m.battery.next = fakes::onMains();
+    p->notePowerSourceEvent();
+    m.run(1.5); // the confirmation
+    ASSERT_EQ(p->powerGate().source, PowerSource::ac);
+    EXPECT_EQ(p->sessionSummaryRebuilds(), rebuilds + 1);
+    EXPECT_EQ(m.memoryStore.completedSince.back(), m.clock.now().addingSeconds(-172'800));
+    const SessionSummary& s = m.memoryStore.sessionWrites.back();
+    EXPECT_EQ(s.id, open.sessionStartedAt->identifier());
+    EXPECT_GE(s.endedAt, open.timestamp.addingSeconds(open.durationSeconds)); // the stored open window counts
+}
+
 TEST(SessionSummaries, TenMinutesOnBatteryOnTheRealStore) {
     char tmpl[] = "/tmp/vantorel-summaries-XXXXXX";
     const std::filesystem::path dir = mkdtemp(tmpl);
