@@ -255,6 +255,13 @@ TEST(SessionSummaries, TenMinutesOnBatteryOnTheRealStore) {
         EXPECT_GT(s.measuredSeconds, 0);
         EXPECT_GT(s.startChargePercent, s.endChargePercent);
         EXPECT_EQ(s.osVersion, PipelineService::osVersion());
+        // The real aggregation ranks the three busy processes as applications.
+        EXPECT_EQ(s.topApps.size(), 3u);
+        EXPECT_TRUE(s.topAppName);
+        EXPECT_GE(s.baselineShare, 0);
+        EXPECT_LT(s.baselineShare, 1);
+        ASSERT_EQ(s.powerProfile.size(), 12u);
+        EXPECT_GT(s.powerProfile.front(), 0);
     }
     std::filesystem::remove_all(dir);
 }
