@@ -6,6 +6,8 @@
 
 #include "PipelineFakes.h"
 #include "core/pipeline/AppDatabasePipelineStore.h"
+#include "core/pipeline/EnergyImpactGroupingService.h"
+#include "core/platform/fixture/FixtureBundleInfoReader.h"
 #include "core/platform/fixture/FixtureApplicationScopes.h"
 #include "core/platform/fixture/FixtureBatteryController.h"
 #include "core/platform/fixture/FixtureCoalitionSource.h"
@@ -135,6 +137,12 @@ TEST(EndToEnd, BatteryDaySleepAndMainsOnTheRealStore) {
     {
         fakes::Machine m;
         ScriptedLaptop laptop(m.clock);
+        // The real grouping, with the editor's desktop entry naming it.
+        auto bundles = std::make_shared<FixtureBundleInfoReader>();
+        bundles->bundles[editorDesktop] = BundleInfo{{}, {{"CFBundleName", std::string("Editor")}}};
+        const EnergyAggregationService aggregation(std::make_shared<EnergyImpactGroupingService>(bundles),
+                                                   [](const auto&, const auto&) { return true; });
+        m.aggregationService = &aggregation;
         MemoryPreferences storePrefs;
         NoHousekeeping housekeeping;
         auto open = [&] { return AppDatabase::makeShared(file, storePrefs, m.clock, AppDatabase::OpenOptions{}); };
@@ -217,6 +225,25 @@ TEST(EndToEnd, BatteryDaySleepAndMainsOnTheRealStore) {
             }
         }
         EXPECT_GE(withEditor, static_cast<int>(windows.size()) * 9 / 10);
+
+        // Two battery sessions, cut by the sleep; the later one knows it began after it.
+        const auto sessions = database->allSessionSummaries();
+        ASSERT_EQ(sessions.size(), 2u);
+        const auto& first = sessions[0].startedAt < sessions[1].startedAt ? sessions[0] : sessions[1];
+        const auto& second = sessions[0].startedAt < sessions[1].startedAt ? sessions[1] : sessions[0];
+        EXPECT_LE(first.endedAt, sleptAt);
+        EXPECT_GE(second.startedAt.addingSeconds(90), wokeAt);
+        EXPECT_EQ(second.startReason, SessionBoundary::Reason::sleep);
+        EXPECT_NEAR(second.sleepSecondsBefore, 40 * 60, 200);
+        EXPECT_GT(first.measuredSeconds, 2.5 * 3600 * 0.5);
+        EXPECT_GT(first.startChargePercent, first.endChargePercent);
+        EXPECT_EQ(first.osVersion, PipelineService::osVersion());
+        for (const auto* s : {&first, &second}) {
+            ASSERT_TRUE(s->topAppName) << s->id;
+            EXPECT_EQ(*s->topAppName, "Editor") << s->id;
+            ASSERT_FALSE(s->topApps.empty()) << s->id;
+            EXPECT_GT(s->topApps[0].share, 0.3) << s->id;
+        }
 
         // One charge summary for the hour on mains.
         const auto charges = database->chargeSummaries(std::nullopt);

@@ -314,6 +314,7 @@ struct Machine {
     SystemUsageProviderProtocol* usageProvider = nullptr;
     SamplingPolicyProtocol* samplingPolicy = nullptr;
     const EnergyProjectionServiceProtocol* predictionService = nullptr;
+    const EnergyAggregationService* aggregationService = nullptr;
 
     std::shared_ptr<PipelineService> makePipeline() {
         PipelineService::Dependencies deps{*store,
@@ -321,7 +322,8 @@ struct Machine {
                                            usageProvider ? *usageProvider : usage,
                                            predictionService ? *predictionService : projection,
                                            samplingPolicy ? *samplingPolicy : policy,
-                                           live,       funnel,       liveSample, visibility, regression, aggregation, nullptr,
+                                           live,       funnel,       liveSample, visibility, regression,
+                                           aggregationService ? *aggregationService : aggregation, nullptr,
                                            withPulse ? &pulse : nullptr, prefs, scheduler,
                                            manual ? static_cast<Executor&>(manualLoop) : loop, main,
                                            [] {
