@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/pipeline/EnergyImpactGroupingService.h"
 #include "core/pipeline/EnergyProjectionService.h"
 #include "core/platform/fixture/FixtureApplicationScopes.h"
 #include "core/platform/fixture/FixtureCoalitionSource.h"
@@ -117,6 +118,9 @@ static void BM_CollectOnBattery(benchmark::State& state) {
     BusyTable busy(static_cast<int>(state.range(0)), machine.clock.now());
     EveryTick policy;
     machine.samplingPolicy = &policy;
+    const EnergyAggregationService aggregation(std::make_shared<EnergyImpactGroupingService>(),
+                                               [](const auto&, const auto&) { return true; });
+    machine.aggregationService = &aggregation;
     machine.usageProvider = &busy.usage;
     machine.battery.script = [](Instant) { return fakes::discharging(14); };
     auto pipeline = machine.makePipeline();
