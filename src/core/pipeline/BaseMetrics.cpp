@@ -7,6 +7,22 @@
 
 namespace vantorel {
 
+BaseMetrics::KeyIndex BaseMetrics::KeyIndex::of(const std::vector<const EnergyWindow*>& windows) {
+    KeyIndex index;
+    std::unordered_map<std::string_view, std::uint32_t> byKey;
+    index.ofProcess.reserve(windows.size());
+    for (const EnergyWindow* w : windows) {
+        std::vector<std::uint32_t>& row = index.ofProcess.emplace_back();
+        row.reserve(w->processEnergyList.size());
+        for (const ProcessEnergy& p : w->processEnergyList) {
+            const auto [it, inserted] = byKey.try_emplace(p.key(), static_cast<std::uint32_t>(index.keys.size()));
+            if (inserted) index.keys.push_back(it->first);
+            row.push_back(it->second);
+        }
+    }
+    return index;
+}
+
 std::optional<double> BaseMetrics::promiseTTEMinutes() const {
     if (promiseBaseMinutes && *promiseBaseMinutes > 0) return promiseBaseMinutes;
     if (remainingWh && *remainingWh > 0 && predictionSystemW > 0) return *remainingWh / predictionSystemW * 60;

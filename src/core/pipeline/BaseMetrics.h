@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct BaseMetrics {
         bool operator==(const Draw&) const = default;
     };
     using ShareOfWindow = double (*)(const EnergyWindow&);
+    // The process keys of the windows, hashed once per call: every key in
+    // first-seen order and, per window and process, the index of its key.
+    struct KeyIndex {
+        std::vector<std::string_view> keys{};
+        std::vector<std::vector<std::uint32_t>> ofProcess{};
+        static KeyIndex of(const std::vector<const EnergyWindow*>& windows);
+    };
 
     std::vector<ProcessEnergy> aggregated{};       // whole pool energy per process key (CPU and GPU)
     std::vector<const EnergyWindow*> windows{};    // the usable windows, oldest first
@@ -48,6 +56,7 @@ struct BaseMetrics {
     double predictionSystemW = 0;
     std::size_t recentWindowCount = 1;
     bool savingsTrusted = false;
+    KeyIndex keyIndex{};
 
     // Battery time left in minutes: the caller's promise, else the smoothed
     // remaining energy at the recent draw; none without either.

@@ -89,21 +89,22 @@ std::string EnergyAggregationService::deriveName(const ProcessEnergy& process) {
     return lastPathComponent(process.path);
 }
 
-EnergyAggregationService::Series EnergyAggregationService::makeSeries(const WindowRefs& windows) {
-    // Built in a map keyed by views into the windows, then moved out once per key.
-    std::unordered_map<std::string_view, SeriesSlots> byKey;
+EnergyAggregationService::Series EnergyAggregationService::makeSeries(const WindowRefs& windows,
+                                                                      const BaseMetrics::KeyIndex& index) {
+    std::vector<SeriesSlots> byKey(index.keys.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        for (const ProcessEnergy& p : windows[i]->processEnergyList) {
-            auto [it, inserted] = byKey.try_emplace(p.key());
-            if (inserted) it->second.resize(windows.size());
-            std::optional<SeriesSample>& slot = it->second[i];
-            if (!slot) slot.emplace();
-            *slot += SeriesSample{finiteOrZero(p.energyWh), finiteOrZero(p.gpuWh)};
+        const std::vector<std::uint32_t>& keys = index.ofProcess[i];
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            const ProcessEnergy& p = windows[i]->processEnergyList[j];
+            SeriesSlots& slots = byKey[keys[j]];
+            if (slots.empty()) slots.resize(windows.size());
+            if (!slots[i]) slots[i].emplace();
+            *slots[i] += SeriesSample{finiteOrZero(p.energyWh), finiteOrZero(p.gpuWh)};
         }
     }
     Series series;
     series.reserve(byKey.size());
-    for (auto& [key, slots] : byKey) series.emplace(std::string(key), std::move(slots));
+    for (std::size_t k = 0; k < byKey.size(); ++k) series.emplace(std::string(index.keys[k]), std::move(byKey[k]));
     return series;
 }
 

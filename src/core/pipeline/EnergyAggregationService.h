@@ -92,14 +92,15 @@ private:
     // Base metrics.
     static std::optional<Context> makeContext(const std::vector<EnergyWindow>& windows, int minWindows);
     static std::size_t firstIndex(double withinSeconds, const WindowRefs& windows);
-    static std::vector<ProcessEnergy> aggregateProcesses(const WindowRefs& windows);
-    static std::unordered_map<std::string, std::vector<std::int32_t>> livePIDs(const WindowRefs& windows);
+    static std::vector<ProcessEnergy> aggregateProcesses(const WindowRefs& windows, const BaseMetrics::KeyIndex& index);
+    static std::unordered_map<std::string, std::vector<std::int32_t>> livePIDs(const WindowRefs& windows,
+                                                                               const BaseMetrics::KeyIndex& index);
     static std::optional<double> smoothedRemainingWh(const WindowRefs& windows);
     static std::optional<BaseMetrics> makeBaseMetrics(const std::vector<EnergyWindow>& windows, int minWindows,
                                                       std::optional<double> promiseBaseMinutes);
 
     // Series, draws and savings.
-    static Series makeSeries(const WindowRefs& windows);
+    static Series makeSeries(const WindowRefs& windows, const BaseMetrics::KeyIndex& index);
     static SeriesSlots mergeSeries(const std::set<std::string>& keys, const Series& series, std::size_t count);
     static double centralFloor(FloorBounds floors);
     static HorizonWatts horizonWatts(const SeriesSlots& series, const BaseMetrics& base, FloorBounds floors);

@@ -81,7 +81,7 @@ std::vector<GroupHistoricalImpact> EnergyAggregationService::historicalGroupImpa
         lastTwo.push_back(&windows[i]);
     const std::unordered_set<std::string> activeKeys = activeProcessKeys(lastTwo);
     const Instant reference = base.windows.back()->timestamp; // a context is never empty
-    const Series series = makeSeries(base.windows);
+    const Series series = makeSeries(base.windows, base.keyIndex);
     const std::optional<double> tte = base.promiseTTEMinutes();
     const std::size_t count = base.windows.size();
 

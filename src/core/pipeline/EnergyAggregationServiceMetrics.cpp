@@ -1,7 +1,6 @@
 // Base metrics of a window set: the usable windows and the sums over them.
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 #include "core/pipeline/EnergyAggregationService.h"
 #include "core/pipeline/EnergyWindowShares.h"
@@ -44,58 +43,61 @@ std::size_t EnergyAggregationService::firstIndex(double withinSeconds, const Win
     return i;
 }
 
-std::vector<ProcessEnergy> EnergyAggregationService::aggregateProcesses(const WindowRefs& windows) {
-    // First-seen order keeps the result (and the grouping's titles) deterministic.
-    std::vector<ProcessEnergy> records;
-    std::unordered_map<std::string_view, std::size_t> index;
-    for (const EnergyWindow* w : windows) {
-        const double cpuScale = S::managedFraction(*w) * S::namedShareOfManaged(*w);
-        const double gpuFactor = S::gpuEnergyFactor(*w);
-        for (const ProcessEnergy& p : w->processEnergyList) {
+std::vector<ProcessEnergy> EnergyAggregationService::aggregateProcesses(const WindowRefs& windows,
+                                                                       const BaseMetrics::KeyIndex& index) {
+    // One record per key, in first-seen order, which keeps the result (and the grouping's titles) deterministic.
+    std::vector<std::optional<ProcessEnergy>> records(index.keys.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const EnergyWindow& w = *windows[i];
+        const double cpuScale = S::managedFraction(w) * S::namedShareOfManaged(w);
+        const double gpuFactor = S::gpuEnergyFactor(w);
+        const std::vector<std::uint32_t>& keys = index.ofProcess[i];
+        for (std::size_t j = 0; j < w.processEnergyList.size(); ++j) {
+            const ProcessEnergy& p = w.processEnergyList[j];
             const double energyWh = finiteOrZero(p.energyWh) * cpuScale;
             const double gpuWh = finiteOrZero(p.gpuWh) * gpuFactor;
-            auto [it, inserted] = index.try_emplace(p.key(), records.size());
-            if (inserted) {
-                ProcessEnergy scaled = p;
-                scaled.energyWh = energyWh;
-                scaled.gpuWh = gpuWh;
-                records.push_back(std::move(scaled));
+            std::optional<ProcessEnergy>& stored = records[keys[j]];
+            if (!stored) {
+                stored = p;
+                stored->energyWh = energyWh;
+                stored->gpuWh = gpuWh;
                 continue;
             }
-            ProcessEnergy& stored = records[it->second];
-            stored.pid = p.pid;
-            stored.ppid = p.ppid;
-            stored.energyWh += energyWh;
-            stored.gpuWh += gpuWh;
+            // The newest identifiers, the first-seen bundle, paths and system flag.
+            stored->pid = p.pid;
+            stored->ppid = p.ppid;
+            stored->energyWh += energyWh;
+            stored->gpuWh += gpuWh;
         }
     }
     std::vector<ProcessEnergy> out;
     out.reserve(records.size());
-    for (ProcessEnergy& p : records) {
-        if (!(p.energyWh > 0) && !(p.gpuWh > 0)) continue;
-        p.energyWh += p.gpuWh;
-        out.push_back(std::move(p));
+    for (std::optional<ProcessEnergy>& p : records) {
+        if (!p || (!(p->energyWh > 0) && !(p->gpuWh > 0))) continue;
+        p->energyWh += p->gpuWh;
+        out.push_back(std::move(*p));
     }
     return out;
 }
 
 std::unordered_map<std::string, std::vector<std::int32_t>> EnergyAggregationService::livePIDs(
-    const WindowRefs& windows) {
+    const WindowRefs& windows, const BaseMetrics::KeyIndex& index) {
     struct Seen {
         std::size_t window = 0;
         std::vector<std::int32_t> pids;
     };
-    std::unordered_map<std::string_view, Seen> seen;
+    std::vector<Seen> seen(index.keys.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        for (const ProcessEnergy& p : windows[i]->processEnergyList) {
-            auto [it, inserted] = seen.try_emplace(p.key(), Seen{i, {}});
-            if (!inserted && it->second.window != i) it->second = Seen{i, {}};
-            it->second.pids.push_back(p.pid);
+        const std::vector<std::uint32_t>& keys = index.ofProcess[i];
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            Seen& s = seen[keys[j]];
+            if (s.window != i || s.pids.empty()) s = Seen{i, {}};
+            s.pids.push_back(windows[i]->processEnergyList[j].pid);
         }
     }
     std::unordered_map<std::string, std::vector<std::int32_t>> out;
     out.reserve(seen.size());
-    for (auto& [key, s] : seen) out.emplace(std::string(key), std::move(s.pids));
+    for (std::size_t k = 0; k < seen.size(); ++k) out.emplace(std::string(index.keys[k]), std::move(seen[k].pids));
     return out;
 }
 
@@ -141,7 +143,8 @@ std::optional<BaseMetrics> EnergyAggregationService::makeBaseMetrics(const std::
     if (!context) return std::nullopt;
 
     BaseMetrics b;
-    b.aggregated = aggregateProcesses(context->windows);
+    b.keyIndex = BaseMetrics::KeyIndex::of(context->windows);
+    b.aggregated = aggregateProcesses(context->windows, b.keyIndex);
     b.windows = std::move(context->windows);
     const WindowRefs& ws = b.windows;
 
@@ -183,7 +186,7 @@ std::optional<BaseMetrics> EnergyAggregationService::makeBaseMetrics(const std::
     const std::size_t horizon = ws.size() - b.predictionStart;
     b.savingsTrusted = horizon > 0 && static_cast<double>(trusted) / static_cast<double>(horizon) > 0.5;
 
-    b.livePIDs = livePIDs(ws);
+    b.livePIDs = livePIDs(ws, b.keyIndex);
     b.remainingWh = smoothedRemainingWh(ws);
     b.promiseBaseMinutes = promiseBaseMinutes;
     return b;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/pipeline/EnergyAggregationService.h"
+#include "core/pipeline/EnergyImpactGroupingService.h"
 
 namespace vantorel {
 
@@ -32,10 +33,10 @@ struct EnergyAggregationServiceTestAccess {
         return Service::firstIndex(seconds, refs(w));
     }
     static std::vector<ProcessEnergy> aggregateProcesses(const std::vector<EnergyWindow>& w) {
-        return Service::aggregateProcesses(refs(w));
+        return Service::aggregateProcesses(refs(w), BaseMetrics::KeyIndex::of(refs(w)));
     }
     static std::unordered_map<std::string, std::vector<std::int32_t>> livePIDs(const std::vector<EnergyWindow>& w) {
-        return Service::livePIDs(refs(w));
+        return Service::livePIDs(refs(w), BaseMetrics::KeyIndex::of(refs(w)));
     }
     static std::optional<double> smoothedRemainingWh(const std::vector<EnergyWindow>& w) {
         return Service::smoothedRemainingWh(refs(w));
@@ -44,7 +45,9 @@ struct EnergyAggregationServiceTestAccess {
                                                   std::optional<double> promise = std::nullopt) {
         return Service::makeBaseMetrics(w, minWindows, promise);
     }
-    static Series makeSeries(const std::vector<EnergyWindow>& w) { return Service::makeSeries(refs(w)); }
+    static Series makeSeries(const std::vector<EnergyWindow>& w) {
+        return Service::makeSeries(refs(w), BaseMetrics::KeyIndex::of(refs(w)));
+    }
     static SeriesSlots mergeSeries(const std::set<std::string>& keys, const Series& s, std::size_t count) {
         return Service::mergeSeries(keys, s, count);
     }
@@ -66,29 +69,16 @@ struct EnergyAggregationServiceTestAccess {
 
 namespace testing_aggregation {
 
-// Groups by process key, system processes into "sys"; titles are the first
-// member's name. Members keep input order.
-class KeyedGrouping final : public EnergyImpactGroupingServiceProtocol {
+// The real grouping (names from paths), remembering what it was given.
+class RecordingGrouping final : public EnergyImpactGroupingServiceProtocol {
 public:
     mutable std::vector<ProcessEnergyImpact> lastConsumers;
 
     std::vector<GroupEnergyImpact> group(const std::vector<ProcessEnergyImpact>& consumers) const override {
         lastConsumers = consumers;
-        std::map<std::string, GroupEnergyImpact> groups;
-        for (const auto& c : consumers) {
-            const std::string id = c.isSystem ? "sys" : c.key();
-            auto& g = groups[id];
-            if (g.processEnergyImpacts.empty()) g.name = c.isSystem ? "System processes" : c.name;
-            g.id = id;
-            g.timestamp = std::max(g.timestamp, c.timestamp);
-            g.energy += c.energy;
-            g.isSystem = c.isSystem;
-            g.processEnergyImpacts.push_back(c);
-        }
-        std::vector<GroupEnergyImpact> out;
-        for (auto& [key, g] : groups) out.push_back(std::move(g));
-        return out;
+        return real.group(consumers);
     }
+    EnergyImpactGroupingService real;
 };
 
 inline const Instant origin = Instant::fromSeconds(1'714'564'800); // on the 90 s grid

@@ -13,7 +13,7 @@ namespace {
 bool alwaysRunning(const std::vector<std::string>&, const std::vector<std::int32_t>&) { return true; }
 
 struct History : ::testing::Test {
-    std::shared_ptr<KeyedGrouping> grouping = std::make_shared<KeyedGrouping>();
+    std::shared_ptr<RecordingGrouping> grouping = std::make_shared<RecordingGrouping>();
     EnergyAggregationService service{grouping, alwaysRunning};
 
     static const GroupHistoricalImpact* row(const std::vector<GroupHistoricalImpact>& rows, const std::string& key) {
@@ -49,7 +49,7 @@ TEST_F(History, RowsOfAnApplicationTheSystemAndTheHardware) {
     const auto rows = service.historicalGroupImpact(fiveWindows(), std::nullopt);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].key, "hardware");
-    EXPECT_EQ(rows[1].key, "com.example.editor");
+    EXPECT_EQ(rows[1].key, "b:com.example.editor");
     EXPECT_EQ(rows[2].key, "sys");
 
     const GroupHistoricalImpact& editor = rows[1];
@@ -87,6 +87,7 @@ TEST_F(History, RowsOfAnApplicationTheSystemAndTheHardware) {
 
     // The system group promises nothing, while its member carries its own projection.
     const GroupHistoricalImpact& system = rows[2];
+    EXPECT_EQ(system.name, Strings::groupSystem());
     EXPECT_TRUE(system.isSystem);
     EXPECT_FALSE(system.savedMinutes || system.savedMinutesHigh || system.stretchLow || system.stretchHigh ||
                  system.savedPctOfLife);
@@ -129,20 +130,20 @@ TEST_F(History, SavingsNeedABatteryTimeAndADraw) {
     auto ws = fiveWindows();
     for (auto& w : ws) w.lastRemainingWh = 0;
     auto rows = service.historicalGroupImpact(ws, std::nullopt);
-    const auto* editor = row(rows, "com.example.editor");
+    const auto* editor = row(rows, "b:com.example.editor");
     ASSERT_TRUE(editor);
     EXPECT_FALSE(editor->savedMinutes || editor->savedPctOfLife || editor->stretchLow);
     EXPECT_NEAR(editor->watts, 1, 1e-9); // the draw needs no battery time
 
     // A promise base replaces the remaining energy.
     rows = service.historicalGroupImpact(ws, std::nullopt, 2, 600.0);
-    editor = row(rows, "com.example.editor");
+    editor = row(rows, "b:com.example.editor");
     ASSERT_TRUE(editor && editor->savedMinutes && editor->savedPctOfLife);
     EXPECT_NEAR(*editor->savedMinutes, 600 * stretchOf(10, lowOf(0.6, 5), 8.5), 1e-6);
 
     // Floor bounds of the caller move the band: central floor 6 W, high 6 W.
     rows = service.historicalGroupImpact(ws, std::make_pair(3.0, 6.0), 2, 600.0);
-    editor = row(rows, "com.example.editor");
+    editor = row(rows, "b:com.example.editor");
     ASSERT_TRUE(editor);
     EXPECT_NEAR(editor->watts, 1.6, 1e-9);
     EXPECT_NEAR(editor->wattsLow, lowOf(1.6, 5), 1e-9);
@@ -156,7 +157,7 @@ TEST_F(History, SavingsNeedABatteryTimeAndADraw) {
         quiet.push_back(w);
     }
     rows = service.historicalGroupImpact(quiet, std::nullopt);
-    editor = row(rows, "com.example.editor");
+    editor = row(rows, "b:com.example.editor");
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->watts, 0);
     EXPECT_FALSE(editor->savedMinutes || editor->savedPctOfLife);
@@ -256,7 +257,8 @@ TEST_F(History, EqualEnergyOrderedByNameThenKey) {
                                process("com.one.tool", 3, 0.1), process("com.x.alpha", 4, 0.1)};
     std::vector<std::string> keys;
     for (const auto& r : service.historicalGroupImpact(ws, std::nullopt)) keys.push_back(r.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"hardware", "com.x.alpha", "com.a.beta", "com.one.tool", "com.two.tool"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"hardware", "b:com.x.alpha", "b:com.a.beta", "b:com.one.tool",
+                                              "b:com.two.tool"}));
 }
 
 TEST_F(History, ActivityOfMembersAndGroups) {
@@ -274,11 +276,11 @@ TEST_F(History, ActivityOfMembersAndGroups) {
     ws[10].processEnergyList.push_back(process("/usr/sbin/late", 9, 0.1, 0, true));
 
     const auto rows = service.historicalGroupImpact(ws, std::nullopt);
-    EXPECT_EQ(row(rows, "com.example.old")->activity, AppActivity::idle);
-    EXPECT_EQ(row(rows, "com.example.fresh")->activity, AppActivity::new_);
-    EXPECT_EQ(row(rows, "com.example.steady")->activity, AppActivity::ongoing);
-    EXPECT_FALSE(row(rows, "com.example.old")->isActive());
-    EXPECT_TRUE(row(rows, "com.example.fresh")->isActive());
+    EXPECT_EQ(row(rows, "b:com.example.old")->activity, AppActivity::idle);
+    EXPECT_EQ(row(rows, "b:com.example.fresh")->activity, AppActivity::new_);
+    EXPECT_EQ(row(rows, "b:com.example.steady")->activity, AppActivity::ongoing);
+    EXPECT_FALSE(row(rows, "b:com.example.old")->isActive());
+    EXPECT_TRUE(row(rows, "b:com.example.fresh")->isActive());
 
     // A member met only in older windows is not active, even when its group is.
     const auto* system = row(rows, "sys");
@@ -287,8 +289,8 @@ TEST_F(History, ActivityOfMembersAndGroups) {
     for (const auto& m : system->processHistoricalImpacts)
         EXPECT_EQ(m.isActive, m.path == "/usr/sbin/late") << m.path;
     EXPECT_TRUE(system->isActive());
-    // Identifiers from the newest usable window that holds each key.
-    EXPECT_EQ(system->pids, (std::vector<std::int32_t>{4, 6}));
+    // Identifiers from the newest usable window that holds each key, in member order (most energy first).
+    EXPECT_EQ(system->pids, (std::vector<std::int32_t>{6, 4}));
 }
 
 // Adds a member the windows never held, as a grouping that merges more than it was given could.
@@ -300,10 +302,10 @@ public:
         stranger.id = stranger.path = "/opt/stranger";
         stranger.pid = 999;
         for (auto& g : groups)
-            if (g.id == "com.example.editor") g.processEnergyImpacts.push_back(stranger);
+            if (g.id == "b:com.example.editor") g.processEnergyImpacts.push_back(stranger);
         return groups;
     }
-    KeyedGrouping inner;
+    RecordingGrouping inner;
 };
 
 TEST(HistoryPIDs, MembersGiveTheirLiveIdentifiersOrTheirOwn) {
@@ -312,7 +314,7 @@ TEST(HistoryPIDs, MembersGiveTheirLiveIdentifiersOrTheirOwn) {
     ws[0].processEnergyList = {process("com.example.editor", 11, 0.1)};
     ws[1].processEnergyList = {process("com.example.editor", 31, 0.1), process("com.example.editor", 32, 0.1)};
     const auto rows = service.historicalGroupImpact(ws, std::nullopt);
-    const auto it = std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.key == "com.example.editor"; });
+    const auto it = std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.key == "b:com.example.editor"; });
     ASSERT_NE(it, rows.end());
     EXPECT_EQ(it->pids, (std::vector<std::int32_t>{31, 32, 999}));
     EXPECT_EQ(it->bundleIDs, (std::vector<std::string>{"com.example.editor"}));

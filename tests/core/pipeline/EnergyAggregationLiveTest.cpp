@@ -31,7 +31,7 @@ ProcessUsageSnapshot snapshot(const std::string& key, std::int32_t pid, std::uin
 }
 
 struct Live : ::testing::Test {
-    std::shared_ptr<KeyedGrouping> grouping = std::make_shared<KeyedGrouping>();
+    std::shared_ptr<RecordingGrouping> grouping = std::make_shared<RecordingGrouping>();
     std::vector<std::pair<std::vector<std::string>, std::vector<std::int32_t>>> asked;
     std::set<std::int32_t> running{1, 2};
     EnergyAggregationService service{grouping, [this](const std::vector<std::string>& ids,
@@ -77,7 +77,7 @@ TEST_F(Live, RowsShareThePoolAboveTheFloor) {
     auto b = breakdown({snapshot("com.example.a", 1, 3), snapshot("com.example.b", 2, 1)});
     ASSERT_TRUE(b);
     EXPECT_EQ(watts(*b), (std::vector<double>{9, 3}));
-    EXPECT_EQ(b->rows[0].id, "com.example.a");
+    EXPECT_EQ(b->rows[0].id, "b:com.example.a");
     EXPECT_EQ(b->totalAppCount, 2);
     EXPECT_DOUBLE_EQ(b->baselineWatts, 8);
     EXPECT_EQ(b->graphicsWatts, 0);
@@ -162,20 +162,20 @@ TEST_F(Live, AccumulatedEnergyWeighsTheRows) {
     const std::vector<ProcessUsageSnapshot> sample{snapshot("com.example.a", 1, 3), snapshot("com.example.b", 2, 1),
                                                    snapshot("com.example.c", 3, 5)};
     // c used energy in this sample but has nothing accumulated: no row; b weighs 3 of 4.
-    auto b = breakdown(sample, {{"com.example.a", 1}, {"com.example.b", 3}, {"com.example.gone", 100}});
+    auto b = breakdown(sample, {{"b:com.example.a", 1}, {"b:com.example.b", 3}, {"b:com.example.gone", 100}});
     ASSERT_TRUE(b);
     ASSERT_EQ(b->rows.size(), 2u);
-    EXPECT_EQ(b->rows[0].id, "com.example.b");
+    EXPECT_EQ(b->rows[0].id, "b:com.example.b");
     EXPECT_DOUBLE_EQ(b->rows[0].watts, 9);
     EXPECT_DOUBLE_EQ(b->rows[1].watts, 3);
     EXPECT_EQ(b->totalAppCount, 2);
 
     // A sum that is not finite weighs nothing rather than turning every row into not-a-number.
-    b = breakdown(sample, {{"com.example.a", 1}, {"com.example.b", std::nan("")}, {"com.example.c", inf}});
+    b = breakdown(sample, {{"b:com.example.a", 1}, {"b:com.example.b", std::nan("")}, {"b:com.example.c", inf}});
     ASSERT_TRUE(b);
     ASSERT_EQ(b->rows.size(), 1u);
     EXPECT_DOUBLE_EQ(b->rows[0].watts, 12);
-    EXPECT_FALSE(breakdown(sample, {{"com.example.a", -1}, {"com.example.b", 0}}));
+    EXPECT_FALSE(breakdown(sample, {{"b:com.example.a", -1}, {"b:com.example.b", 0}}));
 }
 
 TEST_F(Live, TopRowsAndTheRestInTheBaseline) {
@@ -208,8 +208,8 @@ TEST_F(Live, EqualWattsInIdentifierOrder) {
     ASSERT_TRUE(b);
     std::vector<std::string> ids;
     for (const auto& r : b->rows) ids.push_back(r.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"com.example.top", "/usr/bin/tool", "com.example.alpha",
-                                             "com.example.zeta"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"b:com.example.top", "b:com.example.alpha", "b:com.example.zeta",
+                                             "n:tool"}));
 }
 
 TEST_F(Live, RowsCarryTheirMembers) {
@@ -231,7 +231,7 @@ TEST_F(Live, GroupedInNanojoules) {
     ProcessUsageSnapshot app = snapshot("com.example.a", 6, 2'000);
     app.timestamp = origin.addingSeconds(9);
     const auto groups = service.groupedByEnergyNJ({tool, app});
-    ASSERT_EQ(groups.size(), 2u);
+    ASSERT_EQ(groups.size(), 2u); // a parent group and a bundle group
     const auto& consumers = grouping->lastConsumers;
     ASSERT_EQ(consumers.size(), 2u);
     // Without a bundle identifier the path is the identifier and its last component the name.

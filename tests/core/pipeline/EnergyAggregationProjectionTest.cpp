@@ -14,7 +14,7 @@ const double notANumber = std::nan("");
 const double inf = std::numeric_limits<double>::infinity();
 
 EnergyAggregationService service() {
-    return EnergyAggregationService(std::make_shared<KeyedGrouping>(),
+    return EnergyAggregationService(std::make_shared<RecordingGrouping>(),
                                     [](const std::vector<std::string>&, const std::vector<std::int32_t>&) {
                                         return true;
                                     });
@@ -178,8 +178,9 @@ TEST(AggregationProjection, GroupEnergyOverEveryWindow) {
     ws[0].processEnergyList = {process("com.example.editor", 1, 0.1)};
     ws[1].processEnergyList = {process("com.example.editor", 1, 0.2), process("/usr/bin/tool", 2, 0.4)};
     ws[1].isMeasurementValid = false; // every window counts here, usable or not
-    EXPECT_NEAR(s.groupEnergyWh(ws, "com.example.editor"), 0.15, 1e-12);
-    EXPECT_NEAR(s.groupEnergyWh(ws, "/usr/bin/tool"), 0.2, 1e-12);
-    EXPECT_EQ(s.groupEnergyWh(ws, "com.example.nothing"), 0);
+    EXPECT_NEAR(s.groupEnergyWh(ws, "b:com.example.editor"), 0.15, 1e-12);
+    EXPECT_NEAR(s.groupEnergyWh(ws, "n:tool"), 0.2, 1e-12);
+    EXPECT_EQ(s.groupEnergyWh(ws, "b:com.example.nothing"), 0);
+    EXPECT_EQ(s.groupEnergyWh(ws, "com.example.editor"), 0); // a process key is not a group identifier
     EXPECT_EQ(s.groupEnergyWh({}, "com.example.editor"), 0);
 }
