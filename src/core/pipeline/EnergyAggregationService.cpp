@@ -132,25 +132,29 @@ double EnergyAggregationService::groupEnergyWh(const std::vector<EnergyWindow>& 
     for (const EnergyWindow& w : windows) {
         const double cpuScale = S::namedShareOfManaged(w) * S::managedFraction(w);
         const double gpuFactor = S::gpuEnergyFactor(w);
-        for (const ProcessEnergy& p : w.processEnergyList) {
-            ProcessEnergyImpact c;
-            c.id = p.key();
-            c.timestamp = w.timestamp;
-            c.name = deriveName(p);
-            c.pid = p.pid;
-            c.ppid = p.ppid;
-            c.path = p.path;
-            c.bundleID = p.bundleID;
-            c.ownerPath = p.ownerPath;
-            c.ownerBundleID = p.ownerBundleID;
-            c.isSystem = p.isSystem;
-            c.energy = cpuScale * finiteOrZero(p.energyWh) + gpuFactor * finiteOrZero(p.gpuWh);
-            consumers.push_back(std::move(c));
-        }
+        for (const ProcessEnergy& p : w.processEnergyList)
+            consumers.push_back(
+                consumer(p, w.timestamp, cpuScale * finiteOrZero(p.energyWh) + gpuFactor * finiteOrZero(p.gpuWh)));
     }
     for (const GroupEnergyImpact& g : grouping_->group(consumers))
         if (g.id == key) return g.energy;
     return 0;
+}
+
+ProcessEnergyImpact EnergyAggregationService::consumer(const ProcessEnergy& p, Instant timestamp, double energy) {
+    ProcessEnergyImpact c;
+    c.id = p.key();
+    c.timestamp = timestamp;
+    c.name = deriveName(p);
+    c.pid = p.pid;
+    c.ppid = p.ppid;
+    c.path = p.path;
+    c.bundleID = p.bundleID;
+    c.ownerPath = p.ownerPath;
+    c.ownerBundleID = p.ownerBundleID;
+    c.isSystem = p.isSystem;
+    c.energy = energy;
+    return c;
 }
 
 } // namespace vantorel

@@ -110,6 +110,8 @@ private:
     static std::optional<Projection> projectedSaving(const SeriesSlots& series, const BaseMetrics& base,
                                                      FloorBounds floors);
     static std::string deriveName(const ProcessEnergy& process);
+    // A stored process as a consumer for the grouping, with the given energy.
+    static ProcessEnergyImpact consumer(const ProcessEnergy& process, Instant timestamp, double energy);
 
     // Rows.
     static std::unordered_set<std::string> activeProcessKeys(const WindowRefs& windows);

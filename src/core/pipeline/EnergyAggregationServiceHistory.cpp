@@ -88,18 +88,7 @@ std::vector<GroupHistoricalImpact> EnergyAggregationService::historicalGroupImpa
     std::vector<ProcessEnergyImpact> consumers;
     consumers.reserve(base.aggregated.size());
     for (const ProcessEnergy& p : base.aggregated) {
-        ProcessEnergyImpact c;
-        c.id = p.key();
-        c.timestamp = reference;
-        c.name = deriveName(p);
-        c.pid = p.pid;
-        c.ppid = p.ppid;
-        c.path = p.path;
-        c.bundleID = p.bundleID;
-        c.ownerPath = p.ownerPath;
-        c.ownerBundleID = p.ownerBundleID;
-        c.isSystem = p.isSystem;
-        c.energy = p.energyWh;
+        ProcessEnergyImpact c = consumer(p, reference, p.energyWh);
         c.estimatedMinutesSaved = base.avgW > 0 ? p.energyWh / base.avgW * 60 : 0;
         consumers.push_back(std::move(c));
     }

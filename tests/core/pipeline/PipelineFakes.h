@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/sensors/LiveBattery.h"
+#include "core/pipeline/EnergyImpactGroupingService.h"
 #include "core/pipeline/EnergyProjectionService.h"
 #include "core/pipeline/FloorRegressionStore.h"
 #include "core/pipeline/PipelineService.h"
@@ -129,25 +130,6 @@ public:
     std::function<void()> hook;
     bool mirror() const override { return visible; }
     void setOnBecameVisibleSecondary(std::function<void()> callback) override { hook = std::move(callback); }
-};
-
-// Groups by the process key alone, for loops whose tests don't look at groups.
-class KeyGrouping final : public EnergyImpactGroupingServiceProtocol {
-public:
-    std::vector<GroupEnergyImpact> group(const std::vector<ProcessEnergyImpact>& consumers) const override {
-        std::map<std::string, GroupEnergyImpact> groups;
-        for (const auto& c : consumers) {
-            auto& g = groups[c.key()];
-            g.id = g.name = c.key();
-            g.timestamp = std::max(g.timestamp, c.timestamp);
-            g.energy += c.energy;
-            g.isSystem = c.isSystem;
-            g.processEnergyImpacts.push_back(c);
-        }
-        std::vector<GroupEnergyImpact> out;
-        for (auto& [key, g] : groups) out.push_back(std::move(g));
-        return out;
-    }
 };
 
 class LiveSample final : public LiveSampleServiceProtocol {
@@ -304,7 +286,7 @@ struct Machine {
     EnergyProjectionService projection;
     FloorRegressionStore regression{prefs};
     LiveBatteryService live;
-    EnergyAggregationService aggregation{std::make_shared<KeyGrouping>(),
+    EnergyAggregationService aggregation{std::make_shared<EnergyImpactGroupingService>(),
                                          [](const std::vector<std::string>&, const std::vector<std::int32_t>&) {
                                              return true;
                                          }};

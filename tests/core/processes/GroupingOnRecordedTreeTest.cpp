@@ -16,24 +16,6 @@
 
 using namespace vantorel;
 
-namespace {
-
-void addTicks(const TreeCopy& tree, int pid, std::uint64_t ticks) {
-    const auto file = tree.path() / std::to_string(pid) / "stat";
-    std::ifstream in(file);
-    std::string line((std::istreambuf_iterator<char>(in)), {});
-    const auto close = line.rfind(')');
-    std::istringstream fields(line.substr(close + 2));
-    std::vector<std::string> f;
-    for (std::string t; fields >> t;) f.push_back(t);
-    f[11] = std::to_string(std::stoull(f[11]) + ticks);
-    std::string out = line.substr(0, close + 1);
-    for (const auto& t : f) out += " " + t;
-    tree.write(std::to_string(pid) + "/stat", out + "\n");
-}
-
-} // namespace
-
 // The sampler's owners on a recorded desktop, grouped with the names of the
 // desktop entries: an application's helper processes join its main process.
 TEST(GroupingOnRecordedTree, HelpersJoinTheirApplication) {
@@ -52,7 +34,7 @@ TEST(GroupingOnRecordedTree, HelpersJoinTheirApplication) {
     const auto t0 = Instant::fromMillis((1'740'787'200 + 7200) * 1000LL);
     const auto id = Uuid::random();
     ASSERT_FALSE(provider.fetch(t0, id));
-    for (const int pid : {400, 401, 100, 200, 500, 501}) addTicks(proc, pid, 10);
+    for (const int pid : {400, 401, 100, 200, 500, 501}) proc.addTicks(pid, 10);
     const auto f = provider.fetch(t0.addingSeconds(9), id);
     ASSERT_TRUE(f);
 

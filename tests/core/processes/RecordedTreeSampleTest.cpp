@@ -13,25 +13,6 @@
 
 using namespace vantorel;
 
-namespace {
-
-// Adds `ticks` to the utime field (14) of a recorded stat file.
-void addTicks(const TreeCopy& tree, int pid, std::uint64_t ticks) {
-    const auto file = tree.path() / std::to_string(pid) / "stat";
-    std::ifstream in(file);
-    std::string line((std::istreambuf_iterator<char>(in)), {});
-    const auto close = line.rfind(')');
-    std::istringstream fields(line.substr(close + 2));
-    std::vector<std::string> f;
-    for (std::string t; fields >> t;) f.push_back(t);
-    f[11] = std::to_string(std::stoull(f[11]) + ticks);
-    std::string out = line.substr(0, close + 1);
-    for (const auto& t : f) out += " " + t;
-    tree.write(std::to_string(pid) + "/stat", out + "\n");
-}
-
-} // namespace
-
 TEST(SystemUsageProviderOnRecordedTree, OwnersPathsAndSums) {
     const std::string fixtures = VANTOREL_FIXTURES;
     TreeCopy proc("proc/desktop");
@@ -47,9 +28,9 @@ TEST(SystemUsageProviderOnRecordedTree, OwnersPathsAndSums) {
     const auto t0 = Instant::fromMillis((1'740'787'200 + 7200) * 1000LL);
     const auto id = Uuid::random();
     ASSERT_FALSE(provider.fetch(t0, id));
-    addTicks(proc, 401, 100);  // 1 s of CPU
-    addTicks(proc, 100, 10);   // "a) b"
-    addTicks(proc, 200, 5);    // the daemon whose exe is unreadable
+    proc.addTicks(401, 100);  // 1 s of CPU
+    proc.addTicks(100, 10);   // "a) b"
+    proc.addTicks(200, 5);    // the daemon whose exe is unreadable
     const auto f = provider.fetch(t0.addingSeconds(9), id);
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->usage.coalitionMeasured);
