@@ -98,17 +98,24 @@ inline EnergyWindow window(int slot, double watts = 10, double seconds = 90) {
     return w;
 }
 
+// A key that starts with "/" is an executable path; any other is a bundle
+// identifier, with a path of its own.
+template <class Record>
+void identify(Record& r, const std::string& key) {
+    if (key.rfind('/', 0) == 0) {
+        r.path = key;
+    } else {
+        r.bundleID = key;
+        r.path = "/opt/" + key + "/bin/" + key;
+    }
+}
+
 inline ProcessEnergy process(const std::string& key, std::int32_t pid, double energyWh, double gpuWh = 0,
                              bool isSystem = false) {
     ProcessEnergy p;
     p.pid = pid;
     p.ppid = 1;
-    if (key.rfind('/', 0) == 0) {
-        p.path = key;
-    } else {
-        p.bundleID = key;
-        p.path = "/opt/" + key + "/bin/" + key;
-    }
+    identify(p, key);
     p.isSystem = isSystem;
     p.energyWh = energyWh;
     p.gpuWh = gpuWh;

@@ -19,12 +19,7 @@ ProcessUsageSnapshot snapshot(const std::string& key, std::int32_t pid, std::uin
     s.timestamp = origin;
     s.pid = pid;
     s.ppid = 1;
-    if (key.rfind('/', 0) == 0) {
-        s.path = key;
-    } else {
-        s.bundleID = key;
-        s.path = "/opt/" + key + "/bin/" + key;
-    }
+    identify(s, key);
     s.isSystem = isSystem;
     s.energyNJ = energyNJ;
     return s;

@@ -5,6 +5,7 @@
 
 #include "core/pipeline/EnergyProjectionService.h"
 #include "core/pipeline/EnergyWindowShares.h"
+#include "PipelineFakes.h"
 
 using namespace vantorel;
 
@@ -12,19 +13,7 @@ namespace {
 
 Instant utc(const char* text) { return *Instant::parseIdentifier(text); }
 
-BatterySnapshot reading(double watts, double remainingWh = 50, double percent = 80) {
-    BatterySnapshot b;
-    b.dischargeRate = watts;
-    b.power = -watts;
-    b.isOnBattery = true;
-    b.remainingWh = remainingWh;
-    b.rawRemainingWh = remainingWh;
-    b.rawRemainingMAh = remainingWh * 1000 / 11.4;
-    b.fullChargeMAh = 5000;
-    b.chargePercent = percent;
-    b.uptime = 10'000;
-    return b;
-}
+using fakes::discharging;
 
 ProcessUsageSnapshot proc(std::int32_t pid, std::uint64_t nj, std::uint64_t gpuNS = 0, const char* bundle = nullptr) {
     ProcessUsageSnapshot p;
@@ -64,11 +53,11 @@ TEST(EnergyProjection, AdmitsIntervalsOneToFortySecondsAndRatesFromTwoWatts) {
                           {40, 10, true},     {10, 2, true},       {std::nan(""), 10, false},
                           {10, std::numeric_limits<double>::infinity(), false}};
     for (const auto& c : cases) {
-        const auto r = service.calculate(utc("2024-05-01T12:00:10Z"), c.dt, reading(c.watts), {}, std::nullopt,
+        const auto r = service.calculate(utc("2024-05-01T12:00:10Z"), c.dt, discharging(c.watts), {}, std::nullopt,
                                          environment());
         EXPECT_EQ(r.has_value(), c.admitted) << c.dt << " s at " << c.watts << " W";
     }
-    BatterySnapshot noRate = reading(10);
+    BatterySnapshot noRate = discharging(10);
     noRate.dischargeRate.reset();
     EXPECT_FALSE(service.calculate(utc("2024-05-01T12:00:10Z"), 10, noRate, {}, std::nullopt, environment()));
 }
@@ -78,7 +67,7 @@ TEST(EnergyProjection, EightTwelveSecondSamplesFillOneWindow) {
     Instant t = utc("2024-05-01T12:34:30Z");
     for (int i = 0; i < 8; ++i) {
         t = t.addingSeconds(i == 0 ? 1 : 11); // all inside 12:34:30 ... 12:35:59
-        auto r = service.calculate(t, 12, reading(10), {}, open, environment());
+        auto r = service.calculate(t, 12, discharging(10), {}, open, environment());
         ASSERT_TRUE(r);
         EXPECT_FALSE(r->completedWindow);
         open = r->currentWindow;
@@ -93,14 +82,14 @@ TEST(EnergyProjection, EightTwelveSecondSamplesFillOneWindow) {
 }
 
 TEST(EnergyProjection, ANewSlotHandsBackTheFinishedWindowWithoutTheNewEnergy) {
-    auto a = service.calculate(utc("2024-05-01T12:00:01Z"), 10, reading(10), {proc(10, nanojoules(0.01))},
+    auto a = service.calculate(utc("2024-05-01T12:00:01Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
                                std::nullopt, environment());
-    auto b = service.calculate(utc("2024-05-01T12:01:29Z"), 10, reading(10), {proc(10, nanojoules(0.01))},
+    auto b = service.calculate(utc("2024-05-01T12:01:29Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
                                a->currentWindow, environment());
     ASSERT_TRUE(b);
     EXPECT_FALSE(b->completedWindow);
     EXPECT_EQ(b->currentWindow.id, "2024-05-01T12:00:00Z");
-    auto c = service.calculate(utc("2024-05-01T12:01:30Z"), 10, reading(10), {proc(10, nanojoules(0.01))},
+    auto c = service.calculate(utc("2024-05-01T12:01:30Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
                                b->currentWindow, environment());
     ASSERT_TRUE(c && c->completedWindow);
     EXPECT_EQ(c->completedWindow->id, "2024-05-01T12:00:00Z");
@@ -118,7 +107,7 @@ TEST(EnergyProjection, PoolWithoutCountersIsRailedBetweenFiveAndNinetyFivePercen
     };
     for (const Case c : {Case{9.8, 0.5, true}, Case{0.2, 9.5, true}, Case{7.5, 2.5, false}}) {
         // Plenty of process energy: the pool caps what is attributed.
-        const auto r = service.calculate(utc("2024-05-01T12:00:10Z"), 36, reading(10), {proc(10, nanojoules(1))},
+        const auto r = service.calculate(utc("2024-05-01T12:00:10Z"), 36, discharging(10), {proc(10, nanojoules(1))},
                                          std::nullopt, environment(c.floor));
         ASSERT_TRUE(r);
         EXPECT_NEAR(r->currentWindow.cpuManagedEnergyWh, 36 * c.poolWatts / 3600, 1e-12) << c.floor;
@@ -138,7 +127,7 @@ TEST(EnergyProjection, CountersScaleTheExtraEnergiesDownToTheRoomLeft) {
     m.displayWh = 0;
     env.managed = m;
     // sysWh = 9 s × 10 W = 0.025 Wh; procWh 0.03.
-    const auto r = service.calculate(utc("2024-05-01T12:00:10Z"), 9, reading(10),
+    const auto r = service.calculate(utc("2024-05-01T12:00:10Z"), 9, discharging(10),
                                      {proc(10, nanojoules(0.02), 300), proc(11, nanojoules(0.01), 0),
                                       proc(12, 0, 100)},
                                      std::nullopt, env);
@@ -169,15 +158,15 @@ TEST(EnergyProjection, CountersScaleTheExtraEnergiesDownToTheRoomLeft) {
     EXPECT_NEAR(g, 0.01 / 3, 1e-9);
 
     // Without counters a GPU-only process gets no record.
-    const auto plain = service.calculate(utc("2024-05-01T12:00:10Z"), 9, reading(10),
+    const auto plain = service.calculate(utc("2024-05-01T12:00:10Z"), 9, discharging(10),
                                          {proc(10, nanojoules(0.02)), proc(12, 0, 100)}, std::nullopt, environment());
     ASSERT_EQ(plain->currentWindow.processEnergyList.size(), 1u);
 }
 
 TEST(EnergyProjection, ProcessesMergeByBundleOrPathAndPid) {
-    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, reading(10),
+    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10),
                                {proc(10, 1000, 0, "org.example.Editor"), proc(11, 1000)}, std::nullopt, environment());
-    auto b = service.calculate(utc("2024-05-01T12:00:20Z"), 10, reading(10),
+    auto b = service.calculate(utc("2024-05-01T12:00:20Z"), 10, discharging(10),
                                {proc(10, 3000, 0, "org.example.Editor"), proc(12, 1000)}, a->currentWindow,
                                environment());
     const auto& list = b->currentWindow.processEnergyList;
@@ -193,15 +182,15 @@ TEST(EnergyProjection, ProcessesMergeByBundleOrPathAndPid) {
 TEST(EnergyProjection, GapsAndChargingInvalidateTheWholeWindow) {
     EnergyProjectionEnvironment gap = environment();
     gap.precededByGap = true;
-    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, reading(10), {}, std::nullopt, environment());
+    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, environment());
     EXPECT_TRUE(a->currentWindow.isMeasurementValid);
-    auto b = service.calculate(utc("2024-05-01T12:00:20Z"), 10, reading(10), {}, a->currentWindow, gap);
+    auto b = service.calculate(utc("2024-05-01T12:00:20Z"), 10, discharging(10), {}, a->currentWindow, gap);
     EXPECT_FALSE(b->currentWindow.isMeasurementValid);
     EXPECT_NEAR(b->currentWindow.totalEnergyWh, 2 * 100 / 3600.0, 1e-12); // the energy still counts
-    auto c = service.calculate(utc("2024-05-01T12:00:30Z"), 10, reading(10), {}, b->currentWindow, environment());
+    auto c = service.calculate(utc("2024-05-01T12:00:30Z"), 10, discharging(10), {}, b->currentWindow, environment());
     EXPECT_FALSE(c->currentWindow.isMeasurementValid); // never clears within the window
 
-    BatterySnapshot charging = reading(10);
+    BatterySnapshot charging = discharging(10);
     charging.power = 1.5;
     EXPECT_FALSE(service.calculate(utc("2024-05-01T12:00:10Z"), 10, charging, {}, std::nullopt, environment())
                      ->currentWindow.isMeasurementValid);
@@ -211,19 +200,19 @@ TEST(EnergyProjection, GapsAndChargingInvalidateTheWholeWindow) {
 }
 
 TEST(EnergyProjection, WindowStartValuesFollonTheSession) {
-    auto first = service.calculate(utc("2024-05-01T12:00:10Z"), 10, reading(10, 40, 60), {}, std::nullopt,
+    auto first = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10, 40, 60), {}, std::nullopt,
                                    environment());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->currentWindow.sessionStartedAt, utc("2024-05-01T12:00:00Z")); // no anchor: new session
     // Next slot, same session: starts where the previous window ended.
-    auto next = service.calculate(utc("2024-05-01T12:01:35Z"), 10, reading(10, 39.8, 59), {}, first->currentWindow,
+    auto next = service.calculate(utc("2024-05-01T12:01:35Z"), 10, discharging(10, 39.8, 59), {}, first->currentWindow,
                                   environment());
     EXPECT_DOUBLE_EQ(next->currentWindow.firstRemainingWh, 40);
     EXPECT_DOUBLE_EQ(next->currentWindow.firstChargePercent, 60);
     EXPECT_EQ(next->currentWindow.sessionStartedAt, utc("2024-05-01T12:00:00Z"));
 
     // A reboot between them (uptime went down): a new session from the new slot, values from the reading.
-    BatterySnapshot rebooted = reading(10, 39.8, 59);
+    BatterySnapshot rebooted = discharging(10, 39.8, 59);
     rebooted.uptime = 100;
     auto fresh = service.calculate(utc("2024-05-01T12:01:35Z"), 10, rebooted, {}, first->currentWindow,
                                    environment());
@@ -237,12 +226,12 @@ TEST(EnergyProjection, WindowStartValuesFollonTheSession) {
     anchor.uptimeSeconds = 0;
     anchor.sessionStartedAt = utc("2024-05-01T09:00:00Z");
     env.sessionAnchor = anchor;
-    EXPECT_EQ(service.calculate(utc("2024-05-01T12:00:10Z"), 10, reading(10), {}, std::nullopt, env)
+    EXPECT_EQ(service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, env)
                   ->currentWindow.sessionStartedAt,
               utc("2024-05-01T09:00:00Z"));
     anchor.sessionStartedAt.reset();
     env.sessionAnchor = anchor;
-    EXPECT_EQ(service.calculate(utc("2024-05-01T12:00:10Z"), 10, reading(10), {}, std::nullopt, env)
+    EXPECT_EQ(service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, env)
                   ->currentWindow.sessionStartedAt,
               utc("2024-05-01T12:00:00Z"));
 }
@@ -256,7 +245,7 @@ TEST(EnergyProjection, RunningMeansAndTickCounters) {
         EnergyProjectionEnvironment env = environment(floors[i], sources[i]);
         env.display.isDisplayOn = i % 2 == 0;
         env.display.externalDisplayCount = i;
-        open = service.calculate(utc("2024-05-01T12:00:10Z").addingSeconds(i * 10), 10, reading(10), {}, open, env)
+        open = service.calculate(utc("2024-05-01T12:00:10Z").addingSeconds(i * 10), 10, discharging(10), {}, open, env)
                    ->currentWindow;
     }
     EXPECT_EQ(open->priorTickCount, 1);
@@ -274,9 +263,9 @@ TEST(EnergyProjection, EnergyCountersSaturateInsteadOfWrapping) {
     EnergyProjectionEnvironment env = environment();
     env.activityNJ = std::numeric_limits<std::uint64_t>::max();
     env.coalitionRemainderNJ = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - 5;
-    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, reading(10), {}, std::nullopt, env);
+    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, env);
     EXPECT_EQ(a->currentWindow.processEnergyNJTotal, std::numeric_limits<std::int64_t>::max());
-    auto b = service.calculate(utc("2024-05-01T12:00:20Z"), 10, reading(10), {}, a->currentWindow, env);
+    auto b = service.calculate(utc("2024-05-01T12:00:20Z"), 10, discharging(10), {}, a->currentWindow, env);
     EXPECT_EQ(b->currentWindow.processEnergyNJTotal, std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(b->currentWindow.coalitionRemainderNJ, std::numeric_limits<std::int64_t>::max());
 }

@@ -2,25 +2,14 @@
 
 #include "core/viewmodel/BatterySessionBuilder.h"
 
+#include "SessionTestWindows.h"
+
 using namespace vantorel;
 
 namespace {
-const Instant T0 = *Instant::parseIdentifier("2025-03-01T08:00:00Z");
-
-Instant at(double seconds) { return T0.addingSeconds(seconds); }
-
-EnergyWindow window(double startSeconds, double energyWh, double first = 0, double last = 0,
-                    std::optional<double> stampSeconds = std::nullopt, double duration = 90) {
-    EnergyWindow w;
-    w.timestamp = at(startSeconds);
-    w.id = w.timestamp.identifier();
-    w.durationSeconds = duration;
-    w.totalEnergyWh = energyWh;
-    w.firstChargePercent = first;
-    w.lastChargePercent = last;
-    if (stampSeconds) w.sessionStartedAt = at(*stampSeconds);
-    return w;
-}
+using session_test::T0;
+using session_test::at;
+using session_test::window;
 
 // Ten windows back to back from `start`, one point each from `charge` (exact
 // binary halves, so "exactly one point" is exact); the last known charge is charge − 9.5.

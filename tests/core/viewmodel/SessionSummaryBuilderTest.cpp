@@ -4,25 +4,14 @@
 
 #include "core/viewmodel/SessionSummaryBuilder.h"
 
+#include "SessionTestWindows.h"
+
 using namespace vantorel;
 
 namespace {
-const Instant T0 = *Instant::parseIdentifier("2025-03-01T08:00:00Z");
-
-Instant at(double seconds) { return T0.addingSeconds(seconds); }
-
-EnergyWindow window(double startSeconds, double energyWh, double first = 80, double last = 79.5,
-                    std::optional<double> stampSeconds = std::nullopt, double duration = 90) {
-    EnergyWindow w;
-    w.timestamp = at(startSeconds);
-    w.id = w.timestamp.identifier();
-    w.durationSeconds = duration;
-    w.totalEnergyWh = energyWh;
-    w.firstChargePercent = first;
-    w.lastChargePercent = last;
-    if (stampSeconds) w.sessionStartedAt = at(*stampSeconds);
-    return w;
-}
+using session_test::T0;
+using session_test::at;
+using session_test::window;
 
 // A run of back-to-back stamped windows.
 std::vector<EnergyWindow> run(double start, int count, double stamp, double energyWh = 0.25) {
