@@ -2,14 +2,10 @@
 
 #include <cstdint>
 
+#include "core/support/TextFold.h"
+
 namespace vantorel {
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 // Key names are A-Za-z0-9- with an optional [locale] suffix.
 bool isValidKey(std::string_view key) {
@@ -97,7 +93,7 @@ DesktopEntryFile::Entries DesktopEntryFile::mainGroup(std::string_view text) {
     bool seenMain = false;
     while (!text.empty()) {
         const std::size_t nl = text.find('\n');
-        std::string_view line = trim(text.substr(0, nl));
+        std::string_view line = TextFold::trimmedBlanks(text.substr(0, nl));
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
@@ -109,8 +105,8 @@ DesktopEntryFile::Entries DesktopEntryFile::mainGroup(std::string_view text) {
         if (!inMain) continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        const std::string_view key = trim(line.substr(0, eq));
-        const std::string_view value = trim(line.substr(eq + 1));
+        const std::string_view key = TextFold::trimmedBlanks(line.substr(0, eq));
+        const std::string_view value = TextFold::trimmedBlanks(line.substr(eq + 1));
         if (!isValidKey(key) || !isValidUtf8(key) || !isValidUtf8(value)) continue;
         out.try_emplace(std::string(key), unescape(value));
     }

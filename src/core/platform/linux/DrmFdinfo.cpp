@@ -3,17 +3,9 @@
 #include <charconv>
 #include <limits>
 
+#include "core/support/TextFold.h"
+
 namespace vantorel {
-
-namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
 
 std::optional<DrmFdinfo> DrmFdinfo::parse(std::string_view content) {
     DrmFdinfo info;
@@ -26,7 +18,7 @@ std::optional<DrmFdinfo> DrmFdinfo::parse(std::string_view content) {
         const auto colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         const auto key = line.substr(0, colon);
-        const auto value = trim(line.substr(colon + 1));
+        const auto value = TextFold::trimmedBlanks(line.substr(colon + 1));
         if (key == "drm-driver") {
             isDrm = true;
         } else if (key == "drm-client-id") {
