@@ -35,8 +35,6 @@ public:
     EnergyAggregationService(std::shared_ptr<const EnergyImpactGroupingServiceProtocol> grouping,
                              LivenessCheck isRunning);
 
-    const EnergyImpactGroupingServiceProtocol& grouping() const { return *grouping_; }
-
     double horizonMinutes(const std::vector<EnergyWindow>& windows) const override;
     std::optional<double> stretchFactor(double systemW, double processW, double floorWatts) const override;
     using EnergyAggregationServiceProtocol::historicalGroupImpact;
