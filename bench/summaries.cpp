@@ -8,7 +8,7 @@
 #include "core/pipeline/EnergyImpactGroupingService.h"
 #include "core/pipeline/EnergyProjectionService.h"
 #include "core/pipeline/PipelineService.h"
-#include "core/viewmodel/SessionSummaryBuilder.h"
+#include "core/pipeline/SessionSummaryBuilder.h"
 #include "../tests/core/pipeline/PipelineFakes.h"
 
 using namespace vantorel;

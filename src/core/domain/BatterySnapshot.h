@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/analysis/AdapterPassport.h"
+#include "core/domain/AdapterPassport.h"
 #include "core/domain/BatteryHealth.h"
 #include "core/domain/ChargerReport.h"
 #include "core/domain/EnergyMode.h"

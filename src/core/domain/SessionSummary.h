@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/analysis/SessionBoundary.h"
+#include "core/domain/SessionBoundary.h"
 #include "core/domain/SessionApp.h"
 #include "core/domain/SessionBaselinePart.h"
 #include "core/support/Instant.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/analysis/SessionBoundary.h"
+#include "core/domain/SessionBoundary.h"
 #include "core/pipeline/WindowSlot.h"
 
 namespace vantorel {

@@ -12,7 +12,7 @@
 #include "core/support/FileRead.h"
 #include "core/support/Log.h"
 #include "core/support/Uuid.h"
-#include "core/viewmodel/SessionSummaryBuilder.h"
+#include "core/pipeline/SessionSummaryBuilder.h"
 
 namespace vantorel {
 

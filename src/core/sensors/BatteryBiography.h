@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/analysis/BatteryShutdown.h"
-#include "core/analysis/ChargeHistogram.h"
+#include "core/domain/BatteryShutdown.h"
+#include "core/domain/ChargeHistogram.h"
 #include "core/platform/BatteryController.h"
 #include "core/support/Instant.h"
 #include "core/support/LocaleContext.h"

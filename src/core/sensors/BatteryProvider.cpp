@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/analysis/AdapterPassport.h"
-#include "core/analysis/MachineLoad.h"
+#include "core/domain/AdapterPassport.h"
+#include "core/domain/MachineLoad.h"
 #include "core/domain/ChargerReport.h"
 #include "core/text/Strings.h"
 

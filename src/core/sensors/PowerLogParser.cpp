@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/analysis/WakeRequest.h"
+#include "core/domain/WakeRequest.h"
 #include "core/support/Log.h"
 #include "core/support/TextFold.h"
 

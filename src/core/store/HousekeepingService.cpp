@@ -1,12 +1,11 @@
 #include "core/store/HousekeepingService.h"
 
-#include "core/analysis/BatteryWear.h"
-
 namespace vantorel {
 
 HousekeepingService::HousekeepingService(AppDatabase& appDatabase, HealthReading readHealth,
-                                         HousekeepingServiceConfig config)
-    : appDatabase_(appDatabase), readHealth_(std::move(readHealth)), config_(config) {}
+                                         HealthClamp clampHealth, HousekeepingServiceConfig config)
+    : appDatabase_(appDatabase), readHealth_(std::move(readHealth)), clampHealth_(std::move(clampHealth)),
+      config_(config) {}
 
 void HousekeepingService::cleanup(Instant date) {
     if (lastCleanupAt_ && date.secondsSince(*lastCleanupAt_) < config_.cleanUpInterval) return;
@@ -27,7 +26,7 @@ void HousekeepingService::recordHealthSample(Instant at) {
     std::optional<BatteryHealthSample> previous;
     for (const auto& stored : appDatabase_.healthSamples(2)) // oldest first: the last match is the newest
         if (stored.id != sample->id) previous = stored;
-    (void)appDatabase_.save(BatteryWear::clamped(*sample, previous));
+    (void)appDatabase_.save(clampHealth_ ? clampHealth_(*sample, previous) : *sample);
 }
 
 } // namespace vantorel

@@ -18,8 +18,12 @@ public:
     // battery, or no health figure above 0). The shell builds it from the
     // battery biography reader.
     using HealthReading = std::function<std::optional<BatteryHealthSample>(Instant now)>;
+    // The sample to store given last month's: the wear rule lives above the
+    // store, so the shell hands it in.
+    using HealthClamp = std::function<BatteryHealthSample(const BatteryHealthSample& sample,
+                                                          const std::optional<BatteryHealthSample>& previous)>;
 
-    HousekeepingService(AppDatabase& appDatabase, HealthReading readHealth,
+    HousekeepingService(AppDatabase& appDatabase, HealthReading readHealth, HealthClamp clampHealth,
                         HousekeepingServiceConfig config = {});
 
     void cleanup(Instant date) override;
@@ -31,6 +35,7 @@ private:
 
     AppDatabase& appDatabase_;
     HealthReading readHealth_;
+    HealthClamp clampHealth_;
     HousekeepingServiceConfig config_;
     std::optional<Instant> lastCleanupAt_; // none: the distant past
 };

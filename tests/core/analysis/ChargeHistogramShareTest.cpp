@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/analysis/ChargeHistogram.h"
+#include "core/domain/ChargeHistogram.h"
 
 using namespace vantorel;
 

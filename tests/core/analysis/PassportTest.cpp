@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/analysis/AdapterPassport.h"
-#include "core/analysis/BatteryShutdown.h"
-#include "core/analysis/ChargeHistogram.h"
-#include "core/analysis/MachineLoad.h"
+#include "core/domain/AdapterPassport.h"
+#include "core/domain/BatteryShutdown.h"
+#include "core/domain/ChargeHistogram.h"
+#include "core/domain/MachineLoad.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/analysis/SessionBoundary.h"
+#include "core/domain/SessionBoundary.h"
 
 using namespace vantorel;
 using Reason = SessionBoundary::Reason;

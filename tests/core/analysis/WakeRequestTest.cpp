@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/analysis/BatteryWear.h"
-#include "core/analysis/WakeRequest.h"
+#include "core/domain/WakeRequest.h"
 
 using namespace vantorel;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/analysis/NightRequesterLabel.h"
-#include "core/analysis/WakeRequest.h"
+#include "core/domain/WakeRequest.h"
 #include "core/support/LocaleContext.h"
 
 using namespace vantorel;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/analysis/WakeRequest.h"
+#include "core/domain/WakeRequest.h"
 #include "core/platform/fixture/FixturePowerLogSource.h"
 #include "core/platform/linux/JournalPowerLogSource.h"
 #include "core/sensors/PowerLogParser.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/analysis/BatteryWear.h"
 #include "core/store/HousekeepingService.h"
 #include "StoreRecords.h"
 
@@ -27,7 +28,8 @@ struct Fixture {
                                     auto r = *reading;
                                     r.measuredAt = now;
                                     return r;
-                                }};
+                                },
+                                BatteryWear::clamped};
 };
 
 } // namespace

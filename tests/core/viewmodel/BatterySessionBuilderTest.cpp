@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/viewmodel/BatterySessionBuilder.h"
+#include "core/pipeline/BatterySessionBuilder.h"
 
 #include "SessionTestWindows.h"
 

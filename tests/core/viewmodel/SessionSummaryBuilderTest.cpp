@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/viewmodel/SessionSummaryBuilder.h"
+#include "core/pipeline/SessionSummaryBuilder.h"
 
 #include "SessionTestWindows.h"
 

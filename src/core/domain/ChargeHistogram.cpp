@@ -1,4 +1,4 @@
-#include "core/analysis/ChargeHistogram.h"
+#include "core/domain/ChargeHistogram.h"
 
 namespace vantorel {
 

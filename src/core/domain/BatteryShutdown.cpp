@@ -1,4 +1,4 @@
-#include "core/analysis/BatteryShutdown.h"
+#include "core/domain/BatteryShutdown.h"
 
 namespace vantorel {
 

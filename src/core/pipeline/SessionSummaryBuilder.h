@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/analysis/SessionBoundary.h"
+#include "core/domain/SessionBoundary.h"
 #include "core/domain/EnergyWindow.h"
 #include "core/domain/GroupHistoricalImpact.h"
 #include "core/domain/SessionApp.h"

@@ -1,4 +1,4 @@
-#include "core/viewmodel/BatterySessionBuilder.h"
+#include "core/pipeline/BatterySessionBuilder.h"
 
 #include <algorithm>
 

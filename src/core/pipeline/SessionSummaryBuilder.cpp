@@ -1,10 +1,10 @@
-#include "core/viewmodel/SessionSummaryBuilder.h"
+#include "core/pipeline/SessionSummaryBuilder.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/domain/CollectionExtensions.h"
-#include "core/viewmodel/BatterySessionBuilder.h"
+#include "core/pipeline/BatterySessionBuilder.h"
 
 namespace vantorel {
 namespace {

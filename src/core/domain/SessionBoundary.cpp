@@ -1,4 +1,4 @@
-#include "core/analysis/SessionBoundary.h"
+#include "core/domain/SessionBoundary.h"
 
 namespace vantorel {
 

@@ -6,7 +6,7 @@
 
 #include "core/domain/EnergyWindow.h"
 #include "core/domain/SessionSummary.h"
-#include "core/viewmodel/BatterySession.h"
+#include "core/domain/BatterySession.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "core/analysis/WakeRequest.h"
+#include "core/domain/WakeRequest.h"
 
 #include <map>
 #include <set>

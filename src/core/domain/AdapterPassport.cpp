@@ -1,4 +1,4 @@
-#include "core/analysis/AdapterPassport.h"
+#include "core/domain/AdapterPassport.h"
 
 #include "core/support/CheckedRound.h"
 
