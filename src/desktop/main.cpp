@@ -2,11 +2,13 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <string>
 
 #include "core/support/Log.h"
 #include "core/support/Paths.h"
 #include "core/support/Preferences.h"
 #include "desktop/shell/UnixSignalWatcher.h"
+#include "desktop/shell/VantorelApp.h"
 
 using namespace vantorel;
 
@@ -26,11 +28,13 @@ int main(int argc, char* argv[]) {
     }
 
     auto log = logger("VantorelApp");
-    auto lock = InstanceLock::acquire(Paths::runtimeDir() / "vantorel.lock");
+    std::string why;
+    auto lock = InstanceLock::acquire(Paths::runtimeDir() / "vantorel.lock", &why);
     if (!lock) {
-        std::fprintf(stderr, "vantorel: already running for this user\n");
+        std::fprintf(stderr, "vantorel: %s\n", why.c_str());
         return 1;
     }
+    VantorelApp::raiseOpenFileLimit();
 
     FilePreferences preferences(Paths::preferencesFile());
     demo = demo || preferences.getBool("vantorel.demoMode").value_or(false);
@@ -41,6 +45,11 @@ int main(int argc, char* argv[]) {
         log->info("signal {} received; quitting", sig);
         app.quit();
     });
+
+    VantorelApp::Environment environment;
+    environment.demo = demo;
+    VantorelApp vantorel(&app, preferences, environment);
+
     const int rc = app.exec();
     log->info("stopped");
     return rc;

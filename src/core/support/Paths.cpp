@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace vantorel {
@@ -40,11 +42,18 @@ std::filesystem::path Paths::runtimeDir() {
     return dir;
 }
 
-std::optional<InstanceLock> InstanceLock::acquire(const std::filesystem::path& file) {
+std::optional<InstanceLock> InstanceLock::acquire(const std::filesystem::path& file, std::string* why) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        if (why) *why = "cannot create the lock file " + file.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
+        if (why)
+            *why = error == EWOULDBLOCK ? "already running for this user (lock " + file.string() + ")"
+                                        : "cannot lock " + file.string() + ": " + std::strerror(error);
         return std::nullopt;
     }
     return InstanceLock(fd);

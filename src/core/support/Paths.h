@@ -20,8 +20,9 @@ struct Paths {
 // held for the life of the object and released by the kernel if the process dies.
 class InstanceLock {
 public:
-    // No value when another instance holds the lock (or the file cannot be made).
-    static std::optional<InstanceLock> acquire(const std::filesystem::path& file);
+    // No value when another instance holds the lock or the file cannot be
+    // made; `why`, when given, then says which, in words for the user.
+    static std::optional<InstanceLock> acquire(const std::filesystem::path& file, std::string* why = nullptr);
     InstanceLock(InstanceLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
     InstanceLock& operator=(InstanceLock&&) = delete;
     InstanceLock(const InstanceLock&) = delete;

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QObject>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "core/sensors/ManagedPowerProvider.h"
+#include "core/support/Preferences.h"
+
+namespace vantorel {
+
+class AppDatabase;
+class BatteryProvider;
+class EnergyAggregationService;
+class EnergyProjectionService;
+class FloorRegressionStore;
+class FunnelTrackerProtocol;
+class HousekeepingService;
+class LinuxApplicationScopes;
+class LinuxCgroupCoalitions;
+class LinuxDrmGPUUsage;
+class LinuxProcessProbe;
+class LinuxProcessTable;
+class LinuxRaplEnergyReport;
+class LiveBatteryService;
+class LiveSampleService;
+class LogindSleepWakeNotifier;
+class PipelineService;
+class PipelineStore;
+class PopoverVisibilityProtocol;
+class PowerSourceService;
+class QtMainExecutor;
+class SamplingPolicy;
+class SerialQueue;
+class SerialQueueExecutor;
+class SleepBoundaryRecorder;
+class SysfsDisplaySource;
+class SysfsPowerSupply;
+class SystemUsageProvider;
+class ThreadScheduler;
+class UPowerPowerSourceNotifier;
+
+// The program: builds every long-lived service once, in a fixed order, hands
+// each its collaborators and starts the background ones. Built on the main
+// thread inside the Qt application; it never waits for the disk or the bus
+// beyond opening the store.
+class VantorelApp {
+public:
+    // Where the machine and the user's files are read from (tests point them
+    // at scripted trees).
+    struct Environment {
+        std::filesystem::path sysRoot = "/sys";
+        std::filesystem::path procRoot = "/proc";
+        std::filesystem::path cgroupRoot = "/sys/fs/cgroup";
+        std::filesystem::path storeFile;    // empty: the user's store file
+        bool demo = false;                  // the launch argument
+        bool systemBus = true;              // logind and UPower; off for tests without a bus
+    };
+
+    VantorelApp(QObject* context, Preferences& defaults, Environment environment);
+    ~VantorelApp();
+    VantorelApp(const VantorelApp&) = delete;
+    VantorelApp& operator=(const VantorelApp&) = delete;
+
+    bool hasBattery() const { return hasBattery_; }
+    bool canMeasureProcesses() const { return canMeasureProcesses_; }
+    bool isDemo() const { return demo_; }
+    const ManagedPowerProvider::Resolution& socCounters() const { return *socCounters_; }
+    AppDatabase& appDatabase() { return *appDatabase_; }
+    PipelineService& pipeline() { return *predictionPipelineService_; }
+    LiveBatteryService& liveBatteryService() { return *liveBatteryService_; }
+
+    // The soft limit of open files raised to the hard one (at most 65,536),
+    // so the sampler can keep one /proc file open per process.
+    static void raiseOpenFileLimit();
+
+private:
+    void warmWindowCache();
+
+    Environment environment_;
+    Preferences& defaults_;
+    bool demo_ = false;
+
+    // Threads and timers the services run on.
+    std::unique_ptr<QtMainExecutor> main_;
+    std::unique_ptr<SerialQueue> loopQueue_;
+    std::unique_ptr<SerialQueueExecutor> loop_;
+    std::unique_ptr<ThreadScheduler> scheduler_;
+
+    // The machine.
+    std::unique_ptr<SysfsPowerSupply> powerSupply_;
+    std::unique_ptr<LinuxProcessTable> processTable_;
+    std::unique_ptr<LinuxApplicationScopes> scopes_;
+    std::unique_ptr<LinuxProcessProbe> probe_;
+    std::unique_ptr<LinuxCgroupCoalitions> coalitions_;
+    std::unique_ptr<LinuxDrmGPUUsage> gpu_;
+    std::shared_ptr<LinuxRaplEnergyReport> rapl_;
+    std::unique_ptr<SysfsDisplaySource> display_;
+    std::unique_ptr<LogindSleepWakeNotifier> sleepWake_;
+    std::unique_ptr<UPowerPowerSourceNotifier> powerSourceNotifier_;
+
+    // Services of later screens, present as do-nothing stand-ins.
+    std::unique_ptr<FunnelTrackerProtocol> funnel_;
+    std::unique_ptr<PopoverVisibilityProtocol> popoverVisibility_;
+
+    // The services, in the order they are built.
+    std::shared_ptr<AppDatabase> appDatabase_;
+    std::unique_ptr<HousekeepingService> housekeepingService_;
+    std::unique_ptr<PipelineStore> pipelineStore_;
+    std::unique_ptr<LiveSampleService> liveSampleService_;
+    std::unique_ptr<FloorRegressionStore> floorRegressionStore_;
+    std::unique_ptr<LiveBatteryService> liveBatteryService_;
+    std::unique_ptr<PowerSourceService> powerSourceService_;
+    std::unique_ptr<BatteryProvider> batteryProvider_;
+    bool hasBattery_ = false;
+    std::optional<ManagedPowerProvider::Resolution> socCounters_;
+    std::unique_ptr<SystemUsageProvider> usageProvider_;
+    std::unique_ptr<EnergyProjectionService> projectionService_;
+    std::unique_ptr<SamplingPolicy> samplingPolicy_;
+    std::unique_ptr<EnergyAggregationService> pipelineAggregation_;
+    std::shared_ptr<PipelineService> predictionPipelineService_;
+    bool canMeasureProcesses_ = false;
+    std::unique_ptr<SleepBoundaryRecorder> sleepBoundaryRecorder_;
+
+    std::thread cacheWarmer_;
+};
+
+} // namespace vantorel
