@@ -6,15 +6,15 @@ using namespace vantorel;
 
 TEST(NightRequesterLabel, KnownIdentifiersReadAsNamesOthersUnchanged) {
     const std::pair<const char*, const char*> cases[] = {
-        {"com.apple.searchd", "Spotlight"},
+        {"com.apple.searchd", "Search indexing"},
         {"com.apple.FileProvider", "Cloud files"},
-        {"com.apple.filevault", "FileVault"},
+        {"com.apple.filevault", "Disk encryption"},
         {"com.apple.chronod", "Widgets"},
         {"com.apple.calaccessd", "Calendar"},
         {"com.apple.dataaccess", "Accounts"},
-        {"com.apple.mediaanalysisd", "Photos"},
-        {"com.apple.osanalytics", "Analytics & Improvements"},
-        {"powerd", "macOS power management"},
+        {"com.apple.mediaanalysisd", "Photo analysis"},
+        {"com.apple.osanalytics", "Diagnostics"},
+        {"powerd", "System power management"},
         {"com.apple.fileprovider", "com.apple.fileprovider"}, // exact match only
         {"com.apple.dasd:abc", "com.apple.dasd:abc"},
         {"", ""},

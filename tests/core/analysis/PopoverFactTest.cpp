@@ -85,7 +85,7 @@ TEST(PopoverFact, EveryFactInItsOrderWithItsTexts) {
         {K::capacity, "The battery has kept 87% of its capacity \u2014 523 cycles of 1000", D::battery(), {}, {}},
         {K::wearStanding, "Above ordinary for 523 cycles", D::battery(),
          "Half of them hold 80% to 86% \u00b7 from 98 machines", "COMPARED WITH OTHERS"},
-        {K::shutdown, "The Mac shut down while the screen still showed 12%", D::battery(),
+        {K::shutdown, "Your laptop shut down while the screen still showed 12%", D::battery(),
          "Yesterday \u00b7 the pack was at 11.54 V and 0 \u00b0C", "AN UNEXPECTED SHUTDOWN"},
         {K::osChange, "Averages 6.0 W on 15.2, and 12.0 W on 15.1", D::history(),
          "10 runs since the update, 10 before it. Other things changed too", "SINCE THE UPDATE"},

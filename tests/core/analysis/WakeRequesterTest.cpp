@@ -28,14 +28,14 @@ TEST(WakeRequester, IdentifiersAndTheirLabels) {
         const char* requester;
         const char* label;
     } cases[] = {
-        {"dasd", "com.apple.dasd:0x7f:com.apple.mediaanalysisd.photosanalysis", "com.apple.mediaanalysisd", "Photos"},
+        {"dasd", "com.apple.dasd:0x7f:com.apple.mediaanalysisd.photosanalysis", "com.apple.mediaanalysisd", "Photo analysis"},
         {"dasd", "com.apple.dasd:abc", "com.apple.dasd:abc", "com.apple.dasd:abc"},
-        {"mds", "user-invisible-com.apple.spotlightknowledged.index,reason", "com.apple.searchd", "Spotlight"},
-        {"powerd", "Maintenance wake", "powerd", "macOS power management"},
+        {"mds", "user-invisible-com.apple.spotlightknowledged.index,reason", "com.apple.searchd", "Search indexing"},
+        {"powerd", "Maintenance wake", "powerd", "System power management"},
         {"backupd", "backupd.task.run.now", "backupd", "backupd"},
         {"syncd", "io.sync.agent.worker", "io.sync.agent", "io.sync.agent"},
         {"sharingd", "", "sharingd", "sharingd"},
-        {"powerd", std::nullopt, "powerd", "macOS power management"},
+        {"powerd", std::nullopt, "powerd", "System power management"},
         {"x", "net..example..service.run", "net.example.service", "net.example.service"},
         {"x", "com.apple.FileProvider.sync,extra,more", "com.apple.FileProvider", "Cloud files"},
     };

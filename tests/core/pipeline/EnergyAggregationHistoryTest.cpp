@@ -230,7 +230,7 @@ TEST_F(History, BreakdownPartsInOrderWithTheirShares) {
     const auto rows = service.historicalGroupImpact({w}, std::nullopt, 1, std::nullopt);
     const auto* graphics = row(rows, "unattributed-gpu-ane");
     ASSERT_TRUE(graphics);
-    // Equal energies in name order: Camera, Neural Engine, Ports and Thunderbolt, Video (hardware codec).
+    // Equal energies in name order: Camera, Neural processor, Ports and Thunderbolt, Video (hardware codec).
     std::vector<std::string> ids;
     for (const auto& item : graphics->breakdown) {
         ids.push_back(item.id);

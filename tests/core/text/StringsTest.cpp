@@ -99,8 +99,8 @@ TEST(Strings, PluralTextsPickTheEnglishVariant) {
         {Strings::noticeReviewDetail(1), Strings::noticeReviewDetail(2),
          "That's 1 quit, and every one of them was measured. If Vantorel turned out useful — would you tell someone?",
          "That's 2 quits, and every one of them was measured. If Vantorel turned out useful — would you tell someone?"},
-        {Strings::notifyNightTitle(1), Strings::notifyNightTitle(2), "Your Mac woke once overnight",
-         "Your Mac woke 2 times overnight"},
+        {Strings::notifyNightTitle(1), Strings::notifyNightTitle(2), "Your laptop woke once overnight",
+         "Your laptop woke 2 times overnight"},
         {Strings::statsHistoryNoteComposition(1), Strings::statsHistoryNoteComposition(2),
          "The period breakdown uses the five top apps of each session; 1 session is left out of the totals.",
          "The period breakdown uses the five top apps of each session; 2 sessions are left out of the totals."},
@@ -139,10 +139,10 @@ TEST(Strings, FormatsTheCatalogsSpecifiersInBothLocales) {
             for (std::size_t i = 0; i < values.size(); ++i) got[i].de = values[i];
     }
     EXPECT_EQ(got[0].us,
-              "Over 14 months of measurement — from 98% down to 91% of capacity: normal for a MacBook.");
+              "Over 14 months of measurement — from 98% down to 91% of capacity: normal for a laptop battery.");
     EXPECT_EQ(got[1].us, "2 y 7 mo");
     EXPECT_EQ(got[2].us, "Above ordinary for 12345 cycles");
-    EXPECT_EQ(got[0].de, "Über 14 Monate Messung — von 98\u00a0% auf 91\u00a0% der Kapazität: normal für ein MacBook.");
+    EXPECT_EQ(got[0].de, "Über 14 Monate Messung — von 98\u00a0% auf 91\u00a0% der Kapazität: normal für eine Laptop-Batterie.");
     EXPECT_EQ(got[1].de, "2 J. 7 Mon.");
     EXPECT_EQ(got[2].de, "Über dem Üblichen für 12345 Zyklen"); // no grouping in any locale
     EXPECT_EQ(got[3].us, "Charging power: 12.3 W");
@@ -182,10 +182,10 @@ TEST(Strings, ATableReplacesEnglishOnlyWhereItFits) {
     EXPECT_EQ(Strings::actionQuit(), "Quit"); // absent: English
     EXPECT_EQ(Strings::statsBatteryYearsMonths(2, 7), "7 mo 2 y");
     EXPECT_EQ(Strings::statsBatteryAgingDrop(14, 98, 91),
-              "Over 14 months of measurement — from 98% down to 91% of capacity: normal for a MacBook.");
+              "Over 14 months of measurement — from 98% down to 91% of capacity: normal for a laptop battery.");
     EXPECT_EQ(Strings::statsBatteryAgingFlat(3),
-              "Over 3 months of measurement capacity is holding: normal for a MacBook.");
-    EXPECT_EQ(Strings::statsBatteryAgingScale(80), "scale 80–100% · below this Apple calls the battery worn out");
+              "Over 3 months of measurement capacity is holding: normal for a laptop battery.");
+    EXPECT_EQ(Strings::statsBatteryAgingScale(80), "scale 80–100% · below this a battery counts as worn out");
     EXPECT_EQ(Strings::statsBatteryValueCycles("12", "1000"), "12 of 1000 cycles");
     EXPECT_EQ(Strings::unitsPercentGap(), " ");
     EXPECT_EQ(Strings::chargingCareCycles(2), "2 cycles"); // compiled English variants, not the raw format
@@ -211,10 +211,10 @@ TEST(Strings, MethodologyTextsKeepTheirParagraphsAndPercentSigns) {
     EXPECT_THAT(Strings::methodDelayBody(), HasSubstr("especially at 100% —"));
     const auto impact = Strings::methodImpactBody();
     EXPECT_EQ(std::count(impact.begin(), impact.end(), '\n'), 4);
-    EXPECT_THAT(impact, HasSubstr("better\" and never names a unit. You cannot compare two Macs by it"));
-    EXPECT_THAT(impact, HasSubstr("hours of work. The best public explanation"));
-    EXPECT_THAT(impact, HasSubstr(" have.\n\nWe print watts."));
-    EXPECT_THAT(impact, HasSubstr("`powermetrics`"));
+    EXPECT_THAT(impact, HasSubstr("time, not a physical quantity: 100% means one core kept busy"));
+    EXPECT_THAT(impact, HasSubstr(" at all.\n\nWe print watts."));
+    EXPECT_THAT(impact, HasSubstr("rather than \"40%\".\n\nOne objection"));
+    EXPECT_THAT(impact, HasSubstr("`powercap`"));
     EXPECT_EQ(Strings::methodSystemBody().front(), '"');
     EXPECT_EQ(Strings::methodSystemTitle(), "What \"Screen and system\" is");
     EXPECT_FALSE(Strings::methodSentBody().empty());
@@ -307,7 +307,8 @@ TEST(Strings, GermanPluralsFollowGermanRules) {
     EXPECT_EQ(Strings::chargingCareCycles(1), "1 Zyklus");
     EXPECT_EQ(Strings::chargingCareCycles(2), "2 Zyklen");
     EXPECT_EQ(Strings::chargingCareCycles(0), "0 Zyklen");
-    EXPECT_EQ(Strings::notifyNightTitle(1), "Dein Mac ist heute Nacht einmal aufgewacht");
+    EXPECT_EQ(Strings::notifyNightTitle(1), "Dein Laptop ist heute Nacht einmal aufgewacht");
+    EXPECT_EQ(Strings::notifyNightTitle(3), "Dein Laptop ist heute Nacht 3-mal aufgewacht");
     EXPECT_EQ(Strings::statsTotalSpentUnit(3), "volle Ladungen");
     EXPECT_EQ(Strings::statsSessionYesterday(), "Gestern");
     EXPECT_EQ(Strings::actionQuit(), "Beenden");

@@ -1,12 +1,115 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/support/LocaleContext.h"
+#include "core/text/CatalogData.h"
 #include "core/text/Strings.h"
+#include "core/text/TextCatalog.h"
 
 using namespace vantorel;
+
+namespace {
+
+// The code point that ends just before `at`, or starts at `at`; 0 at either end.
+char32_t codePointBefore(std::string_view s, std::size_t at) {
+    if (at == 0) return 0;
+    std::size_t start = at - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    char32_t cp = static_cast<unsigned char>(s[start]);
+    if (cp < 0x80) return cp;
+    const int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : 1;
+    cp &= 0x3F >> extra;
+    for (std::size_t i = start + 1; i < at; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    return cp;
+}
+char32_t codePointAt(std::string_view s, std::size_t at) {
+    if (at >= s.size()) return 0;
+    std::size_t end = at + 1;
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+    return codePointBefore(s, end);
+}
+bool isWordChar(char32_t c) {
+    if (c < 0x80) return std::isalnum(static_cast<int>(c)) != 0;
+    return c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7; // Latin letters
+}
+
+// Whether `text` holds `word` (lower case) as a whole word, ignoring ASCII case.
+bool namesWord(std::string_view text, std::string_view word) {
+    std::string lower(text);
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1))
+        if (!isWordChar(codePointBefore(lower, at)) && !isWordChar(codePointAt(lower, at + word.size())))
+            return true;
+    return false;
+}
+
+// The other desktop platform, its machines, tools, settings and vendor, in
+// English and German.
+constexpr std::string_view kForeignWords[] = {
+    "mac", "macs", "macos", "mac os", "os x", "macbook", "macbooks", "imac", "apple", "icloud",
+    "activity monitor", "system settings", "system preferences", "energy impact", "low power mode",
+    "spotlight", "filevault", "finder", "dock", "menu bar", "powermetrics", "ioreport", "iokit", "pmset",
+    "powerd", "coalition", "coalitions", "neural engine",
+    "aktivitätsanzeige", "systemeinstellungen", "menüleiste", "energiebelastung",
+};
+
+std::vector<std::string> foreignWordsIn(std::string_view where, std::string_view text) {
+    std::vector<std::string> found;
+    for (auto word : kForeignWords)
+        if (namesWord(text, word)) found.push_back(std::string(where) + ": \"" + std::string(word) + "\" in " + std::string(text));
+    return found;
+}
+
+} // namespace
+
+TEST(TextTables, WordsAreFoundWholeAndInAnyCase) {
+    struct Case {
+        std::string_view text, word;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Your Mac woke once", "mac", true},
+        {"MAC", "mac", true},
+        {"the Mac\u2019s own power", "mac", true},
+        {"des Macs", "macs", true},
+        {"dein macOS-Ladelimit", "macos", true},
+        {"normal for a MacBook.", "macbook", true},
+        {"\u201cApple\u201d", "apple", true},
+        {"in der Aktivitätsanzeige", "aktivitätsanzeige", true},
+        {"in the menu bar", "menu bar", true},
+        {"the machine", "mac", false},
+        {"Macé", "mac", false},
+        {"pineapple", "apple", false},
+        {"docking station", "dock", false},
+        {"", "mac", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(namesWord(c.text, c.word), c.found) << c.text << " / " << c.word;
+}
+
+// Every text is read on Linux: none names another platform, its machines,
+// its tools or its vendor.
+TEST(TextTables, NoTextNamesAnotherPlatform) {
+    std::vector<std::string> found;
+    auto add = [&found](std::vector<std::string> more) { found.insert(found.end(), more.begin(), more.end()); };
+    for (const auto& e : TextCatalog::entries()) {
+        add(foreignWordsIn(e.key, e.text));
+        add(foreignWordsIn(e.key, e.pluralOne));
+        add(foreignWordsIn(e.key, e.pluralOther));
+    }
+    const auto tables = compiledTranslationTables();
+    ASSERT_FALSE(tables.empty());
+    for (const auto& table : tables) {
+        for (const auto& [key, text] : table.texts) add(foreignWordsIn(table.language + " " + key, text));
+        for (const auto& [key, variants] : table.plurals)
+            for (const auto& [category, variant] : variants)
+                add(foreignWordsIn(table.language + " " + key + " " + category, variant));
+    }
+    EXPECT_EQ(found, std::vector<std::string>{});
+}
 
 // The texts as the screens show them, in English.
 TEST(TextTables, EnglishTextsReadAsTheScreensShowThem) {
@@ -19,9 +122,9 @@ TEST(TextTables, EnglishTextsReadAsTheScreensShowThem) {
         {"12" + Strings::unitsPercentGap() + "%", "12%"},
         {Strings::chartLegendAverage("%@"), "avg %@"},
         {Strings::statsBatteryVerdictDetailWornCapacity(Strings::statsBatteryYearsMonths(31 / 12, 31 % 12), "78%"),
-         "It has run 2 y 7 mo. Capacity is down to 78% — below the 80% Apple calls worn out."},
+         "It has run 2 y 7 mo. Capacity is down to 78% — below the 80% at which a battery counts as worn out."},
         {Strings::healthBasisNormal(), "above 80% of factory"},
-        {Strings::statsBatteryAgingScaleBelow(70), "scale 70–100% · Apple calls a battery worn out below 80%"},
+        {Strings::statsBatteryAgingScaleBelow(70), "scale 70–100% · a battery counts as worn out below 80%"},
         {Strings::statsShowAll(12), "Show all (12) \u203a"},
         {Strings::statsOtherApps(4), "Other (4)"},
         {Strings::statsOtherApps(12345), "Other (12345)"},
@@ -59,7 +162,7 @@ TEST(TextTables, EnglishTextsReadAsTheScreensShowThem) {
         {Strings::popoverNothingDetail("4.5 W", "—"),
          "Apps use 4.5 W of —. The rest is screen and system — the backlight and services, and that can't be quit."},
         {Strings::chargingDeficitSub("45", "30"),
-         "The Mac needs 45 W but receives 30 — that's why the charge falls. Quit the app named above, or plug the "
+         "The computer needs 45 W but receives 30 — that's why the charge falls. Quit the app named above, or plug the "
          "charger in directly."},
         {Strings::chargingHealthCapacity(87), "87% of original capacity"},
         {Strings::chargingCareSub(""), ". Living at a high charge wears the battery faster than the cycles themselves."},
@@ -67,7 +170,7 @@ TEST(TextTables, EnglishTextsReadAsTheScreensShowThem) {
         {Strings::chargingReceiptLabelDay("Yesterday"), "Last session · Yesterday"},
         {Strings::chargingLineFinishing(), "At 100%, still topping up the last of it"},
         {Strings::popoverChargeFrom("1 h 5 min", 87), "On battery 1 h 5 min · was 87%"},
-        {Strings::chargingLineHeldLimit(80), "Held at 80% by your macOS charge limit"},
+        {Strings::chargingLineHeldLimit(80), "Held at 80% by your charge limit"},
         {Strings::headerOnAcChargingPower(0), "Charging power: 0.0 W"},
         {Strings::headerFactsUnplugNow("5 h 10 min", "14 W"), "unplug now 5 h 10 min at 14 W"},
         {Strings::quitFlowMeasuredSub(12), "That's +12 min at the current charge, if you don't reopen it"},
