@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/domain/SavingsSummary.h"
+#include "core/store/AppDatabase.h"
 #include "core/support/Observable.h"
 #include "core/support/Preferences.h"
 
@@ -16,7 +17,8 @@ namespace vantorel {
 // undismissed announcement comes back after a restart. Main thread only.
 class AnnouncementService {
 public:
-    static constexpr const char* recoveredAtKey = "vantorel.db.recoveredAt";
+    // Written by the store when it started afresh from a damaged file.
+    static constexpr const char* recoveredAtKey = AppDatabase::recoveredAtKey;
     static constexpr const char* seenReviewKey = "vantorel.seen.review";
     static constexpr std::int64_t reviewQuits = 10;
     static constexpr double reviewMinutes = 60;

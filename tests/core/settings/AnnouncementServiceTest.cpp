@@ -50,8 +50,8 @@ TEST(AnnouncementService, WhatIsDueFollowsTheStoreAndTheTotals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryPreferences prefs;
-        if (c.recovered) prefs.setInstant(AnnouncementService::recoveredAtKey, Instant::fromMillis(1'740'787'200'000));
-        if (c.seenReview) prefs.setBool(AnnouncementService::seenReviewKey, *c.seenReview);
+        if (c.recovered) prefs.setInstant("vantorel.db.recoveredAt", Instant::fromMillis(1'740'787'200'000));
+        if (c.seenReview) prefs.setBool("vantorel.seen.review", *c.seenReview);
         AnnouncementService service(prefs);
         EXPECT_EQ(service.current(c.savings), c.expected);
         EXPECT_EQ(service.current(c.savings), c.expected) << "asking writes nothing";
@@ -60,8 +60,8 @@ TEST(AnnouncementService, WhatIsDueFollowsTheStoreAndTheTotals) {
 
 TEST(AnnouncementService, AnyStoredValueCountsAsRecoveredAndAWrongTypedReviewFlagAsUnseen) {
     MemoryPreferences prefs;
-    prefs.setString(AnnouncementService::recoveredAtKey, "yesterday");
-    prefs.setString(AnnouncementService::seenReviewKey, "true");
+    prefs.setString("vantorel.db.recoveredAt", "yesterday");
+    prefs.setString("vantorel.seen.review", "true");
     AnnouncementService service(prefs);
     EXPECT_EQ(service.current(totals(12, 90)), Announcement{Recovered{}});
     service.dismiss(Recovered{});
@@ -70,7 +70,7 @@ TEST(AnnouncementService, AnyStoredValueCountsAsRecoveredAndAWrongTypedReviewFla
 
 TEST(AnnouncementService, DismissalsLastAcrossARestartAndAlwaysNotify) {
     MemoryPreferences prefs;
-    prefs.setInstant(AnnouncementService::recoveredAtKey, Instant::fromMillis(1'740'787'200'000));
+    prefs.setInstant("vantorel.db.recoveredAt", Instant::fromMillis(1'740'787'200'000));
     const auto savings = totals(12, 90);
     {
         AnnouncementService service(prefs);
@@ -94,6 +94,6 @@ TEST(AnnouncementService, DismissalsLastAcrossARestartAndAlwaysNotify) {
     EXPECT_EQ(restarted.current(savings), std::nullopt);
 
     // The store recovers again: the notice returns, the review does not.
-    prefs.setInstant(AnnouncementService::recoveredAtKey, Instant::fromMillis(1'750'000'000'000));
+    prefs.setInstant("vantorel.db.recoveredAt", Instant::fromMillis(1'750'000'000'000));
     EXPECT_EQ(restarted.current(savings), Announcement{Recovered{}});
 }

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kClientIDKey = "vantorel.analyticsClientID";
+
 struct FlagCase {
     const char* key;
     StoredFlag AppSettings::*member;
@@ -58,7 +60,7 @@ TEST(AppSettings, FirstLaunchGivesEveryDefaultAndOneIdentifierThatSurvivesAResta
             EXPECT_FALSE(prefs.contains(c.key)) << "defaults are not written until assigned";
         }
         id = settings.analyticsClientID();
-        EXPECT_EQ(prefs.getString(AppSettings::analyticsClientIDKey), id);
+        EXPECT_EQ(prefs.getString(kClientIDKey), id);
     }
     ASSERT_EQ(id.size(), 36u);
     const auto parsed = Uuid::parse(id);
@@ -115,18 +117,18 @@ TEST(AppSettings, AClientIdentifierThatIsNoneIsMadeAgain) {
         bool kept;
     };
     const std::vector<Case> cases = {
-        {"empty", [](Preferences& p) { p.setString(AppSettings::analyticsClientIDKey, ""); }, false},
-        {"damaged", [](Preferences& p) { p.setString(AppSettings::analyticsClientIDKey, "0B5E-not-an-id"); }, false},
-        {"wrong type", [](Preferences& p) { p.setInt(AppSettings::analyticsClientIDKey, 7); }, false},
+        {"empty", [](Preferences& p) { p.setString(kClientIDKey, ""); }, false},
+        {"damaged", [](Preferences& p) { p.setString(kClientIDKey, "0B5E-not-an-id"); }, false},
+        {"wrong type", [](Preferences& p) { p.setInt(kClientIDKey, 7); }, false},
         {"lower case", [](Preferences& p) {
-             p.setString(AppSettings::analyticsClientIDKey, "0b5e2c1a-7d4f-4a8e-9c3b-1f2e3d4c5b6a");
+             p.setString(kClientIDKey, "0b5e2c1a-7d4f-4a8e-9c3b-1f2e3d4c5b6a");
          }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryPreferences prefs;
         c.store(prefs);
-        const auto before = prefs.getString(AppSettings::analyticsClientIDKey);
+        const auto before = prefs.getString(kClientIDKey);
         AppSettings settings(prefs);
         const auto& id = settings.analyticsClientID();
         if (c.kept) {
@@ -135,6 +137,6 @@ TEST(AppSettings, AClientIdentifierThatIsNoneIsMadeAgain) {
             EXPECT_TRUE(Uuid::parse(id));
             EXPECT_NE(id, before.value_or(""));
         }
-        EXPECT_EQ(prefs.getString(AppSettings::analyticsClientIDKey), id);
+        EXPECT_EQ(prefs.getString(kClientIDKey), id);
     }
 }
