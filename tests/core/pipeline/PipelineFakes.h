@@ -297,6 +297,7 @@ struct Machine {
     SamplingPolicyProtocol* samplingPolicy = nullptr;
     const EnergyProjectionServiceProtocol* predictionService = nullptr;
     const EnergyAggregationService* aggregationService = nullptr;
+    PopoverVisibilityProtocol* visibilityService = nullptr;
 
     std::shared_ptr<PipelineService> makePipeline() {
         PipelineService::Dependencies deps{*store,
@@ -304,7 +305,7 @@ struct Machine {
                                            usageProvider ? *usageProvider : usage,
                                            predictionService ? *predictionService : projection,
                                            samplingPolicy ? *samplingPolicy : policy,
-                                           live,       funnel,       liveSample, visibility, regression,
+                                           live,       funnel,       liveSample, visibilityService ? *visibilityService : visibility, regression,
                                            aggregationService ? *aggregationService : aggregation, nullptr,
                                            withPulse ? &pulse : nullptr, prefs, scheduler,
                                            manual ? static_cast<Executor&>(manualLoop) : loop, main,
