@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 
+#include "core/alerts/NotificationRouter.h"
 #include "core/analysis/BatteryWear.h"
 #include "core/domain/BatteryHealthSample.h"
 #include "core/pipeline/AppDatabasePipelineStore.h"
@@ -14,6 +15,7 @@
 #include "core/pipeline/FloorRegressionStore.h"
 #include "core/pipeline/LiveSampleService.h"
 #include "core/pipeline/PipelineService.h"
+#include "core/pipeline/PopoverVisibilityService.h"
 #include "core/pipeline/SamplingPolicy.h"
 #include "core/platform/linux/DesktopEntryIndex.h"
 #include "core/platform/linux/LinuxApplicationScopes.h"
@@ -34,6 +36,8 @@
 #include "core/sensors/PowerSourceService.h"
 #include "core/sensors/SleepBoundaryRecorder.h"
 #include "core/sensors/SystemUsageProvider.h"
+#include "core/settings/AnnouncementService.h"
+#include "core/settings/AppSettings.h"
 #include "core/store/AppDatabase.h"
 #include "core/store/HousekeepingService.h"
 #include "core/support/Log.h"
@@ -45,7 +49,6 @@
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/platform/UPowerPowerSourceNotifier.h"
 #include "desktop/shell/InertFunnelTracker.h"
-#include "desktop/shell/InertPopoverVisibility.h"
 
 namespace vantorel {
 
@@ -88,8 +91,10 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
     loopQueue_ = std::make_unique<SerialQueue>("vantorel.pipeline");
     loop_ = std::make_unique<SerialQueueExecutor>(*loopQueue_);
     scheduler_ = std::make_unique<ThreadScheduler>();
+    popoverVisibility_ = std::make_unique<PopoverVisibilityService>();
+    notificationRouter_ = std::make_unique<NotificationRouter>();
+    settings_ = std::make_unique<AppSettings>(defaults_);
     funnel_ = std::make_unique<InertFunnelTracker>();
-    popoverVisibility_ = std::make_unique<InertPopoverVisibility>();
 
     // The measurement store, opened with its own recovery; it always yields a store.
     const auto file = environment_.storeFile.empty() ? Paths::storeFile() : environment_.storeFile;
@@ -108,6 +113,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
         },
         BatteryWear::clamped);
     pipelineStore_ = std::make_unique<AppDatabasePipelineStore>(appDatabase_, *housekeepingService_);
+    announcementService_ = std::make_unique<AnnouncementService>(defaults_);
     liveSampleService_ = std::make_unique<LiveSampleService>();
     floorRegressionStore_ = std::make_unique<FloorRegressionStore>(defaults_);
     liveBatteryService_ = std::make_unique<LiveBatteryService>();

@@ -12,7 +12,9 @@
 
 namespace vantorel {
 
+class AnnouncementService;
 class AppDatabase;
+class AppSettings;
 class BatteryProvider;
 class EnergyAggregationService;
 class EnergyProjectionService;
@@ -30,7 +32,8 @@ class LiveSampleService;
 class LogindSleepWakeNotifier;
 class PipelineService;
 class PipelineStore;
-class PopoverVisibilityProtocol;
+class NotificationRouter;
+class PopoverVisibilityService;
 class PowerSourceService;
 class QtMainExecutor;
 class SamplingPolicy;
@@ -72,6 +75,10 @@ public:
     AppDatabase& appDatabase() { return *appDatabase_; }
     PipelineService& pipeline() { return *predictionPipelineService_; }
     LiveBatteryService& liveBatteryService() { return *liveBatteryService_; }
+    PopoverVisibilityService& popoverVisibility() { return *popoverVisibility_; }
+    NotificationRouter& notificationRouter() { return *notificationRouter_; }
+    AppSettings& settings() { return *settings_; }
+    AnnouncementService& announcementService() { return *announcementService_; }
 
     // The soft limit of open files raised to the hard one (at most 65,536),
     // so the sampler can keep one /proc file open per process.
@@ -102,14 +109,16 @@ private:
     std::unique_ptr<LogindSleepWakeNotifier> sleepWake_;
     std::unique_ptr<UPowerPowerSourceNotifier> powerSourceNotifier_;
 
-    // Services of later screens, present as do-nothing stand-ins.
-    std::unique_ptr<FunnelTrackerProtocol> funnel_;
-    std::unique_ptr<PopoverVisibilityProtocol> popoverVisibility_;
-
     // The services, in the order they are built.
+    std::unique_ptr<PopoverVisibilityService> popoverVisibility_;
+    std::unique_ptr<NotificationRouter> notificationRouter_;
+    std::unique_ptr<AppSettings> settings_;
+    // Usage analytics are not built yet: a funnel that notes nothing.
+    std::unique_ptr<FunnelTrackerProtocol> funnel_;
     std::shared_ptr<AppDatabase> appDatabase_;
     std::unique_ptr<HousekeepingService> housekeepingService_;
     std::unique_ptr<PipelineStore> pipelineStore_;
+    std::unique_ptr<AnnouncementService> announcementService_;
     std::unique_ptr<LiveSampleService> liveSampleService_;
     std::unique_ptr<FloorRegressionStore> floorRegressionStore_;
     std::unique_ptr<LiveBatteryService> liveBatteryService_;
