@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/design/DSColorResolver.h"
@@ -47,7 +48,10 @@ QSize DSGlyph::sizeHint() const {
 bool DSGlyph::hasSymbol(const QString& symbol) { return QFile::exists(path(symbol)); }
 
 void DSGlyph::paint(QPainter& painter, const QRectF& box, const QString& symbol, Size size, const QColor& colour) {
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Drawn at the pixels it lands on, also when rendered into a scaled image.
+    const QTransform t = painter.deviceTransform();
+    const double dpr = std::max({1.0, painter.device() ? painter.device()->devicePixelRatioF() : 1.0,
+                                 std::hypot(t.m11(), t.m12())});
     const QSize pixels(static_cast<int>(std::ceil(box.width() * dpr)), static_cast<int>(std::ceil(box.height() * dpr)));
     if (pixels.isEmpty()) return;
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/design/DSLayout.h"
@@ -96,8 +97,12 @@ void DSInlineSegmented::paintEvent(QPaintEvent*) {
             painter.fillPath(DSShape::continuousRect(rects[i], chipRadius), DSColorResolver::faded(chip, chipShare));
         const auto textStyle = selected ? base.withWeight(DSFontWeight::semibold) : base;
         painter.setPen(DSColorResolver::color(selected ? DSColor::textPrimary : DSColor::textSecondary, palette()));
-        DSTypography::drawLine(painter, QPointF(rects[i].x() + pad, rects[i].y() + baseline),
-                               DSTypography::font(textStyle), option.title, false);
+        // Centred: segments are as wide as their semibold title, so a regular
+        // title has a little room on each side.
+        const QFont font = DSTypography::font(textStyle);
+        const double textWidth = QFontMetricsF(font).horizontalAdvance(option.title);
+        const double x = std::max(rects[i].x() + pad, rects[i].center().x() - textWidth / 2);
+        DSTypography::drawLine(painter, QPointF(x, rects[i].y() + baseline), font, option.title, false);
     }
 }
 

@@ -14,8 +14,14 @@ namespace vantorel {
 DSLabel::DSLabel(const QString& text, const DSTextStyle& style, DSColor tone, QWidget* parent)
     : QWidget(parent), text_(text), style_(style), tone_(tone) {
     setAccessibleName(text);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
+    updatePolicy();
+}
+
+void DSLabel::updatePolicy() {
+    // A wrapping label's height comes from its width; a layout caps a Fixed
+    // item at its one-line size hint, so only a single line is Fixed.
+    QSizePolicy policy(QSizePolicy::Preferred, maxLines_ == 1 ? QSizePolicy::Fixed : QSizePolicy::Minimum);
+    policy.setHeightForWidth(maxLines_ != 1);
     setSizePolicy(policy);
 }
 
@@ -49,9 +55,7 @@ void DSLabel::setUpperCase(bool upper) {
 
 void DSLabel::setMaximumLines(int lines) {
     maxLines_ = std::max(lines, 0);
-    auto policy = sizePolicy();
-    policy.setHeightForWidth(maxLines_ != 1);
-    setSizePolicy(policy);
+    updatePolicy();
     updateGeometry();
     update();
 }

@@ -45,6 +45,7 @@ protected:
 
 private:
     QString shown() const;
+    void updatePolicy();
 
     QString text_;
     DSTextStyle style_;

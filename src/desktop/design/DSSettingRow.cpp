@@ -15,7 +15,7 @@ namespace vantorel {
 
 DSSettingRow::DSSettingRow(const QString& title, std::optional<QString> detail, QWidget* control, Tone tone,
                            bool isEnabled, QWidget* parent)
-    : QWidget(parent), tone_(tone), dim_(new QGraphicsOpacityEffect(this)) {
+    : QWidget(parent), tone_(tone) {
     auto* row = new QHBoxLayout(this);
     const int h = horizontalPadding(tone);
     row->setContentsMargins(h, verticalPadding, h, verticalPadding);
@@ -33,14 +33,20 @@ DSSettingRow::DSSettingRow(const QString& title, std::optional<QString> detail, 
         row->addWidget(control, 0, Qt::AlignVCenter);
         if (control->accessibleName().isEmpty()) control->setAccessibleName(title);
     }
-    setGraphicsEffect(dim_);
     setRowEnabled(isEnabled);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void DSSettingRow::setRowEnabled(bool enabled) {
     setEnabled(enabled);
-    dim_->setOpacity(enabled ? 1.0 : DSLayout::disabledOpacity);
+    // The effect only while dimmed: an enabled row paints directly.
+    if (enabled) {
+        setGraphicsEffect(nullptr);
+    } else if (!graphicsEffect()) {
+        auto* dim = new QGraphicsOpacityEffect(this);
+        dim->setOpacity(DSLayout::disabledOpacity);
+        setGraphicsEffect(dim);
+    }
 }
 
 void DSSettingRow::paintEvent(QPaintEvent*) {

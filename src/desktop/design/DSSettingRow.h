@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class QGraphicsOpacityEffect;
-
 namespace vantorel {
 
 class DSLabel;
@@ -37,7 +35,6 @@ protected:
 
 private:
     Tone tone_;
-    QGraphicsOpacityEffect* dim_;
 };
 
 } // namespace vantorel

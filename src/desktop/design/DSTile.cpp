@@ -49,13 +49,16 @@ DSTile::DSTile(Config config, QWidget* parent)
     if (config.detail) {
         detail_ = new DSLabel(*config.detail, DSText::footnote, DSColor::textTertiary, stack);
         detail_->setMaximumLines(2);
+        // Room for both lines always, so a wrapped detail is never cut.
+        detail_->setFixedHeight(2 * static_cast<int>(DSText::footnote.lineHeight));
         column->addWidget(detail_);
     }
     column->addStretch(1);
     card_->contentLayout()->addWidget(stack);
 
     setAccessibleName(config.caption);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Tiles share a row evenly; a long caption is cut, not widened for.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
 } // namespace vantorel
