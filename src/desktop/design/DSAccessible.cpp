@@ -11,6 +11,7 @@ namespace vantorel {
 
 namespace {
 const char* const kValueProperty = "dsAccessibleValue";
+const char* const kHiddenProperty = "dsAccessibleHidden";
 
 class ValuedWidget final : public QAccessibleWidget {
 public:
@@ -19,18 +20,33 @@ public:
         if (t == QAccessible::Value) return widget()->property(kValueProperty).toString();
         return QAccessibleWidget::text(t);
     }
+    QAccessible::State state() const override {
+        auto s = QAccessibleWidget::state();
+        if (widget()->property(kHiddenProperty).toBool()) s.invisible = true;
+        return s;
+    }
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget && widget->property(kValueProperty).isValid()) return new ValuedWidget(widget);
+    if (widget && (widget->property(kValueProperty).isValid() || widget->property(kHiddenProperty).toBool()))
+        return new ValuedWidget(widget);
     return nullptr;
+}
+
+void installFactory() {
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(factory); });
 }
 } // namespace
 
+void DSAccessible::setHidden(QWidget* widget) {
+    installFactory();
+    widget->setProperty(kHiddenProperty, true);
+}
+
 void DSAccessible::setValue(QWidget* widget, const QString& value) {
-    static std::once_flag once;
-    std::call_once(once, [] { QAccessible::installFactory(factory); });
+    installFactory();
     if (widget->property(kValueProperty).toString() == value && widget->property(kValueProperty).isValid()) return;
     widget->setProperty(kValueProperty, value);
     if (QAccessible::isActive()) {

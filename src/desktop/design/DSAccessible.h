@@ -11,6 +11,9 @@ namespace vantorel {
 struct DSAccessible {
     static void setValue(QWidget* widget, const QString& value);
     static QString value(const QWidget* widget);
+    // Leaves a purely graphic component out of what assistive tools read;
+    // the words around it carry its meaning.
+    static void setHidden(QWidget* widget);
 };
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 #include "desktop/design/DSColorResolver.h"
 
+#include "core/design/DSChart.h"
 #include "core/design/DSColorSpec.h"
 
 namespace vantorel {
@@ -45,6 +46,13 @@ QColor DSColorResolver::color(DSColor role, bool dark, const QColor& accent) {
 QColor DSColorResolver::tint(QColor color) {
     color.setAlphaF(static_cast<float>(DSColorSpec::tintOpacity));
     return color;
+}
+
+QLinearGradient DSColorResolver::columnFill(const QColor& color, const QRectF& column) {
+    QLinearGradient gradient(column.topLeft(), column.bottomLeft());
+    gradient.setColorAt(0, color);
+    gradient.setColorAt(1, faded(color, DSChart::columnBottomOpacity));
+    return gradient;
 }
 
 QColor DSColorResolver::faded(QColor color, double factor) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLinearGradient>
 #include <QPalette>
 
 #include "core/design/DSColor.h"
@@ -15,6 +16,9 @@ struct DSColorResolver {
     static QColor color(DSColor role, bool dark, const QColor& accent);
     // The tinted background behind a coloured label or badge.
     static QColor tint(QColor color);
+    // The fill of a chart column: the colour at the top edge of `column`, at
+    // 0.62 of its own opacity at the bottom edge.
+    static QLinearGradient columnFill(const QColor& color, const QRectF& column);
     // A colour at `factor` times its own opacity.
     static QColor faded(QColor color, double factor);
 };

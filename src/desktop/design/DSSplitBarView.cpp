@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "desktop/design/DSAccessible.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSShape.h"
 
@@ -12,7 +13,7 @@ namespace vantorel {
 DSSplitBarView::DSSplitBarView(DSSplitBar bar, QWidget* parent) : QWidget(parent), bar_(std::move(bar)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(bar_.height)));
-    setAccessibleName({});
+    DSAccessible::setHidden(this);
 }
 
 void DSSplitBarView::setBar(const DSSplitBar& bar) {

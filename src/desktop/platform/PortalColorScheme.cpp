@@ -28,6 +28,9 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent) : QOb
         answered_ = true;
         return;
     }
+    // The signal's slot takes a variant; QtDBus matches it only once the type
+    // is known to the meta-type system.
+    qRegisterMetaType<QDBusVariant>();
     connected_ = bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                               SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     if (!connected_) logger("Appearance")->warn("cannot listen to the settings portal");

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/design/DSChart.h"
 #include "core/design/DSColorSpec.h"
 #include "core/design/DSText.h"
 #include "desktop/design/DSAppearance.h"
@@ -101,6 +102,14 @@ TEST_F(Design, RolesResolveToInkAtTheirOpacityPerAppearance) {
     custom.setColor(QPalette::Highlight, accent);
     EXPECT_EQ(DSColorResolver::color(DSColor::accent, custom), accent);
     EXPECT_NEAR(DSColorResolver::tint(accent).alphaF(), 0.16, 1e-4);
+
+    // a column fades to 0.62 of its colour's own opacity at the bottom
+    const QColor data = DSColorResolver::color(DSChart::appsFill, paletteOf(true));
+    const auto stops = DSColorResolver::columnFill(data, QRectF(0, 10, 8, 40)).stops();
+    ASSERT_EQ(stops.size(), 2);
+    EXPECT_EQ(stops.front().second, data);
+    EXPECT_NEAR(stops.back().second.alphaF(), 0.55 * 0.62, 1e-3);
+    EXPECT_EQ(stops.back().second.rgb() & 0xffffff, 0xffffffu);
 }
 
 TEST_F(Design, EveryLineTakesItsStylesLineBox) {
@@ -124,6 +133,10 @@ TEST_F(Design, EveryLineTakesItsStylesLineBox) {
     EXPECT_GT(DSTypography::lineBox(tight), 10);
     EXPECT_DOUBLE_EQ(DSTypography::lineBox(tight), DSTypography::naturalLineHeight(tight));
     EXPECT_GT(DSTypography::capInset(DSText::body), 0);
+
+    // names from outside are shown as they are, never read as markup
+    DSLabel name("<b>Fire&amp;fox</b>", DSText::body, DSColor::textPrimary);
+    EXPECT_EQ(name.lines(400), QStringList{"<b>Fire&amp;fox</b>"});
 }
 
 TEST_F(Design, TilesAreEquallyTallWhateverTheirDetail) {
@@ -188,6 +201,9 @@ TEST_F(Design, SplitBarStaysInsideItsTrack) {
     view.setPalette(paletteOf(true));
     const auto image = draw(view, 200, 6);
     ASSERT_EQ(image.width(), 200);
+    auto* accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().invisible);
     const QPalette& p = view.palette();
     const auto colour = [&](Tone t) { return DSColorResolver::color(DSProgressCapsule::color(t), p); };
     const QColor track = DSColorResolver::color(DSColor::fillTrack, p);
