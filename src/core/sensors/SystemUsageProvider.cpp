@@ -252,7 +252,12 @@ std::uint64_t SystemUsageProvider::applyCoalitionRemainder(std::unordered_map<st
     std::unordered_set<std::uint64_t> seen;
     for (auto& [cid, pids] : members) {
         const auto reading = coalitions_.read(cid);
-        if (!reading) continue;
+        if (!reading) {
+            // The source may have forgotten the group (or it is gone): its
+            // members ask for theirs again next time.
+            for (const auto pid : pids) coalitionIDCache_.erase(pid);
+            continue;
+        }
         seen.insert(cid);
         std::optional<std::uint64_t> previous;
         if (const auto it = lastCoalitionEnergy_.find(cid); it != lastCoalitionEnergy_.end()) previous = it->second;

@@ -303,6 +303,52 @@ TEST(SystemUsageProvider, CoalitionRemainderGoesToTheLeaderAndKeepsTheSums) {
     EXPECT_EQ(byPID(*f).at(40).energyNJ, 50 * njPerCpuMs);
 }
 
+// A group the source forgot (its bound, a failed read) is asked for again
+// through its members, and its remainder returns.
+TEST(SystemUsageProvider, AGroupTheSourceForgotIsRegisteredAgain) {
+    Machine m;
+    m.coalitions.present = true;
+    for (int i = 0; i < 20; ++i) {
+        const int pid = 100 + i;
+        m.coalitions.membership[pid] = 5000 + i;
+        m.coalitions.counters[pid] = 7'000 + i;
+        CoalitionSource::UsageWords w{};
+        w[11] = 7'000 + i;
+        w[2] = 3'600'000'000'000;
+        w[23] = 7;
+        m.coalitions.usage[5000 + i] = w;
+        m.process(pid, 7'000 + i, "/usr/bin/single" + std::to_string(i));
+    }
+    m.scopes.responsible = {{40, 40}, {41, 40}};
+    m.coalitions.membership[40] = m.coalitions.membership[41] = 900;
+    m.process(40, 100 * ms, "/usr/bin/app");
+    m.process(41, 100 * ms, "/usr/bin/app-helper");
+    std::uint64_t counter = 500 * ms;
+    const auto groupRuns = [&](std::uint64_t more) {
+        counter += more;
+        CoalitionSource::UsageWords w{};
+        w[11] = counter;
+        w[2] = 3'600'000'000'000;
+        w[23] = 7;
+        m.coalitions.usage[900] = w;
+    };
+    groupRuns(0);
+    const auto id = Uuid::random();
+    double at = 0;
+    const auto fetch = [&] { return m.provider.fetch(t0.addingSeconds(at += 9), id); };
+    fetch();
+    fetch();
+    m.coalitions.forgotten.insert(900);
+    fetch(); // unreadable: nothing to give
+    fetch(); // registered again: a new baseline
+    m.run(40, 10 * ms);
+    m.run(41, 20 * ms);
+    groupRuns(100 * ms);
+    const auto f = fetch();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->usage.coalitionRemainderNJ, 70 * njPerCpuMs);
+}
+
 TEST(SystemUsageProvider, SumsSaturateInsteadOfWrapping) {
     Machine m;
     const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max() / 2;
