@@ -91,12 +91,12 @@ std::uint64_t LinuxProcessTable::ticksToNS(std::uint64_t ticks) const {
 }
 
 std::optional<ProcessCounters> LinuxProcessTable::counters(std::int32_t pid) {
-    const auto s = stat(pid);
+    auto s = stat(pid);
     if (!s) return std::nullopt;
     const auto ticks = s->utimeTicks > std::numeric_limits<std::uint64_t>::max() - s->stimeTicks
                            ? std::numeric_limits<std::uint64_t>::max()
                            : s->utimeTicks + s->stimeTicks;
-    return ProcessCounters{ticksToNS(ticks), s->startTicks, s->ppid};
+    return ProcessCounters{ticksToNS(ticks), s->startTicks, s->ppid, std::move(s->comm)};
 }
 
 std::optional<std::string> LinuxProcessTable::executablePath(std::int32_t pid) {
