@@ -104,6 +104,8 @@ public:
     WriteStatus save(const std::vector<SleepEpisode>& sleepEpisodes);
     std::vector<SleepEpisode> sleepEpisodes();
     WriteStatus save(const std::vector<SleepBoundarySample>& sleepBoundarySamples);
+    // Oldest first.
+    std::vector<SleepBoundarySample> sleepBoundarySamples();
     WriteStatus save(const QuitReceiptSample& quitReceiptSample);
     std::vector<QuitReceiptSample> measuredManualQuits();
     std::vector<QuitReceiptSample> poolConfirmedQuits(double minimumDropWatts);

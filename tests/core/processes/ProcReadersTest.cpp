@@ -5,6 +5,7 @@
 #include "core/platform/linux/LinuxProcessTable.h"
 #include "core/platform/linux/ProcCgroup.h"
 #include "core/platform/linux/ProcStat.h"
+#include "TreeCopy.h"
 
 using namespace vantorel;
 
@@ -92,6 +93,25 @@ TEST(LinuxProcessTable, RecordedTree) {
     EXPECT_EQ(table.info(1)->uid, 0u);
 
     EXPECT_EQ(table.cgroupPath(401), "/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-firefox-400.scope");
+}
+
+// The kernel's btime follows the wall clock: after a step the start instants
+// come from the new boot time, while without one the file is not read again.
+TEST(LinuxProcessTable, BootTimeIsReadAgainAfterAWallClockStep) {
+    TreeCopy proc("proc/desktop");
+    ManualClock clock(Instant::fromMillis(1'740'790'000'000));
+    LinuxProcessTable table(proc.path(), 100, clock);
+    EXPECT_EQ(table.info(401)->start, Instant::fromMillis((1'740'787'200 + 21) * 1000LL));
+
+    const auto stat = [&](std::int64_t btime) {
+        proc.write("stat", "cpu  74294 0 27547 492821 380 0 512 0 0 0\nintr 0\nbtime " + std::to_string(btime) + "\n");
+    };
+    stat(1'740'787'200 + 3600);
+    clock.advance(std::chrono::seconds(30)); // no step: the boot time stands
+    EXPECT_EQ(table.info(401)->start, Instant::fromMillis((1'740'787'200 + 21) * 1000LL));
+
+    clock.setWall(clock.now().addingSeconds(3600)); // the clock is set an hour ahead
+    EXPECT_EQ(table.info(401)->start, Instant::fromMillis((1'740'787'200 + 3600 + 21) * 1000LL));
 }
 
 TEST(LinuxProcessTable, MissingRootReadsAsEmpty) {

@@ -10,15 +10,19 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 
 #include <functional>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "core/platform/fixture/FixtureBatteryController.h"
+#include "core/platform/fixture/FixturePowerSourceNotifier.h"
 #include "core/platform/fixture/FixturePowerSources.h"
 #include "core/sensors/PowerSourceService.h"
 #include "desktop/platform/DbusTestSupport.h"
@@ -69,6 +73,24 @@ private:
     QDBusConnection bus_;
     std::vector<int> readEnds_;
 };
+
+// The asynchronous answer to "is UPower on this bus?".
+std::optional<bool> upowerAvailable(const QDBusConnection& bus) {
+    QObject context;
+    std::optional<bool> answer;
+    UPowerPowerSourceNotifier::checkAvailability(bus, &context, [&](bool available) { answer = available; });
+    EXPECT_FALSE(answer) << "answered before the event loop ran";
+    pumpUntil([&] { return answer.has_value(); });
+    return answer;
+}
+
+void upowerDevice(QDBusConnection& bus, const QString& path, const QString& member, const QVariantList& args) {
+    auto signal = QDBusMessage::createSignal(path, member == "PropertiesChanged" ? QStringLiteral("org.freedesktop.DBus.Properties")
+                                                                                 : QStringLiteral("org.freedesktop.UPower"),
+                                             member);
+    signal.setArguments(args);
+    bus.send(signal);
+}
 
 void upowerChanged(QDBusConnection& bus, const QVariantMap& changed, const QStringList& invalidated = {}) {
     auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/UPower"),
@@ -133,7 +155,7 @@ TEST_F(PowerDbus, OnBatteryChangesBecomePowerSourceEvents) {
     auto fakeBus = connect("upower");
     ASSERT_TRUE(fakeBus.registerService(QStringLiteral("org.freedesktop.UPower")));
     auto client = connect("client");
-    EXPECT_TRUE(UPowerPowerSourceNotifier::isAvailable(client));
+    EXPECT_EQ(upowerAvailable(client), true);
     UPowerPowerSourceNotifier notifier(client);
     PowerSourceService service(notifier);
     auto events = service.makeEventStream();
@@ -151,6 +173,60 @@ TEST_F(PowerDbus, OnBatteryChangesBecomePowerSourceEvents) {
     pumpFor(100);
     while (events.tryNext()) ++got;
     EXPECT_EQ(got, 2);
+}
+
+// Every change UPower reports of its devices is an event: a battery's
+// charge or state, an adapter, a device added or removed.
+TEST_F(PowerDbus, DeviceChangesBecomePowerSourceEvents) {
+    auto fakeBus = connect("upower");
+    ASSERT_TRUE(fakeBus.registerService(QStringLiteral("org.freedesktop.UPower")));
+    auto client = connect("client");
+    UPowerPowerSourceNotifier notifier(client);
+    int got = 0;
+    auto s = notifier.subscribe([&] { ++got; });
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(pumpUntil([&] { return notifier.backend() == UPowerPowerSourceNotifier::Backend::upower; }));
+    pumpFor(100);
+
+    const QString battery = QStringLiteral("/org/freedesktop/UPower/devices/battery_BAT1");
+    const QVariantMap percentage{{QStringLiteral("Percentage"), 54.0}};
+    upowerDevice(fakeBus, battery, "PropertiesChanged",
+                 {QStringLiteral("org.freedesktop.UPower.Device"), percentage, QStringList()});
+    upowerDevice(fakeBus, QStringLiteral("/org/freedesktop/UPower/devices/line_power_AC"), "PropertiesChanged",
+                 {QStringLiteral("org.freedesktop.UPower.Device"), QVariantMap{{QStringLiteral("Online"), false}},
+                  QStringList()});
+    upowerDevice(fakeBus, QStringLiteral("/org/freedesktop/UPower"), "DeviceAdded",
+                 {QVariant::fromValue(QDBusObjectPath(battery))});
+    upowerDevice(fakeBus, QStringLiteral("/org/freedesktop/UPower"), "DeviceRemoved",
+                 {QVariant::fromValue(QDBusObjectPath(battery))});
+    // Another interface on a device path is not a power-source change.
+    upowerDevice(fakeBus, battery, "PropertiesChanged",
+                 {QStringLiteral("org.example.Other"), percentage, QStringList()});
+    pumpUntil([&] { return got >= 4; });
+    pumpFor(100);
+    EXPECT_EQ(got, 4);
+}
+
+// Without UPower on the bus the other notifier (the kernel's events) is used,
+// its events arriving on this thread.
+TEST_F(PowerDbus, WithoutUPowerTheFallbackNotifierIsUsed) {
+    auto client = connect("client");
+    FixturePowerSourceNotifier kernel;
+    UPowerPowerSourceNotifier notifier(client, &kernel);
+    int got = 0;
+    auto s = notifier.subscribe([&] { ++got; });
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(pumpUntil([&] { return notifier.backend() == UPowerPowerSourceNotifier::Backend::fallback; }));
+    EXPECT_EQ(kernel.subscriberCount(), 1u);
+    std::thread([&] { kernel.notify(); }).join();
+    EXPECT_EQ(got, 0); // delivered through the event loop
+    ASSERT_TRUE(pumpUntil([&] { return got == 1; }));
+
+    // A dead bus goes straight to the fallback.
+    FixturePowerSourceNotifier kernel2;
+    UPowerPowerSourceNotifier offline(QDBusConnection(QStringLiteral("never-connected")), &kernel2);
+    EXPECT_TRUE(offline.subscribe([] {}));
+    EXPECT_EQ(offline.backend(), UPowerPowerSourceNotifier::Backend::fallback);
 }
 
 TEST_F(PowerDbus, ABusThatDisappearsLeavesQuietAdaptersNotACrash) {
@@ -172,7 +248,7 @@ TEST_F(PowerDbus, ABusThatDisappearsLeavesQuietAdaptersNotACrash) {
     pumpFor(100);
     EXPECT_EQ(callbacks, 0);
     EXPECT_FALSE(events.tryNext());
-    EXPECT_FALSE(UPowerPowerSourceNotifier::isAvailable(client));
+    EXPECT_EQ(upowerAvailable(client), false);
 
     // Adapters made on a dead connection start quiet.
     LogindSleepWakeNotifier late(client);
@@ -187,7 +263,7 @@ TEST(PowerDbusOffline, NoServicesOnTheBusMeansNoInhibitorAndNoEvents) {
     PrivateBus bus;
     if (!bus.ok()) GTEST_SKIP() << "dbus-run-session is not available";
     auto client = bus.connect(QStringLiteral("offline-client"));
-    EXPECT_FALSE(UPowerPowerSourceNotifier::isAvailable(client));
+    EXPECT_EQ(upowerAvailable(client), false);
     LogindSleepWakeNotifier notifier(client);
     pumpFor(300);
     EXPECT_FALSE(notifier.holdsInhibitor()); // logind is not there to grant one
