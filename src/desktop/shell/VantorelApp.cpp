@@ -27,6 +27,7 @@
 #include "core/platform/linux/LinuxRaplEnergyReport.h"
 #include "core/platform/linux/SysfsDisplaySource.h"
 #include "core/platform/linux/SysfsPowerSupply.h"
+#include "core/platform/linux/UeventPowerSupplyNotifier.h"
 #include "core/sensors/AppLiveness.h"
 #include "core/sensors/BatteryBiography.h"
 #include "core/sensors/BatteryProvider.h"
@@ -123,8 +124,10 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
     QDBusConnection systemBus = environment_.systemBus ? QDBusConnection::systemBus()
                                                        : QDBusConnection(QStringLiteral("vantorel-no-bus"));
     if (!systemBus.isConnected())
-        log()->warn("no system bus: power-source changes are seen at the next tick, sleep and wake not at all");
-    powerSourceNotifier_ = std::make_unique<UPowerPowerSourceNotifier>(systemBus);
+        log()->warn("no system bus: sleep and wake are not seen, power-source changes come from the kernel");
+    // Without UPower the kernel's own power-supply events take its place.
+    uevents_ = std::make_unique<UeventPowerSupplyNotifier>();
+    powerSourceNotifier_ = std::make_unique<UPowerPowerSourceNotifier>(systemBus, uevents_.get());
     powerSourceService_ = std::make_unique<PowerSourceService>(*powerSourceNotifier_);
     sleepWake_ = std::make_unique<LogindSleepWakeNotifier>(systemBus);
 

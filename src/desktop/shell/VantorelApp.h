@@ -45,6 +45,7 @@ class SysfsPowerSupply;
 class SystemUsageProvider;
 class ThreadScheduler;
 class UPowerPowerSourceNotifier;
+class UeventPowerSupplyNotifier;
 
 // The program: builds every long-lived service once, in a fixed order, hands
 // each its collaborators and starts the background ones. Built on the main
@@ -107,6 +108,7 @@ private:
     std::shared_ptr<LinuxRaplEnergyReport> rapl_;
     std::unique_ptr<SysfsDisplaySource> display_;
     std::unique_ptr<LogindSleepWakeNotifier> sleepWake_;
+    std::unique_ptr<UeventPowerSupplyNotifier> uevents_;
     std::unique_ptr<UPowerPowerSourceNotifier> powerSourceNotifier_;
 
     // The services, in the order they are built.
