@@ -36,11 +36,6 @@ public:
         return route_.subscribe(std::move(cb));
     }
 
-    // The shell's route handler: like observeRoute, but a route that is
-    // already waiting (a tap before the handler was installed) is handed over
-    // once, at install.
-    [[nodiscard]] Subscription installHandler(std::function<void(const std::optional<Route>&)> cb);
-
 private:
     Observable<std::optional<Route>> route_;
 };

@@ -121,24 +121,3 @@ TEST(NotificationActionHandler, EveryTapIsANewRoute) {
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_NE(heard[0].id, heard[1].id);
 }
-
-TEST(NotificationRouter, ARouteWaitingBeforeTheHandlerIsDeliveredOnceAtInstall) {
-    NotificationRouter router;
-    router.openStats(std::string("org.example.Player"));
-    std::vector<std::optional<NotificationRouter::Route>> heard;
-    auto sub = router.installHandler([&](const auto& r) {
-        heard.push_back(r);
-        if (r) router.clear();
-    });
-    ASSERT_EQ(heard.size(), 2u) << "the waiting route, then its clearing";
-    EXPECT_EQ(heard[0]->appID, "org.example.Player");
-    EXPECT_EQ(heard[1], std::nullopt);
-
-    router.openStats(std::nullopt);
-    EXPECT_EQ(heard.size(), 4u);
-
-    NotificationRouter empty;
-    int calls = 0;
-    auto quiet = empty.installHandler([&](const auto&) { ++calls; });
-    EXPECT_EQ(calls, 0) << "nothing waiting, nothing delivered";
-}
