@@ -188,7 +188,8 @@ TEST(MorningNightReporter, StopsEarlyWithoutReadingTheLog) {
         f.settings.notificationsEnabled.set(c.enabled);
         const auto now = f.sessionEnd.addingSeconds(c.hoursAfterSession * hour);
         if (c.lastNotificationSecondsAgo >= 0)
-            f.policy.recordNotification(NotificationPolicy::Kind::drain, now.addingSeconds(-c.lastNotificationSecondsAgo));
+            f.policy.recordNotification(NotificationPolicy::Kind::drain,
+                                        now.addingSeconds(-c.lastNotificationSecondsAgo));
         f.check(c.hoursAfterSession);
         EXPECT_EQ(f.logReads, c.reads);
     }

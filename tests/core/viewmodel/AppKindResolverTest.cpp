@@ -44,7 +44,8 @@ TEST(AppKindResolver, OnlyVisibleApplicationEntriesAreRegularApplications) {
     Entries dir;
     Scopes scopes;
     const auto app = [&](std::string id, std::optional<std::string> path) {
-        scopes.running.push_back({static_cast<std::int32_t>(scopes.running.size() + 10), std::move(id), std::move(path)});
+        const auto pid = static_cast<std::int32_t>(scopes.running.size() + 10);
+        scopes.running.push_back({pid, std::move(id), std::move(path)});
     };
     app("org.example.Editor", dir.write("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\n"));
     app("org.example.Tray", dir.write("tray.desktop", "[Desktop Entry]\nType=Application\nNoDisplay=true\n"));
