@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+
 #include "FakeNotificationCenter.h"
 #include "core/alerts/AlertService.h"
 #include "core/alerts/NotificationFunnel.h"
@@ -15,6 +17,7 @@
 #include "core/store/AppDatabase.h"
 #include "core/store/Connection.h"
 #include "core/store/DatabaseQueue.h"
+#include "core/support/Log.h"
 
 using namespace vantorel;
 
@@ -283,7 +286,8 @@ struct Sample {
     std::size_t notifications;
 };
 
-void play(AlertFixture& f, const std::vector<Sample>& samples, std::optional<double> delivered = 25) {
+void play(AlertFixture& f, const std::vector<Sample>& samples, std::optional<double> delivered = 25,
+          std::optional<std::int64_t> rated = 30) {
     for (const auto& s : samples) {
         f.advance(s.at - f.clock.now().secondsSince(t0));
         LiveBattery live;
@@ -292,7 +296,7 @@ void play(AlertFixture& f, const std::vector<Sample>& samples, std::optional<dou
         live.snapshot.power = s.watts;
         live.snapshot.chargePercent = s.charge;
         live.snapshot.adapterDeliveredWatts = delivered;
-        live.snapshot.adapterWatts = 30;
+        live.snapshot.adapterWatts = rated;
         live.powerSource = s.source;
         f.service->evaluateCharge(live);
         f.main.drain();
@@ -379,6 +383,53 @@ TEST(AlertService, SampleWithoutSourceChangesNothingAndMainsClearsTheHungryApp) 
     play(f, {{10, ac, 5, 80, false, 1}});
     EXPECT_EQ(f.service->alert(), std::nullopt);
     EXPECT_EQ(f.service->biggestWinMinutes(), std::nullopt);
+}
+
+namespace {
+
+// What the alert service's logger writes while it lives.
+class LogCapture {
+public:
+    LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16)) {
+        logger("AlertService")->sinks().push_back(sink_);
+    }
+    ~LogCapture() {
+        auto& sinks = logger("AlertService")->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+    }
+    std::vector<std::string> lines() { return sink_->last_formatted(); }
+
+private:
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+};
+
+} // namespace
+
+TEST(AlertService, ShortfallIsLoggedOnlyWhenANotificationIsAsked) {
+    const std::vector<Sample> shortfall{{0, ac, -5, 80, false, 0},
+                                        {10, ac, -5, 80, false, 0},
+                                        {20, ac, -5, 80, false, 0},
+                                        {30, ac, -5, 79.4, true, 1},
+                                        {40, ac, -5, 79.3, true, 1}};
+    {
+        LogCapture log;
+        AlertFixture f;
+        play(f, shortfall, 25, std::nullopt);
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("adapter short: pack -5.00 W, delivered 25.0 W, rated -1 W, charge 79 %"),
+                  std::string::npos)
+            << lines[0];
+    }
+    {
+        LogCapture log;
+        AlertFixture f;
+        f.settings.notifyAdapterShort.set(false);
+        auto quiet = shortfall;
+        for (auto& s : quiet) s.notifications = 0;
+        play(f, quiet, 25, std::nullopt);
+        EXPECT_TRUE(log.lines().empty()) << "no line with the setting off";
+    }
 }
 
 TEST(AlertService, AdapterShortLogLine) {
