@@ -12,10 +12,13 @@
 
 namespace vantorel {
 
+class AlertService;
 class AnnouncementService;
 class AppDatabase;
 class AppSettings;
+class AppTerminationService;
 class BatteryProvider;
+class DbusNotificationCenter;
 class EnergyAggregationService;
 class EnergyProjectionService;
 class FloorRegressionStore;
@@ -27,9 +30,13 @@ class LinuxDrmGPUUsage;
 class LinuxProcessProbe;
 class LinuxProcessTable;
 class LinuxRaplEnergyReport;
+class LinuxWorkspace;
 class LiveBatteryService;
 class LiveSampleService;
 class LogindSleepWakeNotifier;
+class MorningNightReporter;
+class NotificationActionHandler;
+class PassiveReceiptService;
 class PipelineService;
 class PipelineStore;
 class NotificationRouter;
@@ -37,6 +44,8 @@ class PopoverVisibilityService;
 class PowerSourceService;
 class QtMainExecutor;
 class SamplingPolicy;
+class SavingsService;
+class SharedNotificationPolicy;
 class SerialQueue;
 class SerialQueueExecutor;
 class SleepBoundaryRecorder;
@@ -61,7 +70,7 @@ public:
         std::filesystem::path cgroupRoot = "/sys/fs/cgroup";
         std::filesystem::path storeFile;    // empty: the user's store file
         bool demo = false;                  // the launch argument
-        bool systemBus = true;              // logind and UPower; off for tests without a bus
+        bool buses = true;                  // the system and session buses; off for tests without them
     };
 
     VantorelApp(QObject* context, Preferences& defaults, Environment environment);
@@ -87,6 +96,8 @@ public:
 
 private:
     void warmWindowCache();
+    std::unique_ptr<LinuxApplicationScopes> makeScopes() const;
+    std::unique_ptr<EnergyAggregationService> makeAggregation(LinuxApplicationScopes& scopes) const;
 
     Environment environment_;
     Preferences& defaults_;
@@ -110,6 +121,16 @@ private:
     std::unique_ptr<LogindSleepWakeNotifier> sleepWake_;
     std::unique_ptr<UeventPowerSupplyNotifier> uevents_;
     std::unique_ptr<UPowerPowerSourceNotifier> powerSourceNotifier_;
+    std::unique_ptr<DbusNotificationCenter> notificationCenter_;
+    // Each thread that asks about applications has its own scopes reader.
+    std::unique_ptr<LinuxApplicationScopes> alertScopes_;
+    std::unique_ptr<LinuxApplicationScopes> workspaceScopes_;
+    std::unique_ptr<LinuxApplicationScopes> receiptScopes_;
+    std::unique_ptr<LinuxWorkspace> workspace_;
+    std::unique_ptr<SerialQueue> alertQueue_;
+    std::unique_ptr<SerialQueueExecutor> alerts_;
+    std::unique_ptr<SerialQueue> nightQueue_;
+    std::unique_ptr<SerialQueueExecutor> nightReads_;
 
     // The services, in the order they are built.
     std::unique_ptr<PopoverVisibilityService> popoverVisibility_;
@@ -125,6 +146,10 @@ private:
     std::unique_ptr<FloorRegressionStore> floorRegressionStore_;
     std::unique_ptr<LiveBatteryService> liveBatteryService_;
     std::unique_ptr<PowerSourceService> powerSourceService_;
+    std::unique_ptr<SavingsService> savingsService_;
+    std::unique_ptr<SharedNotificationPolicy> notificationPolicy_;
+    std::unique_ptr<EnergyAggregationService> alertAggregation_;
+    std::shared_ptr<AlertService> alertService_;
     std::unique_ptr<BatteryProvider> batteryProvider_;
     bool hasBattery_ = false;
     std::optional<ManagedPowerProvider::Resolution> socCounters_;
@@ -133,8 +158,12 @@ private:
     std::unique_ptr<SamplingPolicy> samplingPolicy_;
     std::unique_ptr<EnergyAggregationService> pipelineAggregation_;
     std::shared_ptr<PipelineService> predictionPipelineService_;
+    std::unique_ptr<AppTerminationService> termination_;
+    std::unique_ptr<PassiveReceiptService> passiveReceiptService_;
     bool canMeasureProcesses_ = false;
+    std::shared_ptr<MorningNightReporter> morningNightReporter_;
     std::unique_ptr<SleepBoundaryRecorder> sleepBoundaryRecorder_;
+    std::unique_ptr<NotificationActionHandler> notificationActions_;
 
     std::thread cacheWarmer_;
 };

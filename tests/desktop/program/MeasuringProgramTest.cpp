@@ -109,7 +109,9 @@ TEST(MeasuringProgram, FillsTheStoreFromAScriptedBatteryAndGoesOnAfterARestart) 
     for (std::size_t i = 0; i < before.completed.size(); ++i) {
         const auto& w = before.completed[i];
         SCOPED_TRACE(w.id);
-        if (i > 0) EXPECT_NEAR(w.timestamp.secondsSince(before.completed[i - 1].timestamp), 90, 1);
+        if (i > 0) {
+            EXPECT_NEAR(w.timestamp.secondsSince(before.completed[i - 1].timestamp), 90, 1);
+        }
         EXPECT_EQ(before.samples.count(w.id), 1u) << "no time-to-empty sample";
         ASSERT_FALSE(w.processEnergyList.empty());
         const auto top = std::max_element(w.processEnergyList.begin(), w.processEnergyList.end(),

@@ -95,18 +95,22 @@ TEST(VantorelApp, StartsWithWhatTheMachineHasAndSaysWhatIsMissing) {
         VantorelApp::Environment env;
         env.sysRoot = kPowerSupplies / c.tree;
         env.storeFile = store;
-        env.systemBus = false;
+        env.buses = false;
         {
             VantorelApp app(QCoreApplication::instance(), prefs, env);
             EXPECT_EQ(app.hasBattery(), c.battery);
             EXPECT_EQ(app.appDatabase().isInMemory(), c.inMemory);
             // The loop's first tick reads the battery off the main thread.
             EXPECT_TRUE(shelltest::pumpUntil([&] { return log.has("first battery reading"); }, 10'000)) << log.all();
-            if (c.battery) EXPECT_TRUE(shelltest::pumpUntil([&] { return app.pipeline().ticksWithReading() >= 1; }));
+            if (c.battery) {
+                EXPECT_TRUE(shelltest::pumpUntil([&] { return app.pipeline().ticksWithReading() >= 1; }));
+            }
         }
         EXPECT_TRUE(log.has(c.logged)) << log.all();
         EXPECT_TRUE(log.has("no system bus")) << log.all();
-        if (c.inMemory) EXPECT_TRUE(log.has("Not a directory") || log.has("unable to open")) << log.all();
+        if (c.inMemory) {
+            EXPECT_TRUE(log.has("Not a directory") || log.has("unable to open")) << log.all();
+        }
         EXPECT_EQ(fs::exists(store), !c.inMemory);
     }
 }
