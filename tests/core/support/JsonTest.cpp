@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/support/Base64.h"
 #include "core/support/Json.h"
@@ -40,6 +46,17 @@ TEST(Json, StrictDecodingFailsOnMissingNullOrMistyped) {
     EXPECT_EQ(fieldOr<bool>(j, "s", true), true);
     EXPECT_THROW(requireField<int>(Json::array(), "i"), DecodeError);
     EXPECT_FALSE(parseJson("{\"a\":"));
+}
+
+TEST(Json, NestingIsCappedAtParse) {
+    const auto nested = [](std::size_t levels, char open, char close) {
+        return std::string(levels, open) + std::string(levels, close);
+    };
+    EXPECT_TRUE(parseJson(nested(kMaxJsonDepth, '[', ']')));
+    EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1, '[', ']')));
+    EXPECT_FALSE(parseJson(nested(100000, '[', ']')));
+    // Brackets inside strings, escaped quotes included, are not nesting.
+    EXPECT_TRUE(parseJson("[\"" + nested(1000, '{', '}') + "\\\"[[[\"]"));
 }
 
 TEST(Base64, RoundTripsAndRejectsBadText) {
