@@ -17,7 +17,7 @@
 namespace vantorel {
 
 namespace {
-const auto log() { return logger("PipelineService"); }
+auto log() { return logger("PipelineService"); }
 
 // Watts drawn from the pack. Without a discharge rate the signed pack power
 // counts only when the pack discharges: a charging pack draws nothing.

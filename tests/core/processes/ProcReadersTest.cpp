@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "core/platform/linux/LinuxProcessTable.h"
 #include "core/platform/linux/ProcCgroup.h"
@@ -118,4 +122,35 @@ TEST(LinuxProcessTable, MissingRootReadsAsEmpty) {
     LinuxProcessTable table("/nonexistent/proc", 100);
     EXPECT_TRUE(table.listPIDs().empty());
     EXPECT_FALSE(table.counters(1));
+}
+
+// Start ticks and boot time come from files: a start no clock can hold gives
+// no info instead of an overflowed instant (found by fuzzing).
+TEST(LinuxProcessTable, AnImpossibleStartGivesNoInfo) {
+    char tmpl[] = "/tmp/vantorel-proc-XXXXXX";
+    const std::filesystem::path root = mkdtemp(tmpl);
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((root / name).parent_path());
+        std::ofstream(root / name) << text;
+    };
+    struct Case {
+        const char* boot;
+        const char* startTicks;
+        bool known;
+    };
+    const Case cases[] = {
+        {"1700000000", "12345", true},
+        {"1700000000", "18446744073709551615", false}, // the largest tick count
+        {"9223372036854775000", "100000", false},      // boot time near the end of the range
+        {"-9223372036854775000", "100", false},
+    };
+    for (const auto& c : cases) {
+        write("stat", std::string("cpu  1 0 1 1 0 0 0 0 0 0\nbtime ") + c.boot + "\n");
+        write("42/stat", std::string("42 (app) S 1 42 42 0 -1 0 0 0 0 0 5 5 0 0 20 0 1 0 ") + c.startTicks +
+                             " 1000 100");
+        write("42/status", "Name:\tapp\nUid:\t1000\t1000\t1000\t1000\n");
+        LinuxProcessTable table(root, 100);
+        EXPECT_EQ(table.info(42).has_value(), c.known) << c.boot << " + " << c.startTicks;
+    }
+    std::filesystem::remove_all(root);
 }

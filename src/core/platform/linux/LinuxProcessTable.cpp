@@ -121,8 +121,17 @@ std::optional<ProcessInfo> LinuxProcessTable::info(std::int32_t pid) {
     const auto uid = realUID(status);
     refreshBootTime();
     if (!uid || !bootTimeSeconds_) return std::nullopt;
-    const auto start = *bootTimeSeconds_ + static_cast<std::int64_t>(s->startTicks / static_cast<std::uint64_t>(ticksPerSecond_));
-    return ProcessInfo{s->ppid, *uid, Instant::fromMillis(start * 1000)};
+    // Both figures come from files: a start that overflows or falls outside
+    // any real date gives no info rather than a wrapped one.
+    const std::uint64_t sinceBoot = s->startTicks / static_cast<std::uint64_t>(ticksPerSecond_);
+    std::int64_t start = 0, ms = 0;
+    if (sinceBoot > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+        __builtin_add_overflow(*bootTimeSeconds_, static_cast<std::int64_t>(sinceBoot), &start) ||
+        __builtin_mul_overflow(start, std::int64_t{1000}, &ms))
+        return std::nullopt;
+    const auto startedAt = Instant::fromDecodedMillis(ms);
+    if (!startedAt) return std::nullopt;
+    return ProcessInfo{s->ppid, *uid, *startedAt};
 }
 
 std::optional<std::string> LinuxProcessTable::cgroupPath(std::int32_t pid) {
