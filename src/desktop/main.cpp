@@ -7,6 +7,7 @@
 #include "core/support/Log.h"
 #include "core/support/Paths.h"
 #include "core/support/Preferences.h"
+#include "core/support/Scheduler.h"
 #include "desktop/shell/UnixSignalWatcher.h"
 #include "desktop/shell/VantorelApp.h"
 
@@ -36,7 +37,9 @@ int main(int argc, char* argv[]) {
     }
     VantorelApp::raiseOpenFileLimit();
 
-    FilePreferences preferences(Paths::preferencesFile());
+    // Timers of the loop and of the preferences' grouped writes.
+    ThreadScheduler scheduler;
+    FilePreferences preferences(Paths::preferencesFile(), scheduler);
     demo = demo || preferences.getBool("vantorel.demoMode").value_or(false);
     log->info("started{}", demo ? " in demonstration mode" : "");
 
@@ -48,7 +51,7 @@ int main(int argc, char* argv[]) {
 
     VantorelApp::Environment environment;
     environment.demo = demo;
-    VantorelApp vantorel(&app, preferences, environment);
+    VantorelApp vantorel(&app, preferences, scheduler, environment);
 
     const int rc = app.exec();
     log->info("stopped");

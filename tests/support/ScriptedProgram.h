@@ -41,7 +41,8 @@ inline void writeFile(const fs::path& file, const std::string& text) {
         std::ofstream out(tmp, std::ios::trunc);
         out << text << "\n";
     }
-    fs::rename(tmp, file);
+    std::error_code ec; // a tree removed under the writer is no error here
+    fs::rename(tmp, file, ec);
 }
 
 // A pack with energy counters that loses `drainWatts` every second, and an

@@ -99,12 +99,11 @@ void VantorelApp::raiseOpenFileLimit() {
         log()->warn("open-file limit stays at {}: processes beyond it are read without a kept file", before);
 }
 
-VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment environment)
-    : environment_(std::move(environment)), defaults_(defaults), demo_(environment_.demo) {
+VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& scheduler, Environment environment)
+    : environment_(std::move(environment)), defaults_(defaults), demo_(environment_.demo), scheduler_(scheduler) {
     main_ = std::make_unique<QtMainExecutor>(context);
     loopQueue_ = std::make_unique<SerialQueue>("vantorel.pipeline");
     loop_ = std::make_unique<SerialQueueExecutor>(*loopQueue_);
-    scheduler_ = std::make_unique<ThreadScheduler>();
     popoverVisibility_ = std::make_unique<PopoverVisibilityService>();
     notificationRouter_ = std::make_unique<NotificationRouter>();
     settings_ = std::make_unique<AppSettings>(defaults_);
@@ -143,6 +142,8 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
     powerSourceNotifier_ = std::make_unique<UPowerPowerSourceNotifier>(systemBus, uevents_.get());
     powerSourceService_ = std::make_unique<PowerSourceService>(*powerSourceNotifier_);
     sleepWake_ = std::make_unique<LogindSleepWakeNotifier>(systemBus);
+    // What the loop learned reaches the file before the machine sleeps.
+    flushBeforeSleep_ = sleepWake_->onWillSleep([&defaults = defaults_] { defaults.flush(); });
 
     savingsService_ = std::make_unique<SavingsService>(*appDatabase_, SystemClock::shared());
     notificationPolicy_ = std::make_unique<SharedNotificationPolicy>();
@@ -195,7 +196,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
     predictionPipelineService_ = std::make_shared<PipelineService>(PipelineService::Dependencies{
         *pipelineStore_, *batteryProvider_, *usageProvider_, *projectionService_, *samplingPolicy_,
         *liveBatteryService_, *funnel_, *liveSampleService_, *popoverVisibility_, *floorRegressionStore_,
-        *pipelineAggregation_, socCounters_->provider(), nullptr, defaults_, *scheduler_, *loop_, *main_,
+        *pipelineAggregation_, socCounters_->provider(), nullptr, defaults_, scheduler_, *loop_, *main_,
         [display = display_.get()] { return DisplayStateProvider::current(*display); }, powerSourceService_.get(),
         sleepWake_.get()});
 
@@ -207,7 +208,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
     termination_ = std::make_unique<AppTerminationService>(*workspace_, ::getpid());
     receiptScopes_ = makeScopes();
     passiveReceiptService_ = std::make_unique<PassiveReceiptService>(
-        *appDatabase_, *liveBatteryService_, *workspace_, *receiptScopes_, *probe_, *scheduler_, *main_, std::nullopt,
+        *appDatabase_, *liveBatteryService_, *workspace_, *receiptScopes_, *probe_, scheduler_, *main_, std::nullopt,
         120, 3);
 
     canMeasureProcesses_ = EnergyCounterAvailability::isAvailable([this](std::string_view name) {
@@ -230,7 +231,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
         SystemClock::shared(), *main_, *nightReads_);
 
     sleepBoundaryRecorder_ =
-        std::make_unique<SleepBoundaryRecorder>(*appDatabase_, *batteryProvider_, *sleepWake_, *scheduler_, *main_);
+        std::make_unique<SleepBoundaryRecorder>(*appDatabase_, *batteryProvider_, *sleepWake_, scheduler_, *main_);
 
     notificationActions_ = std::make_unique<NotificationActionHandler>(
         *notificationRouter_, nullptr,
@@ -268,6 +269,7 @@ VantorelApp::~VantorelApp() {
     if (loopQueue_) loopQueue_->sync([] {});
     if (alertQueue_) alertQueue_->sync([] {});
     if (nightQueue_) nightQueue_->sync([] {});
+    defaults_.flush();
     if (cacheWarmer_.joinable()) cacheWarmer_.join();
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/sensors/ManagedPowerProvider.h"
+#include "core/support/Observable.h"
 #include "core/support/Preferences.h"
 
 namespace vantorel {
@@ -52,7 +53,7 @@ class SleepBoundaryRecorder;
 class SysfsDisplaySource;
 class SysfsPowerSupply;
 class SystemUsageProvider;
-class ThreadScheduler;
+class Scheduler;
 class UPowerPowerSourceNotifier;
 class UeventPowerSupplyNotifier;
 
@@ -73,7 +74,9 @@ public:
         bool buses = true;                  // the system and session buses; off for tests without them
     };
 
-    VantorelApp(QObject* context, Preferences& defaults, Environment environment);
+    // `scheduler` also times the preferences' grouped writes, so it is the
+    // caller's and outlives both.
+    VantorelApp(QObject* context, Preferences& defaults, Scheduler& scheduler, Environment environment);
     ~VantorelApp();
     VantorelApp(const VantorelApp&) = delete;
     VantorelApp& operator=(const VantorelApp&) = delete;
@@ -107,7 +110,7 @@ private:
     std::unique_ptr<QtMainExecutor> main_;
     std::unique_ptr<SerialQueue> loopQueue_;
     std::unique_ptr<SerialQueueExecutor> loop_;
-    std::unique_ptr<ThreadScheduler> scheduler_;
+    Scheduler& scheduler_;
 
     // The machine.
     std::unique_ptr<SysfsPowerSupply> powerSupply_;
@@ -165,6 +168,7 @@ private:
     std::unique_ptr<SleepBoundaryRecorder> sleepBoundaryRecorder_;
     std::unique_ptr<NotificationActionHandler> notificationActions_;
 
+    std::optional<Subscription> flushBeforeSleep_;
     std::thread cacheWarmer_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -84,7 +85,7 @@ TEST(MeasuringProgram, FillsTheStoreFromAScriptedBatteryAndGoesOnAfterARestart) 
     const Home home{mkdtemp(tmpl)};
     fs::create_directories(home.dir / "run");
     ::chmod((home.dir / "run").c_str(), 0700);
-    ScriptedBattery battery(home.supplies());
+    std::optional<ScriptedBattery> battery(std::in_place, home.supplies());
     const pid_t busy = spawnBusyChild();
     ASSERT_GT(busy, 0);
 
@@ -141,6 +142,7 @@ TEST(MeasuringProgram, FillsTheStoreFromAScriptedBatteryAndGoesOnAfterARestart) 
                            after.open->durationSeconds > before.open->durationSeconds;
     EXPECT_TRUE(completedSince || carriedOn) << "the open window " << before.open->id << " was not continued\n"
                                              << readAll(home.log(2));
+    battery.reset();
     std::error_code ec;
     fs::remove_all(home.dir, ec);
 }

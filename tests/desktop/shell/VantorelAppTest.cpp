@@ -14,6 +14,7 @@
 #include "core/store/AppDatabase.h"
 #include "core/support/Log.h"
 #include "core/support/Preferences.h"
+#include "core/support/Scheduler.h"
 #include "desktop/shell/VantorelApp.h"
 
 using namespace vantorel;
@@ -97,7 +98,8 @@ TEST(VantorelApp, StartsWithWhatTheMachineHasAndSaysWhatIsMissing) {
         env.storeFile = store;
         env.buses = false;
         {
-            VantorelApp app(QCoreApplication::instance(), prefs, env);
+            ThreadScheduler scheduler;
+            VantorelApp app(QCoreApplication::instance(), prefs, scheduler, env);
             EXPECT_EQ(app.hasBattery(), c.battery);
             EXPECT_EQ(app.appDatabase().isInMemory(), c.inMemory);
             // The loop's first tick reads the battery off the main thread.
