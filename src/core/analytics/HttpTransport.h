@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vantorel {
+
+// Posts one request body to a URL and reports the status, within a time bound.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    // The response status, or nothing when no answer came in time.
+    virtual std::optional<int> post(const std::string& url, const std::string& contentType, const std::string& body,
+                                    double timeoutSeconds) = 0;
+};
+
+} // namespace vantorel
