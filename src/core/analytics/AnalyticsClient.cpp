@@ -1,6 +1,7 @@
 #include "core/analytics/AnalyticsClient.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "core/support/Clock.h"
 #include "core/support/Json.h"
@@ -18,6 +19,7 @@ AnalyticsClient::~AnalyticsClient() {
         std::lock_guard guard(mutex_);
         stopping_ = true;
     }
+    cancel_ = true;
     wake_.notify_all();
     worker_.join();
 }
@@ -69,7 +71,7 @@ void AnalyticsClient::run() {
         transmitting_ = true;
         lock.unlock();
         const auto status = transport_->post(endpoint_, "application/json", batchBody(configuration, batch),
-                                             requestTimeoutSeconds_);
+                                             requestTimeoutSeconds_, &cancel_);
         lock.lock();
         transmitting_ = false;
         if (!status || *status < 200 || *status >= 300) {

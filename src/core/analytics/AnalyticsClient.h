@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -28,6 +29,7 @@ public:
     static constexpr std::size_t maxQueued = 1'000;
 
     AnalyticsClient(std::string endpoint, std::shared_ptr<HttpTransport> transport, double requestTimeoutSeconds = 30);
+    // Returns promptly even while a request is in flight.
     ~AnalyticsClient();
     AnalyticsClient(const AnalyticsClient&) = delete;
     AnalyticsClient& operator=(const AnalyticsClient&) = delete;
@@ -62,6 +64,7 @@ private:
     bool transmitRequested_ = false;
     bool transmitting_ = false;
     bool stopping_ = false;
+    std::atomic<bool> cancel_{false}; // ends a request in flight when the client goes
     std::thread worker_;
 };
 

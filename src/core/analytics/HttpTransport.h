@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -9,9 +10,10 @@ namespace vantorel {
 class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
-    // The response status, or nothing when no answer came in time.
+    // The response status, or nothing when no answer came in time or
+    // `cancelled` was raised meanwhile.
     virtual std::optional<int> post(const std::string& url, const std::string& contentType, const std::string& body,
-                                    double timeoutSeconds) = 0;
+                                    double timeoutSeconds, const std::atomic<bool>* cancelled = nullptr) = 0;
 };
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 #include "core/analytics/PosixHttpTransport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -64,17 +65,21 @@ int remaining(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool waitFor(int fd, short events, Clock::time_point deadline) {
+// Waits in short slices so that a cancellation ends the wait promptly.
+bool waitFor(int fd, short events, Clock::time_point deadline, const std::atomic<bool>* cancelled) {
+    constexpr int sliceMs = 50;
     for (;;) {
+        if (cancelled && cancelled->load()) return false;
+        const int left = remaining(deadline);
+        if (left == 0) return false;
         pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, remaining(deadline));
+        const int r = ::poll(&p, 1, std::min(left, sliceMs));
         if (r > 0) return true;
-        if (r == 0) return false;
-        if (errno != EINTR) return false;
+        if (r < 0 && errno != EINTR) return false;
     }
 }
 
-std::optional<int> connectTo(const Target& t, Clock::time_point deadline) {
+std::optional<int> connectTo(const Target& t, Clock::time_point deadline, const std::atomic<bool>* cancelled) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -85,7 +90,7 @@ std::optional<int> connectTo(const Target& t, Clock::time_point deadline) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) continue;
         if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ||
-            (errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline))) {
+            (errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline, cancelled))) {
             int error = 0;
             socklen_t len = sizeof error;
             if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) {
@@ -102,14 +107,15 @@ std::optional<int> connectTo(const Target& t, Clock::time_point deadline) {
 } // namespace
 
 std::optional<int> PosixHttpTransport::post(const std::string& url, const std::string& contentType,
-                                            const std::string& body, double timeoutSeconds) {
+                                            const std::string& body, double timeoutSeconds,
+                                            const std::atomic<bool>* cancelled) {
     const auto target = parse(url);
     if (!target) {
         logger("analytics")->warn("endpoint is not a plain http URL; nothing is sent");
         return std::nullopt;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000));
-    const auto fd = connectTo(*target, deadline);
+    const auto fd = connectTo(*target, deadline, cancelled);
     if (!fd) return std::nullopt;
     Socket socket(*fd);
 
@@ -118,7 +124,7 @@ std::optional<int> PosixHttpTransport::post(const std::string& url, const std::s
                           "\r\nConnection: close\r\n\r\n" + body;
     std::string_view pending = request;
     while (!pending.empty()) {
-        if (!waitFor(socket.fd(), POLLOUT, deadline)) return std::nullopt;
+        if (!waitFor(socket.fd(), POLLOUT, deadline, cancelled)) return std::nullopt;
         const auto n = ::send(socket.fd(), pending.data(), pending.size(), MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
@@ -131,7 +137,7 @@ std::optional<int> PosixHttpTransport::post(const std::string& url, const std::s
     std::string head;
     char buffer[512];
     while (head.find("\r\n") == std::string::npos && head.size() < 4096) {
-        if (!waitFor(socket.fd(), POLLIN, deadline)) return std::nullopt;
+        if (!waitFor(socket.fd(), POLLIN, deadline, cancelled)) return std::nullopt;
         const auto n = ::recv(socket.fd(), buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;

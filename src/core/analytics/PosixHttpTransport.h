@@ -9,7 +9,7 @@ namespace vantorel {
 class PosixHttpTransport final : public HttpTransport {
 public:
     std::optional<int> post(const std::string& url, const std::string& contentType, const std::string& body,
-                            double timeoutSeconds) override;
+                            double timeoutSeconds, const std::atomic<bool>* cancelled = nullptr) override;
 };
 
 } // namespace vantorel

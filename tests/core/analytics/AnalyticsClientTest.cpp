@@ -99,6 +99,17 @@ TEST(AnalyticsClient, ASilentServerCostsTheSenderNothing) {
     EXPECT_LT(std::chrono::steady_clock::now() - teardown, std::chrono::milliseconds(100));
 }
 
+TEST(AnalyticsClient, QuittingDoesNotWaitForARequestInFlight) {
+    LocalHttpServer silent(false);
+    auto p = std::make_unique<Pipeline>(silent.url(), true, 30);
+    p->funnel.noteQuit();
+    for (int i = 0; i < 200 && silent.connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(silent.connections(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    p.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 TEST(PosixHttpTransport, AnswersOnlyPlainHttpWithinItsBound) {
     PosixHttpTransport transport;
     LocalHttpServer server;
