@@ -65,6 +65,29 @@ TEST(AnalyticsGate, AFactoryThatFailsLeavesTheGateOff) {
     EXPECT_EQ(made.calls, 2);
 }
 
+// A backing service that switches analytics off from inside its own send
+// would deadlock a gate that called it under the lock.
+class SuspendingService final : public AnalyticsServiceProtocol {
+public:
+    AnalyticsGate* gate = nullptr;
+    int sends = 0;
+    bool isRecording() const override { return true; }
+    void send(const std::string&, const std::map<std::string, std::string>&, std::optional<double>) override {
+        ++sends;
+        gate->suspend();
+    }
+};
+
+TEST(AnalyticsGate, TheBackingServiceIsCalledOutsideTheLock) {
+    auto backing = std::make_shared<SuspendingService>();
+    AnalyticsGate gate(true, [&] { return backing; });
+    backing->gate = &gate;
+    gate.send("Funnel.quitPerformed", {}, std::nullopt);
+    gate.send("Funnel.quitPerformed", {}, std::nullopt);
+    EXPECT_EQ(backing->sends, 1);
+    EXPECT_FALSE(gate.isRecording());
+}
+
 struct Consent {
     MemoryPreferences defaults;
     AppSettings settings{defaults};

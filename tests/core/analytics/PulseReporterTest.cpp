@@ -138,5 +138,23 @@ TEST(PulseReporter, FloorEvidenceNeedsAConfiguration) {
     EXPECT_EQ(reads, 0);
 }
 
+TEST(PulseReporter, FloorEvidenceWithoutAFitUsesTheBuiltInFloor) {
+    MemoryPreferences defaults;
+    FloorRegressionStore store(defaults);
+    for (int i = 0; i < 5; ++i) store.recordPoint(1.0 + i, 8.0 + i, 1.0, "internal", std::chrono::seconds(i));
+    EnergyWindow w;
+    w.isCompleted = true;
+    w.isMeasurementValid = true;
+    w.durationSeconds = 90;
+    w.avgWatts = 7.6;
+    w.totalEnergyWh = 0.19;
+    std::optional<Instant> askedSince;
+    const auto evidence = PulseReporter::floorEvidence(
+        store, [&](Instant since) { askedSince = since; return std::vector<EnergyWindow>{w, w}; }, t0);
+    ASSERT_TRUE(evidence);
+    EXPECT_EQ(*evidence, FloorPulse(1.0, FloorPulse::Source::constants, FloorPulse::Evidence::unknown));
+    EXPECT_EQ(askedSince, t0.addingSeconds(-week));
+}
+
 } // namespace
 } // namespace vantorel
