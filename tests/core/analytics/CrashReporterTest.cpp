@@ -3,8 +3,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
+#include <optional>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +20,35 @@ namespace {
 namespace fs = std::filesystem;
 using testing::LocalHttpServer;
 
-// Every step runs in a child process of its own: a reporter, once started,
-// stays for the life of its process, and this test process must keep the
-// sanitizers' own handlers.
+// Each step runs in a fresh process of this program (spawned, so it starts
+// clean, with no lock held by this process's threads): a reporter, once
+// started, stays for the life of its process, and this test process must
+// keep the sanitizers' own handlers. The step is named by the environment.
+constexpr const char* stepVariable = "CRASH_TEST_STEP";
+constexpr const char* dirVariable = "CRASH_TEST_DIR";
+constexpr const char* urlVariable = "CRASH_TEST_URL";
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+TEST(CrashReporterChild, Step) {
+    const std::string step = variable(stepVariable);
+    if (step.empty()) GTEST_SKIP() << "runs only as a step of the crash tests";
+    const bool testRun = step == "dropping";
+    CrashReporter::setTestRun(testRun);
+    CrashReporter::configure({variable(urlVariable), variable(dirVariable), std::make_shared<PosixHttpTransport>()});
+    if (step == "crash") {
+        CrashReporter::start(true);
+        CrashReporter::waitForSending();
+        std::abort();
+    }
+    CrashReporter::start(step != "off");
+    CrashReporter::waitForSending();
+    ::_exit(0);
+}
+
 class CrashReporterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,16 +59,21 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // The child's exit status as waitpid reports it.
-    int inChild(bool testRun, const std::function<void()>& body) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            CrashReporter::setTestRun(testRun);
-            CrashReporter::configure({server.url("/crash"), dir, std::make_shared<PosixHttpTransport>()});
-            body();
-            CrashReporter::waitForSending();
-            ::_exit(0);
-        }
+    // The step's exit status as waitpid reports it.
+    int step(const std::string& name, const std::optional<std::string>& url = std::nullopt) {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+        environment.push_back(std::string(stepVariable) + "=" + name);
+        environment.push_back(std::string(dirVariable) + "=" + dir.string());
+        environment.push_back(std::string(urlVariable) + "=" + (url ? *url : server.url("/crash")));
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = "/proc/self/exe";
+        std::string filter = "--gtest_filter=CrashReporterChild.Step";
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
         int status = 0;
         ::waitpid(pid, &status, 0);
         return status;
@@ -54,13 +86,7 @@ protected:
         return found;
     }
 
-    int crashOnce() {
-        return inChild(false, [] {
-            CrashReporter::start(true);
-            CrashReporter::waitForSending();
-            std::abort();
-        });
-    }
+    int crashOnce() { return step("crash"); }
 
     fs::path dir;
     LocalHttpServer server;
@@ -72,11 +98,11 @@ TEST_F(CrashReporterTest, ACrashLeavesOneReportSentAtTheNextStartOnlyWhileAnalyt
     EXPECT_EQ(WTERMSIG(crashed), SIGABRT);
     ASSERT_EQ(reports().size(), 1U);
 
-    EXPECT_EQ(inChild(false, [] { CrashReporter::start(false); }), 0);
+    EXPECT_EQ(step("off"), 0);
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(reports().size(), 1U);
 
-    EXPECT_EQ(inChild(false, [] { CrashReporter::start(true); }), 0);
+    EXPECT_EQ(step("on"), 0);
     ASSERT_TRUE(server.waitForBodies(1));
     const auto report = Json::parse(server.bodies().at(0));
     EXPECT_EQ(report.at("signal"), SIGABRT);
@@ -86,16 +112,8 @@ TEST_F(CrashReporterTest, ACrashLeavesOneReportSentAtTheNextStartOnlyWhileAnalyt
 }
 
 TEST_F(CrashReporterTest, WithoutAnEndpointNothingIsRecorded) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        CrashReporter::configure({"", dir, std::make_shared<PosixHttpTransport>()});
-        CrashReporter::start(true);
-        ::signal(SIGABRT, SIG_DFL);
-        std::abort();
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    const int crashed = step("crash", std::string());
+    EXPECT_TRUE(WIFSIGNALED(crashed));
     EXPECT_TRUE(reports().empty());
 }
 
@@ -103,24 +121,14 @@ TEST_F(CrashReporterTest, ATestRunDropsTheReportInsteadOfSendingIt) {
     ASSERT_TRUE(WIFSIGNALED(crashOnce()));
     ASSERT_EQ(reports().size(), 1U);
     EXPECT_FALSE(CrashReporter::beforeSend());
-    EXPECT_EQ(inChild(true, [] { CrashReporter::start(true); }), 0);
+    EXPECT_EQ(step("dropping"), 0);
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(server.connections(), 0);
 }
 
 TEST_F(CrashReporterTest, AServiceThatDoesNotTakeTheReportLeavesItForLater) {
     ASSERT_TRUE(WIFSIGNALED(crashOnce()));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        CrashReporter::setTestRun(false);
-        CrashReporter::configure({"http://127.0.0.1:1/crash", dir, std::make_shared<PosixHttpTransport>()});
-        CrashReporter::start(true);
-        CrashReporter::waitForSending();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(step("on", "http://127.0.0.1:1/crash"), 0);
     EXPECT_EQ(reports().size(), 1U);
 }
 
