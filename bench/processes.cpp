@@ -1,6 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include <filesystem>
 #include <fstream>
@@ -135,3 +143,93 @@ static void BM_FullSampleRealProc(benchmark::State& state) {
     state.counters["processes"] = static_cast<double>(processes);
 }
 BENCHMARK(BM_FullSampleRealProc)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The least any sampler must do: list /proc and pread every process's stat
+// through descriptors kept open between samples, reading out the CPU time.
+class MinimalScan {
+public:
+    ~MinimalScan() {
+        for (auto& [pid, fd] : fds_) ::close(fd);
+    }
+    std::uint64_t sample() {
+        std::uint64_t total = 0;
+        std::unordered_map<int, int> next;
+        DIR* dir = ::opendir("/proc");
+        if (!dir) return 0;
+        while (const dirent* e = ::readdir(dir)) {
+            char* end = nullptr;
+            const long pid = std::strtol(e->d_name, &end, 10);
+            if (*end != '\0' || pid <= 0) continue;
+            int fd = -1;
+            if (auto it = fds_.find(static_cast<int>(pid)); it != fds_.end()) {
+                fd = it->second;
+                fds_.erase(it);
+            } else {
+                const std::string path = "/proc/" + std::string(e->d_name) + "/stat";
+                fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) continue;
+            }
+            const ssize_t n = ::pread(fd, buffer_, sizeof buffer_ - 1, 0);
+            if (n <= 0) {
+                ::close(fd);
+                continue;
+            }
+            buffer_[n] = '\0';
+            const char* p = std::strrchr(buffer_, ')');
+            int field = 2;
+            std::uint64_t utime = 0, stime = 0;
+            for (; p && *p; ++p) {
+                if (*p != ' ') continue;
+                ++field;
+                if (field == 14) utime = std::strtoull(p + 1, nullptr, 10);
+                if (field == 15) {
+                    stime = std::strtoull(p + 1, nullptr, 10);
+                    break;
+                }
+            }
+            total += utime + stime;
+            next.emplace(static_cast<int>(pid), fd);
+        }
+        ::closedir(dir);
+        for (auto& [pid, fd] : fds_) ::close(fd);
+        fds_ = std::move(next);
+        return total;
+    }
+
+private:
+    std::unordered_map<int, int> fds_;
+    char buffer_[1024];
+};
+
+double millisecondsOf(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+// The full sample beside the minimal scan on this machine's /proc, taken in
+// turns so both see the same machine: "ratio" is full ÷ floor.
+static void BM_FullSampleBesideMinimalScan(benchmark::State& state) {
+    Sampler s("/proc", LinuxCgroupCoalitions::defaultCgroupRoot(), "/sys", ::getuid());
+    MinimalScan floor;
+    const auto id = Uuid::random();
+    auto now = Instant::fromTimePoint(std::chrono::system_clock::now());
+    s.provider.fetch(now, id);
+    floor.sample();
+    double fullMS = 0, floorMS = 0;
+    for (auto _ : state) {
+        now = now.addingSeconds(9);
+        fullMS += millisecondsOf([&] { benchmark::DoNotOptimize(s.provider.fetch(now, id)); });
+        floorMS += millisecondsOf([&] { benchmark::DoNotOptimize(floor.sample()); });
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["full_ms"] = fullMS / n;
+    state.counters["floor_ms"] = floorMS / n;
+    state.counters["ratio"] = floorMS > 0 ? fullMS / floorMS : 0;
+    state.counters["processes"] = static_cast<double>(s.table.listPIDs().size());
+}
+BENCHMARK(BM_FullSampleBesideMinimalScan)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
+#include "core/support/CheckedRound.h"
 #include "core/text/Strings.h"
 
 namespace vantorel {
@@ -23,8 +24,8 @@ const std::string kNoValue = "\u2014";
 
 bool finiteNonNegative(double v) { return std::isfinite(v) && v >= 0; }
 
-// Half away from zero, as a whole number; callers pass finite values.
-std::int64_t roundAway(double v) { return static_cast<std::int64_t>(std::round(v)); }
+// Half away from zero, as a whole number; nothing for a value too large for one.
+std::optional<std::int64_t> roundAway(double v) { return checkedRound<std::int64_t>(v); }
 
 std::string utf8(const icu::UnicodeString& s) {
     std::string out;
@@ -76,11 +77,11 @@ std::optional<std::string> formatUnits(const std::vector<std::pair<Unit, std::in
 icu::SimpleDateFormat* skeletonFormat(const LocaleContext& context, const char* skeleton) {
     thread_local std::map<std::tuple<std::string, std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>>
         cache;
-    const auto key = std::make_tuple(context.locale, context.timeZone, std::string(skeleton));
+    const auto key = std::make_tuple(context.datesLocale(), context.timeZone, std::string(skeleton));
     auto it = cache.find(key);
     if (it == cache.end()) {
         UErrorCode status = U_ZERO_ERROR;
-        const auto locale = context.icuLocale();
+        const auto locale = context.icuDatesLocale();
         std::unique_ptr<icu::DateTimePatternGenerator> generator(
             icu::DateTimePatternGenerator::createInstance(locale, status));
         std::unique_ptr<icu::SimpleDateFormat> format;
@@ -125,9 +126,10 @@ std::string ClockFormatter::duration(double minutes, const LocaleContext& contex
     if (!finiteNonNegative(minutes)) return kNoValue;
     // Whole minutes, the nearest one; a negative zero is zero.
     const auto total = roundAway(minutes);
+    if (!total) return kNoValue;
     std::optional<std::string> text;
-    if (minutes >= 60) text = formatUnits({{Unit::Hour, total / 60}, {Unit::Minute, total % 60}}, context.locale);
-    else text = formatUnits({{Unit::Minute, total}}, context.locale);
+    if (minutes >= 60) text = formatUnits({{Unit::Hour, *total / 60}, {Unit::Minute, *total % 60}}, context.locale);
+    else text = formatUnits({{Unit::Minute, *total}}, context.locale);
     return text ? *text : kNoValue;
 }
 
@@ -150,25 +152,28 @@ std::string ClockFormatter::minutesBack(double minutes, const LocaleContext& con
 
 std::string ClockFormatter::seconds(double value, const LocaleContext& context) {
     if (!std::isfinite(value)) return Strings::commonLessThanSecond();
-    const double s = std::round(value);
-    if (!(s >= 1)) return Strings::commonLessThanSecond();
-    const auto text = formatUnits({{Unit::Second, static_cast<std::int64_t>(s)}}, context.locale);
+    const auto s = roundAway(value);
+    if (!s || *s < 1) return Strings::commonLessThanSecond();
+    const auto text = formatUnits({{Unit::Second, *s}}, context.locale);
     return text ? *text : Strings::commonLessThanSecond();
 }
 
 std::string ClockFormatter::spanWithSeconds(double value, const LocaleContext& context) {
     if (!finiteNonNegative(value)) return kNoValue;
     const auto s = roundAway(value);
-    if (s < 60) return seconds(static_cast<double>(s), context);
-    const auto text = formatUnits({{Unit::Minute, s / 60}, {Unit::Second, s % 60}}, context.locale);
+    if (!s) return kNoValue;
+    if (*s < 60) return seconds(static_cast<double>(*s), context);
+    const auto text = formatUnits({{Unit::Minute, *s / 60}, {Unit::Second, *s % 60}}, context.locale);
     return text ? *text : kNoValue;
 }
 
 std::string ClockFormatter::durationRange(double low, double high, const LocaleContext& context) {
-    if (!std::isfinite(low) || !std::isfinite(high)) return kNoValue;
+    if (!std::isfinite(low) || !std::isfinite(high) || !roundAway(high)) return kNoValue;
     const double lo = std::round(low), hi = std::round(high);
     if (lo < 0 || lo >= hi) return duration(std::max(lo, hi), context);
-    std::string out = hi >= 60 ? duration(lo, context) : std::to_string(static_cast<std::int64_t>(lo));
+    const auto whole = roundAway(lo);
+    if (!whole) return kNoValue;
+    std::string out = hi >= 60 ? duration(lo, context) : std::to_string(*whole);
     out += hi >= 60 ? " \u2013 " : "\u2013";
     out += duration(hi, context);
     return out;
@@ -185,7 +190,7 @@ std::optional<std::string> ClockFormatter::emptyBy(double minutesRemaining, Inst
 std::string ClockFormatter::day(Instant date, Instant now, const LocaleContext& context) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(context.icuTimeZone().release(), context.icuLocale(), status));
+        icu::Calendar::createInstance(context.icuTimeZone().release(), context.icuDatesLocale(), status));
     if (U_SUCCESS(status)) {
         const auto today = civilDay(*calendar, static_cast<UDate>(now.millis()));
         const auto that = civilDay(*calendar, static_cast<UDate>(date.millis()));

@@ -3,7 +3,7 @@
 namespace vantorel {
 
 // The colour roles of the design tokens. The core names a role; the desktop
-// side resolves it to a colour for the current appearance.
+// side resolves it to a colour for the current appearance (DSColorSpec).
 enum class DSColor {
     textPrimary,
     textSecondary,
@@ -14,6 +14,7 @@ enum class DSColor {
     fillSubtle,
     fillFaint,
     fillTrack,
+    fillSelected,
     separator,
     dataPrimary,
     dataSecondary,
@@ -22,6 +23,7 @@ enum class DSColor {
     attention,
     destructive,
     powerSave,
+    surfaceOpaque,
 };
 
 } // namespace vantorel

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/domain/ProcessEnergyColumn.h"
+
 namespace vantorel {
 
 // One process's share of an energy window.

@@ -180,6 +180,9 @@ std::optional<T> fromColumn(const StoredValue& v) {
         } else if constexpr (TextEnum<T>) {
             return EnumText<T>::fromText(*text);
         } else {
+            if constexpr (requires { decodeFastColumn(std::string_view{}, static_cast<T*>(nullptr)); }) {
+                if (auto fast = decodeFastColumn(*text, static_cast<T*>(nullptr))) return fast;
+            }
             auto j = parseJson(*text);
             if (!j) return std::nullopt;
             return fromJson<T>(*j);

@@ -11,7 +11,7 @@
 namespace vantorel {
 
 // One battery reading taken as the machine goes to sleep or at a fixed delay
-// after it woke. Written only; nothing reads these rows back.
+// after it woke. Read back as the sleep history when the system log cannot be.
 struct SleepBoundarySample {
     static constexpr std::string_view table = "sleepBoundarySample";
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -27,33 +29,58 @@ std::int32_t saturatingIncrement(std::int32_t n, std::int32_t by) {
     return n + by;
 }
 
-// Process records by merge key, in first-seen order.
+// Process records by merge key (bundle identifier or path, and pid: what
+// ProcessEnergy::windowKey spells out), in first-seen order. The index views
+// the records' own strings, so nothing is allocated to look a process up.
 class ProcessMap {
 public:
-    ProcessEnergy* find(const std::string& key) {
-        auto it = index_.find(key);
+    explicit ProcessMap(std::size_t expected) { grow(expected); }
+    ProcessEnergy* find(const std::optional<std::string>& bundleID, const std::string& path, std::int32_t pid) {
+        auto it = index_.find(Key{bundleID ? std::string_view(*bundleID) : std::string_view(path), pid});
         return it == index_.end() ? nullptr : &items_[it->second];
     }
-    void put(const std::string& key, ProcessEnergy p) {
-        if (auto* existing = find(key)) {
+    void put(ProcessEnergy p) {
+        if (auto* existing = find(p.bundleID, p.path, p.pid)) {
+            const auto at = static_cast<std::size_t>(existing - items_.data());
+            index_.erase(keyOf(*existing));
             *existing = std::move(p);
+            index_.emplace(keyOf(*existing), at);
             return;
         }
-        index_.emplace(key, items_.size());
+        if (items_.size() == items_.capacity()) grow(items_.size() * 2 + 16);
         items_.push_back(std::move(p));
+        index_.emplace(keyOf(items_.back()), items_.size() - 1);
     }
-    const std::vector<ProcessEnergy>& values() const { return items_; }
+    std::vector<ProcessEnergy> take() {
+        index_.clear();
+        return std::move(items_);
+    }
 
 private:
-    std::unordered_map<std::string, std::size_t> index_;
+    struct Key {
+        std::string_view name;
+        std::int32_t pid;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::string_view>{}(k.name) ^ (static_cast<std::size_t>(static_cast<std::uint32_t>(k.pid)) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    static Key keyOf(const ProcessEnergy& p) {
+        return Key{p.bundleID ? std::string_view(*p.bundleID) : std::string_view(p.path), p.pid};
+    }
+    // The views point into the records: moving them (a reallocation) means indexing afresh.
+    void grow(std::size_t capacity) {
+        items_.reserve(capacity);
+        index_.clear();
+        index_.reserve(capacity);
+        for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(keyOf(items_[i]), i);
+    }
+
+    std::unordered_map<Key, std::size_t, KeyHash> index_;
     std::vector<ProcessEnergy> items_;
 };
-
-ProcessEnergy adding(ProcessEnergy p, double energyWh, double gpuWh) {
-    p.energyWh += energyWh;
-    p.gpuWh += gpuWh;
-    return p;
-}
 
 struct SessionStart {
     Instant startedAt;
@@ -90,6 +117,20 @@ double EnergyProjectionService::average(double mean, std::int32_t count, double 
     if (count < 1) return value;
     const double n = static_cast<double>(count);
     return (mean * n + value) / (n + 1);
+}
+
+std::vector<ProcessEnergy> EnergyProjectionService::prune(std::vector<ProcessEnergy>&& items, double relief) {
+    double e = 0, g = 0;
+    for (const auto& p : items) {
+        e += p.energyWh;
+        g += p.gpuWh;
+    }
+    if (e <= 0 && g <= 0) return std::move(items);
+    const double f = 1e-4 / relief;
+    std::erase_if(items, [&](const ProcessEnergy& p) {
+        return !((p.energyWh > 0 && p.energyWh >= f * e) || (p.gpuWh > 0 && p.gpuWh >= f * g));
+    });
+    return std::move(items);
 }
 
 std::vector<ProcessEnergy> EnergyProjectionService::prune(const std::vector<ProcessEnergy>& items, double relief) {
@@ -131,9 +172,9 @@ std::optional<EnergyProjectionResult> EnergyProjectionService::calculate(
     const EnergyWindow* finished = !continuing && existingWindow ? &*existingWindow : nullptr;
 
     // 4. Process map.
-    ProcessMap map;
+    ProcessMap map((cont ? cont->processEnergyList.size() : 0) + processes.size());
     if (cont)
-        for (const auto& p : cont->processEnergyList) map.put(p.windowKey(), p);
+        for (const auto& p : cont->processEnergyList) map.put(p);
 
     // 5. Sample energies.
     const double sysWh = deltaTime * W / 3600;
@@ -173,9 +214,9 @@ std::optional<EnergyProjectionResult> EnergyProjectionService::calculate(
             const double e = sumNJ > 0 ? sysWh * (static_cast<double>(p.energyNJ) / sumNJ) : 0;
             const double g = sumGPU > 0 ? gpuShare * (static_cast<double>(p.gpuTimeNS) / sumGPU) : 0;
             if (!(e > 0 || g > 0)) continue;
-            const std::string key = ProcessEnergy::windowKey(p.bundleID, p.path, p.pid);
-            if (auto* existing = map.find(key)) {
-                *existing = adding(*existing, e, g);
+            if (auto* existing = map.find(p.bundleID, p.path, p.pid)) {
+                existing->energyWh += e;
+                existing->gpuWh += g;
             } else {
                 ProcessEnergy fresh;
                 fresh.pid = p.pid;
@@ -187,7 +228,7 @@ std::optional<EnergyProjectionResult> EnergyProjectionService::calculate(
                 fresh.isSystem = p.isSystem;
                 fresh.energyWh = e;
                 fresh.gpuWh = g;
-                map.put(key, std::move(fresh));
+                map.put(std::move(fresh));
             }
         }
     }
@@ -271,7 +312,7 @@ std::optional<EnergyProjectionResult> EnergyProjectionService::calculate(
     w.collectorPID = static_cast<std::int32_t>(::getpid());
 
     // 15, 16.
-    w.processEnergyList = prune(map.values(), 4);
+    w.processEnergyList = prune(map.take(), 4);
     w.isCompleted = false;
 
     EnergyProjectionResult result{finished ? std::optional<EnergyWindow>(finalize(*finished)) : std::nullopt,

@@ -19,6 +19,7 @@ public:
 
     // Keeps the records holding at least 1e-4 ÷ relief of the energy or GPU energy.
     static std::vector<ProcessEnergy> prune(const std::vector<ProcessEnergy>& items, double relief);
+    static std::vector<ProcessEnergy> prune(std::vector<ProcessEnergy>&& items, double relief);
     static double average(double mean, std::int32_t count, double value);
     // Adds without overflowing: the largest value is kept instead of wrapping.
     static std::int64_t saturatingAdd(std::int64_t a, std::uint64_t b);

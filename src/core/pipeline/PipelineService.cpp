@@ -17,7 +17,7 @@
 namespace vantorel {
 
 namespace {
-const auto log() { return logger("PipelineService"); }
+auto log() { return logger("PipelineService"); }
 
 // Watts drawn from the pack. Without a discharge rate the signed pack power
 // counts only when the pack discharges: a charging pack draws nothing.
@@ -236,6 +236,10 @@ void PipelineService::handleTick(const Tick& tick) {
     const Instant now = tick.date;
     // 1. One battery reading; without one the tick changes nothing.
     const auto battery = deps_.batteryProvider.fetch(now, Uuid::random());
+    if (!firstReadingLogged_) {
+        firstReadingLogged_ = true;
+        log()->info("first battery reading: {}", battery ? "a battery" : "no battery");
+    }
     if (!battery) return;
     ++ticksWithReading_;
 

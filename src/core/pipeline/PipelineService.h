@@ -181,6 +181,7 @@ private:
     std::optional<Duration> lastCollectDate_;
     std::optional<Duration> lastCurrentPersistAt_;
     bool needsSessionSummaries_ = true;
+    bool firstReadingLogged_ = false;
     std::optional<Instant> pendingSessionStart_;
     std::optional<ChargeSummary> openCharge_;
     std::optional<Duration> chargeFlushedAt_;

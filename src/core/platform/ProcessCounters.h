@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vantorel {
 
@@ -12,6 +13,9 @@ struct ProcessCounters {
     // process from a later one that reuses the pid.
     std::uint64_t startTicks = 0;
     std::int32_t ppid = 0;
+    // The command name the kernel shows (it changes when the process runs
+    // another program); empty where not known.
+    std::string command{};
 
     friend bool operator==(const ProcessCounters&, const ProcessCounters&) = default;
 };

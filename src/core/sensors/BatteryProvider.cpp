@@ -112,9 +112,15 @@ std::optional<BatterySnapshot> BatteryProvider::fetch(Instant date, Uuid snapsho
         lastRemainingMAh_ = heldMAh;
     }
 
+    // A gauge that counts energy gives its capacities at one constant
+    // voltage: multiplying back by it returns the gauge's own watt-hours,
+    // which the present voltage's sag must not move.
+    std::optional<double> capacityVolts;
+    if (auto mv = integerProperty(props, "CapacityVoltage"); mv && *mv > 0) capacityVolts = static_cast<double>(*mv) / 1000.0;
     const auto energyOf = [&](std::optional<double> mAh) -> std::optional<double> {
-        if (!volts || !mAh) return std::nullopt;
-        const double wh = *volts * *mAh / 1000.0;
+        const auto v = capacityVolts ? capacityVolts : volts;
+        if (!v || !mAh) return std::nullopt;
+        const double wh = *v * *mAh / 1000.0;
         if (!(wh >= 0.5 && wh <= 120.0)) return std::nullopt;
         return wh;
     };

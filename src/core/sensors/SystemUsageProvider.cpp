@@ -28,6 +28,7 @@ void SystemUsageProvider::reset() {
     previousTimestamp_.reset();
     lastCoalitionEnergy_.clear();
     lastGPUTime_.reset();
+    pathless_.clear();
 }
 
 void SystemUsageProvider::refreshRunningApps() {
@@ -44,26 +45,48 @@ SystemUsageProvider::Snapshot SystemUsageProvider::processSnapshot() {
     Snapshot current;
     const auto pids = processes_.listPIDs();
     current.reserve(pids.size());
+    std::unordered_set<std::int32_t> stillPathless;
     for (const auto pid : pids) {
         if (pid <= 0) continue;
-        const auto counters = processes_.counters(pid);
+        auto counters = processes_.counters(pid);
         if (!counters) continue;  // gone, or not ours to read
-        RawProcessSample sample{counters->cpuTimeNS, counters->startTicks, {}};
+        RawProcessSample sample{counters->cpuTimeNS, counters->startTicks, {}, std::move(counters->command)};
         const RawProcessSample* previous = nullptr;
         if (previousProcessSnapshot_) {
             if (const auto it = previousProcessSnapshot_->find(pid); it != previousProcessSnapshot_->end())
                 previous = &it->second;
         }
-        // The path is read only for processes that ran (or are new).
-        if (previous && previous->cpuTimeNS == sample.cpuTimeNS && previous->startTicks == sample.startTicks) {
+        // The path is read only for new processes and for those that ran and
+        // may have started another program: where the kernel names the
+        // command, only a changed name says so.
+        const bool sameProcess = previous && previous->startTicks == sample.startTicks;
+        const bool sameProgram = sameProcess && (previous->cpuTimeNS == sample.cpuTimeNS ||
+                                                 (!sample.command.empty() && previous->command == sample.command));
+        if (sameProgram) {
             sample.path = previous->path;
         } else {
+            if (const auto it = pathless_.find(pid); it != pathless_.end()) {
+                auto& known = it->second;
+                if (known.startTicks == sample.startTicks && !sample.command.empty() && known.command == sample.command &&
+                    ++known.samplesSkipped < pathRetryEvery) {
+                    stillPathless.insert(pid);
+                    continue;
+                }
+                pathless_.erase(it);
+            }
             auto path = processes_.executablePath(pid);
-            if (!path) continue;
+            if (!path) {
+                if (!sample.command.empty()) {
+                    pathless_[pid] = Pathless{sample.startTicks, std::move(sample.command), 0};
+                    stillPathless.insert(pid);
+                }
+                continue;
+            }
             sample.path = std::move(*path);
         }
         current.emplace(pid, std::move(sample));
     }
+    std::erase_if(pathless_, [&](const auto& kv) { return !stillPathless.contains(kv.first); });
     return current;
 }
 
@@ -252,7 +275,12 @@ std::uint64_t SystemUsageProvider::applyCoalitionRemainder(std::unordered_map<st
     std::unordered_set<std::uint64_t> seen;
     for (auto& [cid, pids] : members) {
         const auto reading = coalitions_.read(cid);
-        if (!reading) continue;
+        if (!reading) {
+            // The source may have forgotten the group (or it is gone): its
+            // members ask for theirs again next time.
+            for (const auto pid : pids) coalitionIDCache_.erase(pid);
+            continue;
+        }
         seen.insert(cid);
         std::optional<std::uint64_t> previous;
         if (const auto it = lastCoalitionEnergy_.find(cid); it != lastCoalitionEnergy_.end()) previous = it->second;

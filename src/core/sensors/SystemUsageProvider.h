@@ -49,6 +49,7 @@ private:
         std::uint64_t cpuTimeNS = 0;
         std::uint64_t startTicks = 0;
         std::string path;
+        std::string command;
     };
     using Snapshot = std::unordered_map<std::int32_t, RawProcessSample>;
     // Interval use of one process, in CPU nanoseconds.
@@ -86,6 +87,16 @@ private:
     CpuEnergyModel energyModel_;
 
     std::optional<Snapshot> previousProcessSnapshot_;
+    // Processes whose path could not be read (kernel threads, other users'
+    // daemons): not asked again while they stay the same program, but for
+    // every `pathRetryEvery`-th sample.
+    struct Pathless {
+        std::uint64_t startTicks = 0;
+        std::string command;
+        int samplesSkipped = 0;
+    };
+    static constexpr int pathRetryEvery = 16;
+    std::unordered_map<std::int32_t, Pathless> pathless_;
     std::optional<Instant> previousTimestamp_;
     std::unordered_map<std::int32_t, CachedAttribution> attributionCache_;
     std::unordered_map<std::int32_t, std::string> runningAppsByPID_;

@@ -115,6 +115,11 @@ std::unique_ptr<DatabaseQueue> AppDatabase::openOnDisk(const fs::path& file, con
     if (!hasDatabaseHeader(file))
         throw SqlError(SQLITE_NOTADB, SQLITE_NOTADB, "open: file is not a database");
     auto connection = Connection::open(file, options.busyTimeoutMs);
+    // SQLite quietly opens a file it may not write (permissions, a read-only
+    // mount) read-only; every later write would fail, so this counts as an
+    // open that failed, for the environment's sake, not the file's.
+    if (sqlite3_db_readonly(connection.handle(), "main") == 1)
+        throw SqlError(SQLITE_READONLY, SQLITE_READONLY, "open: the store file is read-only");
     connection.execute("PRAGMA journal_mode = WAL");
     connection.execute("PRAGMA synchronous = NORMAL");
     if (options.afterSetUp) options.afterSetUp(connection);
@@ -140,6 +145,29 @@ void AppDatabase::quarantineDatabaseFile(const fs::path& file, Instant now) {
     }
 }
 
+fs::path AppDatabase::checkMarkName(const fs::path& file) { return withSuffix(file, ".check"); }
+
+void AppDatabase::checkMarkedFile(DatabaseQueue& queue, const fs::path& mark) {
+    const std::string verdict = queue.read([](Connection& db) {
+        auto st = db.prepare("PRAGMA quick_check");
+        return st.step() ? st.text(0) : std::string("no answer");
+    });
+    if (verdict != "ok") throw SqlError(SQLITE_CORRUPT, SQLITE_CORRUPT, "quick_check: " + verdict);
+    std::error_code ec;
+    fs::remove(mark, ec);
+    log()->info("store file checked after a reported damage: ok");
+}
+
+void AppDatabase::watchForDamage(AppDatabase& db, const fs::path& file) {
+    auto marked = std::make_shared<bool>(false);
+    db.queue().onDamage([file, marked](const SqlError& e) {
+        if (*marked) return;
+        *marked = true;
+        log()->error("the store file reports damage, checked at the next start: {}", e.what());
+        std::ofstream(checkMarkName(file)) << "quick_check\n";
+    });
+}
+
 std::shared_ptr<AppDatabase> AppDatabase::makeShared(Preferences& preferences, const Clock& clock) {
     return makeShared(Paths::storeFile(), preferences, clock, OpenOptions{});
 }
@@ -149,8 +177,13 @@ std::shared_ptr<AppDatabase> AppDatabase::makeShared(const fs::path& file, Prefe
     std::exception_ptr first;
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec); // an existing folder is the normal case
+    const fs::path mark = checkMarkName(file);
     try {
-        return std::make_shared<AppDatabase>(openOnDisk(file, options), clock);
+        auto queue = openOnDisk(file, options);
+        if (fs::exists(mark, ec)) checkMarkedFile(*queue, mark);
+        auto db = std::make_shared<AppDatabase>(std::move(queue), clock);
+        watchForDamage(*db, file);
+        return db;
     } catch (...) {
         first = std::current_exception();
     }
@@ -159,15 +192,19 @@ std::shared_ptr<AppDatabase> AppDatabase::makeShared(const fs::path& file, Prefe
 
     if (failureKind(first) == SqlFailureKind::Damaged) {
         quarantineDatabaseFile(file, clock.now());
+        fs::remove(mark, ec);
         try {
-            return std::make_shared<AppDatabase>(openOnDisk(file, options), clock);
+            auto db = std::make_shared<AppDatabase>(openOnDisk(file, options), clock);
+            watchForDamage(*db, file);
+            return db;
         } catch (const std::exception& e) {
             log()->error("Fresh on-disk database also failed; falling back to in-memory for this session.");
         }
     } else {
         // Busy, locked, read-only, full or unreachable: the file may well be
         // fine, so it is left exactly where it is.
-        log()->error("On-disk database unavailable; falling back to in-memory for this session.");
+        log()->error("On-disk database unavailable ({}); falling back to in-memory for this session.",
+                     describe(first));
     }
 
     try {

@@ -104,6 +104,8 @@ public:
     WriteStatus save(const std::vector<SleepEpisode>& sleepEpisodes);
     std::vector<SleepEpisode> sleepEpisodes();
     WriteStatus save(const std::vector<SleepBoundarySample>& sleepBoundarySamples);
+    // Oldest first.
+    std::vector<SleepBoundarySample> sleepBoundarySamples();
     WriteStatus save(const QuitReceiptSample& quitReceiptSample);
     std::vector<QuitReceiptSample> measuredManualQuits();
     std::vector<QuitReceiptSample> poolConfirmedQuits(double minimumDropWatts);
@@ -119,10 +121,15 @@ public:
 
     // The set-aside name of a file that failed to open: "<file>.corrupt-<seconds>".
     static std::filesystem::path quarantineName(const std::filesystem::path& file, Instant now);
+    // A damage met after a good open leaves this mark beside the file; the
+    // next start checks the marked file and sets it aside if it is damaged.
+    static std::filesystem::path checkMarkName(const std::filesystem::path& file);
 
 private:
     void enableIncrementalVacuum();
     static std::unique_ptr<DatabaseQueue> openOnDisk(const std::filesystem::path& file, const OpenOptions& options);
+    static void checkMarkedFile(DatabaseQueue& queue, const std::filesystem::path& mark);
+    static void watchForDamage(AppDatabase& db, const std::filesystem::path& file);
     static void quarantineDatabaseFile(const std::filesystem::path& file, Instant now);
 
     std::vector<WindowCache::Ref> warmCache();

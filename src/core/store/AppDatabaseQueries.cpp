@@ -175,6 +175,18 @@ WriteStatus AppDatabase::save(const std::vector<SleepBoundarySample>& samples) {
         });
 }
 
+std::vector<SleepBoundarySample> AppDatabase::sleepBoundarySamples() {
+    try {
+        return queue_->read([](Connection& db) {
+            auto st = db.prepare(RecordTable::selectAll<SleepBoundarySample>() + " ORDER BY measuredAt ASC");
+            return RecordTable::read<SleepBoundarySample>(st);
+        });
+    } catch (...) {
+        StoreReport::print("❌ AppDatabase.sleepBoundarySamples error:", StoreReport::errorText(std::current_exception()));
+        return {};
+    }
+}
+
 WriteStatus AppDatabase::save(const QuitReceiptSample& sample) {
     return StoreReport::guardedWrite(
         [&] {

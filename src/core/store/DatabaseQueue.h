@@ -33,15 +33,17 @@ public:
     auto read(F&& f) -> std::invoke_result_t<F, Connection&> {
         Guard g(*this);
         if (g.nested) return f(connection_);
-        Transaction t(connection_, Transaction::Mode::Deferred);
-        if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
-            f(connection_);
-            t.commit();
-        } else {
-            auto result = f(connection_);
-            t.commit();
-            return result;
-        }
+        return watching([&]() -> std::invoke_result_t<F, Connection&> {
+            Transaction t(connection_, Transaction::Mode::Deferred);
+            if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
+                f(connection_);
+                t.commit();
+            } else {
+                auto result = f(connection_);
+                t.commit();
+                return result;
+            }
+        });
     }
 
     // A closure whose statements commit together or not at all. Work queued
@@ -62,17 +64,19 @@ public:
                 q.reported_.clear();
             }
         } reset{*this};
-        Transaction t(connection_, Transaction::Mode::Immediate);
-        if constexpr (std::is_void_v<std::invoke_result_t<F, WriteContext&>>) {
-            f(ctx);
-            t.commit();
-            finish(ctx);
-        } else {
-            auto result = f(ctx);
-            t.commit();
-            finish(ctx);
-            return result;
-        }
+        return watching([&]() -> std::invoke_result_t<F, WriteContext&> {
+            Transaction t(connection_, Transaction::Mode::Immediate);
+            if constexpr (std::is_void_v<std::invoke_result_t<F, WriteContext&>>) {
+                f(ctx);
+                t.commit();
+                finish(ctx);
+            } else {
+                auto result = f(ctx);
+                t.commit();
+                finish(ctx);
+                return result;
+            }
+        });
     }
 
     // For statements SQLite refuses inside a transaction (VACUUM, some pragmas).
@@ -85,14 +89,16 @@ public:
             DatabaseQueue& q;
             ~Reset() { q.reported_.clear(); }
         } reset{*this};
-        if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
-            f(connection_);
-            finish(ctx);
-        } else {
-            auto result = f(connection_);
-            finish(ctx);
-            return result;
-        }
+        return watching([&]() -> std::invoke_result_t<F, Connection&> {
+            if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
+                f(connection_);
+                finish(ctx);
+            } else {
+                auto result = f(connection_);
+                finish(ctx);
+                return result;
+            }
+        });
     }
 
     // Called on the queue after every committed change to one of the tables,
@@ -102,7 +108,21 @@ public:
 
     bool isInMemory() const { return connection_.isInMemory(); }
 
+    // Told, on the queue, of every failure that says the file itself is
+    // damaged (corrupt, not a database). Set once, before the queue is shared.
+    void onDamage(std::function<void(const SqlError&)> handler) { damageHandler_ = std::move(handler); }
+
 private:
+    template <class Body>
+    auto watching(Body&& body) -> decltype(body()) {
+        try {
+            return body();
+        } catch (const SqlError& e) {
+            if (damageHandler_ && e.kind() == SqlFailureKind::Damaged) damageHandler_(e);
+            throw;
+        }
+    }
+
     struct Guard {
         explicit Guard(DatabaseQueue& q);
         ~Guard();
@@ -115,6 +135,7 @@ private:
     std::atomic<std::thread::id> owner_{};
     Connection connection_;
     WriteContext* current_ = nullptr;
+    std::function<void(const SqlError&)> damageHandler_;
     std::set<std::string> reported_;
 
     struct Observer {

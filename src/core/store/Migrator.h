@@ -25,7 +25,8 @@ private:
 };
 
 // An ordered list of migrations identified by text. Each runs once in the
-// life of a file, in its own transaction with its bookkeeping row.
+// life of a file; the missing ones run with their bookkeeping rows in one
+// immediate transaction.
 class Migrator {
 public:
     using Step = std::function<void(Connection&)>;
@@ -34,8 +35,8 @@ public:
     void registerMigration(std::string identifier, Step step);
     const std::vector<std::string>& identifiers() const { return order_; }
 
-    // Applies every migration not yet recorded, in registration order. The
-    // first failure rolls back alone and throws MigrationError; those before it stay.
+    // Applies every migration not yet recorded, in registration order. A
+    // failure rolls back every step of this run and throws MigrationError.
     void migrate(DatabaseQueue& queue) const;
     // Runs only up to and including `lastIdentifier` (older layouts in tests).
     void migrate(DatabaseQueue& queue, const std::string& lastIdentifier) const;

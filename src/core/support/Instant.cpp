@@ -1,7 +1,9 @@
 #include "core/support/Instant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace vantorel {
 namespace {
@@ -68,9 +70,11 @@ std::optional<Instant> parse(std::string_view s, bool requireZone) {
     } else if (s.substr(pos) != "Z" && s.substr(pos) != "+00:00") {
         return std::nullopt;
     }
-    if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > 31 || c.hour > 23 || c.minute > 59 || c.second > 60)
+    if (c.year < 1 || c.month < 1 || c.month > 12 || c.day < 1 || c.day > 31 || c.hour > 23 || c.minute > 59 ||
+        c.second > 60)
         return std::nullopt;
-    return instantFromCivil(c);
+    // "9999-12-31 23:59:60" or a 31st of a short month may still roll past the end.
+    return Instant::fromDecodedMillis(instantFromCivil(c).millis());
 }
 
 } // namespace
@@ -87,18 +91,28 @@ Instant Instant::fromTimePoint(std::chrono::system_clock::time_point tp) {
 }
 
 std::chrono::system_clock::time_point Instant::timePoint() const {
-    return std::chrono::system_clock::time_point(std::chrono::milliseconds(ms_));
+    using Clock = std::chrono::system_clock;
+    constexpr auto lowest = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::min()).count() + 1;
+    constexpr auto highest = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::max()).count() - 1;
+    const auto ms = std::clamp<std::int64_t>(ms_, lowest, highest);
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(ms)));
 }
 
 Instant Instant::addingSeconds(double seconds) const {
     if (!std::isfinite(seconds)) return *this;
-    return Instant(ms_ + static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
+    const double delta = std::round(seconds * 1000.0);
+    std::int64_t sum = 0;
+    if (std::abs(delta) >= 9.2e18 || __builtin_add_overflow(ms_, static_cast<std::int64_t>(delta), &sum))
+        return Instant(delta > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min());
+    return Instant(sum);
 }
 
 CivilTime civilFromInstant(Instant i) {
     const std::int64_t ms = i.millis();
-    std::int64_t days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
-    std::int64_t rest = ms - days * 86400000;
+    // Floor division that never negates nor multiplies back: the most
+    // negative instant has no positive twin.
+    const std::int64_t days = ms / 86400000 - (ms % 86400000 < 0 ? 1 : 0);
+    std::int64_t rest = ms % 86400000 < 0 ? ms % 86400000 + 86400000 : ms % 86400000;
     CivilTime c{};
     civilFromDays(days, c.year, c.month, c.day);
     c.hour = static_cast<int>(rest / 3600000);

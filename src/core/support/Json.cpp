@@ -1,5 +1,6 @@
 #include "core/support/Json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -33,7 +34,31 @@ std::string dumpJson(const Json& j) {
     return copy.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+// The deepest nesting of arrays and objects, counted outside strings; stops
+// counting once past `limit`.
+std::size_t nestingDepth(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+        } else if ((c == ']' || c == '}') && depth > 0) --depth;
+    }
+    return deepest;
+}
+} // namespace
+
 std::optional<Json> parseJson(std::string_view text) {
+    if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) return std::nullopt;
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return j;
@@ -86,7 +111,9 @@ bool read(const Json& v, std::string& out, Tag<std::string>) {
 bool read(const Json& v, Instant& out, Tag<Instant>) {
     std::int64_t ms = 0;
     if (!read(v, ms, Tag<std::int64_t>{})) return false;
-    out = Instant::fromMillis(ms);
+    const auto instant = Instant::fromDecodedMillis(ms);
+    if (!instant) return false;
+    out = *instant;
     return true;
 }
 

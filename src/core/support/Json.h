@@ -36,6 +36,10 @@ inline Json instantJson(Instant i) { return i.millis(); }
 
 // --- decoding (strict) ----------------------------------------------------
 
+// Nesting deeper than this is refused: copying, comparing or dumping a value
+// recurses once per level.
+inline constexpr std::size_t kMaxJsonDepth = 128;
+// Absent for text that is not JSON or nests deeper than kMaxJsonDepth.
 std::optional<Json> parseJson(std::string_view text);
 
 namespace json_detail {

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "core/support/FileRead.h"
 #include "core/support/Log.h"
+#include "core/support/TextFold.h"
 
 namespace vantorel {
 namespace {
@@ -24,6 +26,25 @@ bool valueMatches(const std::string& type, const Json& v) {
     if (type == "json") return v.is_object();
     return false;
 }
+
+// Every string and key below j made valid UTF-8: a bad byte would make every
+// later dump of the store throw.
+Json validUtf8Json(const Json& j) {
+    if (j.is_string()) return TextFold::validUtf8(j.get_ref<const std::string&>());
+    if (j.is_array()) {
+        Json out = Json::array();
+        for (const auto& item : j) out.push_back(validUtf8Json(item));
+        return out;
+    }
+    if (j.is_object()) {
+        Json out = Json::object();
+        for (const auto& [k, v] : j.items()) out[TextFold::validUtf8(k)] = validUtf8Json(v);
+        return out;
+    }
+    return j;
+}
+
+std::string errnoText() { return std::strerror(errno); }
 } // namespace
 
 std::optional<Preferences::Entry> Preferences::find(std::string_view key, std::string_view type) const {
@@ -81,18 +102,20 @@ void Preferences::setDouble(std::string_view key, double v) {
     }
     put(key, {"double", v});
 }
-void Preferences::setString(std::string_view key, std::string_view v) { put(key, {"string", std::string(v)}); }
+void Preferences::setString(std::string_view key, std::string_view v) { put(key, {"string", TextFold::validUtf8(v)}); }
 void Preferences::setInstant(std::string_view key, Instant v) { put(key, {"instant", v.millis()}); }
 void Preferences::setBytes(std::string_view key, const Bytes& v) { put(key, {"bytes", base64Encode(v)}); }
 void Preferences::setStringList(std::string_view key, const std::vector<std::string>& v) {
-    put(key, {"stringList", Json(v)});
+    Json list = Json::array();
+    for (const auto& item : v) list.push_back(TextFold::validUtf8(item));
+    put(key, {"stringList", std::move(list)});
 }
 void Preferences::setJson(std::string_view key, const Json& object) {
     if (!object.is_object()) {
         logger("Preferences")->warn("value for {} is not a JSON object; not stored", key);
         return;
     }
-    Json copy = object;
+    Json copy = validUtf8Json(object);
     scrubNonFinite(copy);
     put(key, {"json", std::move(copy)});
 }
@@ -104,35 +127,63 @@ Json Preferences::snapshotLocked() const {
 }
 
 void Preferences::put(std::string_view key, Entry entry) {
+    const std::string name = TextFold::validUtf8(key);
     {
         std::lock_guard lock(mutex_);
-        auto it = values_.find(key);
+        auto it = values_.find(name);
         if (it != values_.end() && it->second == entry) return;
-        values_.insert_or_assign(std::string(key), std::move(entry));
-        persist(snapshotLocked());
+        values_.insert_or_assign(name, std::move(entry));
+        dirty_ = true;
     }
-    changed_.emit(std::string(key));
+    didChange();
+    changed_.emit(name);
 }
 
 void Preferences::remove(std::string_view key) {
+    const std::string name = TextFold::validUtf8(key);
     {
         std::lock_guard lock(mutex_);
-        auto it = values_.find(key);
+        auto it = values_.find(name);
         if (it == values_.end()) return;
         values_.erase(it);
-        persist(snapshotLocked());
+        dirty_ = true;
     }
-    changed_.emit(std::string(key));
+    didChange();
+    changed_.emit(name);
+}
+
+bool Preferences::flush() {
+    std::lock_guard writing(writeMutex_);
+    Json all;
+    {
+        std::lock_guard lock(mutex_);
+        if (!dirty_) return true;
+        all = snapshotLocked();
+        dirty_ = false;
+    }
+    bool ok = false;
+    try {
+        ok = persist(all);
+    } catch (const std::exception& e) {
+        logger("Preferences")->error("cannot write preferences: {}", e.what());
+    }
+    if (!ok) {
+        std::lock_guard lock(mutex_);
+        dirty_ = true;
+    }
+    return ok;
+}
+
+bool Preferences::hasPendingChanges() const {
+    std::lock_guard lock(mutex_);
+    return dirty_;
 }
 
 Subscription Preferences::observe(std::function<void(const std::string&)> onChange) {
     return changed_.subscribe(std::move(onChange));
 }
 
-std::uint64_t Preferences::writeCount() const {
-    std::lock_guard lock(mutex_);
-    return writes_;
-}
+std::uint64_t Preferences::writeCount() const { return writes_.load(); }
 
 void Preferences::loadInitial(Json all) {
     std::lock_guard lock(mutex_);
@@ -152,7 +203,26 @@ void Preferences::loadInitial(Json all) {
 
 // --- FilePreferences ------------------------------------------------------
 
-FilePreferences::FilePreferences(std::filesystem::path file) : file_(std::move(file)) {
+FilePreferences::FilePreferences(std::filesystem::path file) : file_(std::move(file)) { load(); }
+
+FilePreferences::FilePreferences(std::filesystem::path file, Scheduler& scheduler, Duration writeInterval)
+    : file_(std::move(file)), scheduler_(&scheduler), writeInterval_(writeInterval) {
+    load();
+}
+
+FilePreferences::~FilePreferences() {
+    {
+        std::lock_guard lock(life_->mutex);
+        life_->alive = false;
+    }
+    {
+        std::lock_guard lock(timerMutex_);
+        timer_.cancel();
+    }
+    flush();
+}
+
+void FilePreferences::load() {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
     auto text = readFileCapped(file_, kMaxFileBytes);
@@ -164,44 +234,77 @@ FilePreferences::FilePreferences(std::filesystem::path file) : file_(std::move(f
     auto aside = file_;
     aside += ".damaged-" + std::to_string(std::time(nullptr));
     std::filesystem::rename(file_, aside, ec);
-    logger("Preferences")->error("preferences file was damaged; set aside{}", ec ? " failed: " + ec.message() : "");
+    logger("Preferences")
+        ->error("preferences file was damaged ({}); set aside{}",
+                !text ? "unreadable or too large" : "not JSON, or nested too deep",
+                ec ? " failed: " + ec.message() : "");
 }
 
-void FilePreferences::persist(const Json& all) {
+void FilePreferences::didChange() {
+    if (!scheduler_) {
+        flush();
+        return;
+    }
+    scheduleWrite();
+}
+
+void FilePreferences::scheduleWrite() {
+    std::lock_guard lock(timerMutex_);
+    if (writeScheduled_) return;
+    writeScheduled_ = true;
+    timer_ = scheduler_->after(writeInterval_, [this, life = life_] {
+        std::lock_guard living(life->mutex);
+        if (!life->alive) return;
+        {
+            std::lock_guard lock(timerMutex_);
+            writeScheduled_ = false;
+        }
+        // A failed write tries again one interval later.
+        if (!flush()) scheduleWrite();
+    });
+}
+
+bool FilePreferences::persist(const Json& all) {
+    const auto log = logger("Preferences");
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
+    if (ec) {
+        log->error("cannot write preferences: creating {}: {}", file_.parent_path().string(), ec.message());
+        return false;
+    }
     const Json doc = {{"format", 1}, {"values", all}};
-    const std::string text = doc.dump(2);
+    const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace);
     auto tmp = file_;
     tmp += ".tmp-" + std::to_string(getpid());
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        logger("Preferences")->error("cannot write preferences: {}", std::strerror(errno));
-        return;
+        log->error("cannot write preferences: opening {}: {}", tmp.string(), errnoText());
+        return false;
     }
-    bool ok = true;
+    std::string failure;
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
+            failure = "writing: " + errnoText();
             break;
         }
         done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ::close(fd);
-    if (ok) {
+    if (failure.empty() && ::fsync(fd) != 0) failure = "syncing: " + errnoText();
+    if (::close(fd) != 0 && failure.empty()) failure = "closing: " + errnoText();
+    if (failure.empty()) {
         std::filesystem::rename(tmp, file_, ec);
-        ok = !ec;
+        if (ec) failure = "replacing " + file_.string() + ": " + ec.message();
     }
-    if (!ok) {
-        logger("Preferences")->error("cannot write preferences file");
+    if (!failure.empty()) {
+        log->error("cannot write preferences: {}", failure);
         std::filesystem::remove(tmp, ec);
-        return;
+        return false;
     }
     ++writes_;
+    return true;
 }
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -13,12 +14,15 @@
 #include "core/support/Instant.h"
 #include "core/support/Json.h"
 #include "core/support/Observable.h"
+#include "core/support/Scheduler.h"
 
 namespace vantorel {
 
 // The user-defaults store: typed values by key. A value of another type reads
 // as absent (an integer may be read as a double). Thread-safe. Writes that
-// change nothing touch nothing.
+// change nothing touch nothing. Every reader sees a change at once; when it
+// reaches the backing file is up to the store (see flush()). Strings that are
+// not valid UTF-8 are stored with the bad sequences replaced.
 class Preferences {
 public:
     virtual ~Preferences() = default;
@@ -51,12 +55,21 @@ public:
     // How many times the backing file was written (0 for memory stores).
     std::uint64_t writeCount() const;
 
+    // Writes what changed since the last write, now, on the caller's thread.
+    // Safe from any thread. False when the write failed; the changes stay
+    // pending and the next write tries again.
+    bool flush();
+
 protected:
     Preferences() = default;
-    // Persists the whole map; called under the lock after every change.
-    virtual void persist(const Json& all) = 0;
+    // Persists the whole map, in its file form; called by flush() outside the
+    // value lock, never twice at once. False when nothing was written.
+    virtual bool persist(const Json& all) = 0;
+    // Called after a value changed, outside every lock.
+    virtual void didChange() = 0;
+    bool hasPendingChanges() const;
     void loadInitial(Json all);
-    std::uint64_t writes_ = 0;
+    std::atomic<std::uint64_t> writes_ = 0;
 
 private:
     struct Entry {
@@ -70,7 +83,9 @@ private:
     Json snapshotLocked() const;
 
     mutable std::mutex mutex_;
+    std::mutex writeMutex_; // one flush at a time, in snapshot order
     std::map<std::string, Entry, std::less<>> values_;
+    bool dirty_ = false;
     Signal<std::string> changed_;
 };
 
@@ -79,22 +94,48 @@ public:
     MemoryPreferences() = default;
 
 protected:
-    void persist(const Json&) override {}
+    bool persist(const Json&) override { return true; }
+    void didChange() override {}
 };
 
 // A JSON file written to a temporary file, flushed, then renamed over the old
-// one. A damaged file is set aside (".damaged-<unix seconds>") and an empty
-// store starts.
+// one. A damaged file (not JSON, nested too deep) is set aside
+// (".damaged-<unix seconds>") and an empty store starts.
+//
+// Given a scheduler, changes are gathered and the file is written at most once
+// per `writeInterval` (a crash loses at most that much); the owner calls
+// flush() before sleep and at quit. Without one, every change is written at
+// once. Destruction writes what is pending.
 class FilePreferences final : public Preferences {
 public:
+    static constexpr Duration kWriteInterval = std::chrono::minutes(10);
+
     explicit FilePreferences(std::filesystem::path file);
+    FilePreferences(std::filesystem::path file, Scheduler& scheduler, Duration writeInterval = kWriteInterval);
+    ~FilePreferences() override;
     const std::filesystem::path& file() const { return file_; }
 
 protected:
-    void persist(const Json& all) override;
+    bool persist(const Json& all) override;
+    void didChange() override;
 
 private:
+    void load();
+    void scheduleWrite();
+
+    // Lets a timer that is already running finish before destruction goes on.
+    struct Life {
+        std::mutex mutex;
+        bool alive = true;
+    };
+
     std::filesystem::path file_;
+    Scheduler* scheduler_ = nullptr;
+    Duration writeInterval_{};
+    std::mutex timerMutex_;
+    TimerHandle timer_;
+    bool writeScheduled_ = false;
+    std::shared_ptr<Life> life_ = std::make_shared<Life>();
 };
 
 } // namespace vantorel

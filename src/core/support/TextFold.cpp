@@ -1,5 +1,7 @@
 #include "core/support/TextFold.h"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -74,6 +76,28 @@ bool TextFold::isValidUtf8(std::string_view bytes) {
         if (c < 0) return false;
     }
     return true;
+}
+
+std::string TextFold::validUtf8(std::string_view bytes) {
+    if (isValidUtf8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // U8_NEXT works on int32_t offsets; walk in slices so any size is safe.
+        const auto n = static_cast<int32_t>(std::min<std::size_t>(bytes.size() - i, 4));
+        int32_t k = 0;
+        UChar32 c;
+        U8_NEXT(p + i, k, n, c);
+        if (c < 0) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(bytes.data() + i, static_cast<std::size_t>(k));
+        }
+        i += static_cast<std::size_t>(k);
+    }
+    return out;
 }
 
 bool TextFold::equalIgnoringCase(std::string_view a, std::string_view b) { return lowercased(a) == lowercased(b); }

@@ -25,6 +25,8 @@ struct TextFold {
     static std::string nfc(std::string_view utf8);
     // Strict UTF-8: no overlongs, no surrogates, nothing above U+10FFFF.
     static bool isValidUtf8(std::string_view bytes);
+    // The same text with every invalid sequence replaced by U+FFFD.
+    static std::string validUtf8(std::string_view bytes);
     // Whether a and b are equal when both are lower-cased.
     static bool equalIgnoringCase(std::string_view a, std::string_view b);
 };

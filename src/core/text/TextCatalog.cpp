@@ -247,9 +247,10 @@ std::string TextCatalog::languageFromEnvironment(const char* language, const cha
 }
 
 std::string TextCatalog::language() {
+    // A pinned locale decides; the zone (which may change while running) does not.
     const LocaleContext current = LocaleContext::current();
     static const LocaleContext user = LocaleContext::user();
-    if (!(current == user)) return languageOfLocale(current.locale);
+    if (current.locale != user.locale) return languageOfLocale(current.locale);
     static const std::string userLanguage = languageFromEnvironment(
         std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     return userLanguage;

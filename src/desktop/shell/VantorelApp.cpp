@@ -5,6 +5,14 @@
 
 #include <QDBusConnection>
 
+#include "core/alerts/AlertService.h"
+#include "core/alerts/AppTerminationService.h"
+#include "core/alerts/MorningNightReporter.h"
+#include "core/alerts/NotificationActionHandler.h"
+#include "core/alerts/NotificationRouter.h"
+#include "core/alerts/PassiveReceiptService.h"
+#include "core/alerts/SavingsService.h"
+#include "core/alerts/SharedNotificationPolicy.h"
 #include "core/analysis/BatteryWear.h"
 #include "core/domain/BatteryHealthSample.h"
 #include "core/pipeline/AppDatabasePipelineStore.h"
@@ -14,6 +22,7 @@
 #include "core/pipeline/FloorRegressionStore.h"
 #include "core/pipeline/LiveSampleService.h"
 #include "core/pipeline/PipelineService.h"
+#include "core/pipeline/PopoverVisibilityService.h"
 #include "core/pipeline/SamplingPolicy.h"
 #include "core/platform/linux/DesktopEntryIndex.h"
 #include "core/platform/linux/LinuxApplicationScopes.h"
@@ -21,19 +30,26 @@
 #include "core/platform/linux/LinuxCgroupCoalitions.h"
 #include "core/platform/linux/LinuxDrmGPUUsage.h"
 #include "core/platform/linux/LinuxProcessProbe.h"
+#include "core/platform/linux/JournalPowerLogSource.h"
 #include "core/platform/linux/LinuxProcessTable.h"
 #include "core/platform/linux/LinuxRaplEnergyReport.h"
+#include "core/platform/linux/LinuxWorkspace.h"
 #include "core/platform/linux/SysfsDisplaySource.h"
 #include "core/platform/linux/SysfsPowerSupply.h"
+#include "core/platform/linux/UeventPowerSupplyNotifier.h"
 #include "core/sensors/AppLiveness.h"
 #include "core/sensors/BatteryBiography.h"
 #include "core/sensors/BatteryProvider.h"
 #include "core/sensors/DisplayStateProvider.h"
 #include "core/sensors/EnergyCounterAvailability.h"
 #include "core/sensors/LiveBatteryService.h"
+#include "core/sensors/PowerLogReader.h"
+#include "core/sensors/RecordedSleepHistory.h"
 #include "core/sensors/PowerSourceService.h"
 #include "core/sensors/SleepBoundaryRecorder.h"
 #include "core/sensors/SystemUsageProvider.h"
+#include "core/settings/AnnouncementService.h"
+#include "core/settings/AppSettings.h"
 #include "core/store/AppDatabase.h"
 #include "core/store/HousekeepingService.h"
 #include "core/support/Log.h"
@@ -41,11 +57,12 @@
 #include "core/support/Scheduler.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/SerialQueueExecutor.h"
+#include "core/viewmodel/AppKindResolver.h"
+#include "desktop/platform/DbusNotificationCenter.h"
 #include "desktop/platform/LogindSleepWakeNotifier.h"
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/platform/UPowerPowerSourceNotifier.h"
 #include "desktop/shell/InertFunnelTracker.h"
-#include "desktop/shell/InertPopoverVisibility.h"
 
 namespace vantorel {
 
@@ -88,8 +105,10 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
     loopQueue_ = std::make_unique<SerialQueue>("vantorel.pipeline");
     loop_ = std::make_unique<SerialQueueExecutor>(*loopQueue_);
     scheduler_ = std::make_unique<ThreadScheduler>();
+    popoverVisibility_ = std::make_unique<PopoverVisibilityService>();
+    notificationRouter_ = std::make_unique<NotificationRouter>();
+    settings_ = std::make_unique<AppSettings>(defaults_);
     funnel_ = std::make_unique<InertFunnelTracker>();
-    popoverVisibility_ = std::make_unique<InertPopoverVisibility>();
 
     // The measurement store, opened with its own recovery; it always yields a store.
     const auto file = environment_.storeFile.empty() ? Paths::storeFile() : environment_.storeFile;
@@ -108,19 +127,44 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
         },
         BatteryWear::clamped);
     pipelineStore_ = std::make_unique<AppDatabasePipelineStore>(appDatabase_, *housekeepingService_);
+    announcementService_ = std::make_unique<AnnouncementService>(defaults_);
     liveSampleService_ = std::make_unique<LiveSampleService>();
     floorRegressionStore_ = std::make_unique<FloorRegressionStore>(defaults_);
     liveBatteryService_ = std::make_unique<LiveBatteryService>();
 
     // Power-source and sleep events come over the system bus; without it the
     // loop still ticks every 10 s.
-    QDBusConnection systemBus = environment_.systemBus ? QDBusConnection::systemBus()
-                                                       : QDBusConnection(QStringLiteral("vantorel-no-bus"));
+    QDBusConnection systemBus = environment_.buses ? QDBusConnection::systemBus()
+                                                   : QDBusConnection(QStringLiteral("vantorel-no-bus"));
     if (!systemBus.isConnected())
-        log()->warn("no system bus: power-source changes are seen at the next tick, sleep and wake not at all");
-    powerSourceNotifier_ = std::make_unique<UPowerPowerSourceNotifier>(systemBus);
+        log()->warn("no system bus: sleep and wake are not seen, power-source changes come from the kernel");
+    // Without UPower the kernel's own power-supply events take its place.
+    uevents_ = std::make_unique<UeventPowerSupplyNotifier>();
+    powerSourceNotifier_ = std::make_unique<UPowerPowerSourceNotifier>(systemBus, uevents_.get());
     powerSourceService_ = std::make_unique<PowerSourceService>(*powerSourceNotifier_);
     sleepWake_ = std::make_unique<LogindSleepWakeNotifier>(systemBus);
+
+    savingsService_ = std::make_unique<SavingsService>(*appDatabase_, SystemClock::shared());
+    notificationPolicy_ = std::make_unique<SharedNotificationPolicy>();
+    notificationCenter_ = std::make_unique<DbusNotificationCenter>(
+        environment_.buses ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("vantorel-no-bus")));
+    alertQueue_ = std::make_unique<SerialQueue>("vantorel.alerts");
+    alerts_ = std::make_unique<SerialQueueExecutor>(*alertQueue_);
+    alertScopes_ = makeScopes();
+    probe_ = std::make_unique<LinuxProcessProbe>();
+    alertAggregation_ = makeAggregation(*alertScopes_);
+    alertService_ = std::make_shared<AlertService>(
+        *appDatabase_, *alertAggregation_, *liveBatteryService_, *settings_, *notificationPolicy_,
+        *notificationCenter_, defaults_,
+        AlertService::Applications{
+            [scopes = alertScopes_.get(), probe = probe_.get()](const GroupHistoricalImpact& group) {
+                return AppLiveness::isRunning(group.bundleIDs, group.pids, *scopes, *probe);
+            },
+            [resolver = std::make_shared<AppKindResolver>(*alertScopes_)](const std::vector<std::string>& ids) {
+                return resolver->kind(ids) == AppKind::foreground;
+            },
+            std::nullopt},
+        SystemClock::shared(), *main_, *alerts_);
 
     batteryProvider_ = std::make_unique<BatteryProvider>(defaults_, *powerSupply_, *powerSupply_,
                                                          SystemClock::shared());
@@ -136,8 +180,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
         log()->info("energy counters: found");
 
     processTable_ = std::make_unique<LinuxProcessTable>(environment_.procRoot);
-    scopes_ = std::make_unique<LinuxApplicationScopes>(environment_.procRoot, environment_.cgroupRoot, ::getuid(),
-                                                       DesktopEntryIndex::defaultDataDirs());
+    scopes_ = makeScopes();
     coalitions_ = std::make_unique<LinuxCgroupCoalitions>(environment_.procRoot, environment_.cgroupRoot);
     gpu_ = std::make_unique<LinuxDrmGPUUsage>(environment_.procRoot, environment_.sysRoot);
     usageProvider_ = std::make_unique<SystemUsageProvider>(SystemUsageProvider::Platform{
@@ -147,13 +190,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
 
     // The loop's own aggregation: its liveness checks run on the loop's
     // thread, like the sampler that shares the scopes reader.
-    probe_ = std::make_unique<LinuxProcessProbe>();
-    pipelineAggregation_ = std::make_unique<EnergyAggregationService>(
-        std::make_shared<EnergyImpactGroupingService>(std::make_shared<LinuxBundleInfoReader>()),
-        [scopes = scopes_.get(), probe = probe_.get()](const std::vector<std::string>& bundleIDs,
-                                                       const std::vector<std::int32_t>& pids) {
-            return AppLiveness::isRunning(bundleIDs, pids, *scopes, *probe);
-        });
+    pipelineAggregation_ = makeAggregation(*scopes_);
     display_ = std::make_unique<SysfsDisplaySource>(environment_.sysRoot);
     predictionPipelineService_ = std::make_shared<PipelineService>(PipelineService::Dependencies{
         *pipelineStore_, *batteryProvider_, *usageProvider_, *projectionService_, *samplingPolicy_,
@@ -162,22 +199,75 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Environment en
         [display = display_.get()] { return DisplayStateProvider::current(*display); }, powerSourceService_.get(),
         sleepWake_.get()});
 
+    // Quitting and its receipts: the workspace watches applications on its
+    // own thread, the receipts run on the main thread.
+    workspaceScopes_ = makeScopes();
+    workspace_ = std::make_unique<LinuxWorkspace>(environment_.procRoot, environment_.cgroupRoot, ::getuid(),
+                                                  *workspaceScopes_);
+    termination_ = std::make_unique<AppTerminationService>(*workspace_, ::getpid());
+    receiptScopes_ = makeScopes();
+    passiveReceiptService_ = std::make_unique<PassiveReceiptService>(
+        *appDatabase_, *liveBatteryService_, *workspace_, *receiptScopes_, *probe_, *scheduler_, *main_, std::nullopt,
+        120, 3);
+
     canMeasureProcesses_ = EnergyCounterAvailability::isAvailable([this](std::string_view name) {
         return EnergyCounterAvailability::readInt32(name, environment_.procRoot);
     });
     if (!canMeasureProcesses_) log()->warn("per-process CPU times cannot be read: applications are not measured");
 
+    // The night's sleep comes from the journal, or from the sleeps this
+    // program recorded itself where the journal cannot be read.
+    nightQueue_ = std::make_unique<SerialQueue>("vantorel.morning-night");
+    nightReads_ = std::make_unique<SerialQueueExecutor>(*nightQueue_);
+    morningNightReporter_ = std::make_shared<MorningNightReporter>(
+        *appDatabase_, *settings_, *notificationRouter_, *notificationPolicy_, *batteryProvider_,
+        MorningNightReporter::deliverTo(*notificationCenter_),
+        [db = appDatabase_] {
+            JournalPowerLogSource journal;
+            RecordedSleepHistory recorded([db] { return db->sleepBoundarySamples(); });
+            return PowerLogReader::episodes(journal, recorded);
+        },
+        SystemClock::shared(), *main_, *nightReads_);
+
     sleepBoundaryRecorder_ =
         std::make_unique<SleepBoundaryRecorder>(*appDatabase_, *batteryProvider_, *sleepWake_, *scheduler_, *main_);
 
+    notificationActions_ = std::make_unique<NotificationActionHandler>(
+        *notificationRouter_, nullptr,
+        [reporter = morningNightReporter_](const std::string& id) { reporter->openReportedNight(id); },
+        // Quitting by a group's name needs the content model's list of groups.
+        [](const std::string& group) { log()->info("quit asked from a notification for {}", group); }, *main_);
+    notificationActions_->registerIn(*notificationCenter_);
+
     predictionPipelineService_->start();
+    alertService_->start();
+    passiveReceiptService_->start();
+    morningNightReporter_->start(*sleepWake_);
     sleepBoundaryRecorder_->start();
 }
 
+std::unique_ptr<LinuxApplicationScopes> VantorelApp::makeScopes() const {
+    return std::make_unique<LinuxApplicationScopes>(environment_.procRoot, environment_.cgroupRoot, ::getuid(),
+                                                    DesktopEntryIndex::defaultDataDirs());
+}
+
+// An aggregation whose liveness checks read `scopes` on its caller's thread.
+std::unique_ptr<EnergyAggregationService> VantorelApp::makeAggregation(LinuxApplicationScopes& scopes) const {
+    return std::make_unique<EnergyAggregationService>(
+        std::make_shared<EnergyImpactGroupingService>(std::make_shared<LinuxBundleInfoReader>()),
+        [scopes = &scopes, probe = probe_.get()](const std::vector<std::string>& bundleIDs,
+                                                 const std::vector<std::int32_t>& pids) {
+            return AppLiveness::isRunning(bundleIDs, pids, *scopes, *probe);
+        });
+}
+
 VantorelApp::~VantorelApp() {
-    // The loop first, so no tick reaches a service being torn down.
+    // The loop first, so no tick reaches a service being torn down; then the
+    // queues whose jobs hold the store and the services.
     if (predictionPipelineService_) predictionPipelineService_->stop();
     if (loopQueue_) loopQueue_->sync([] {});
+    if (alertQueue_) alertQueue_->sync([] {});
+    if (nightQueue_) nightQueue_->sync([] {});
     if (cacheWarmer_.joinable()) cacheWarmer_.join();
 }
 

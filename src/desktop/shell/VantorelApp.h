@@ -12,8 +12,13 @@
 
 namespace vantorel {
 
+class AlertService;
+class AnnouncementService;
 class AppDatabase;
+class AppSettings;
+class AppTerminationService;
 class BatteryProvider;
+class DbusNotificationCenter;
 class EnergyAggregationService;
 class EnergyProjectionService;
 class FloorRegressionStore;
@@ -25,15 +30,22 @@ class LinuxDrmGPUUsage;
 class LinuxProcessProbe;
 class LinuxProcessTable;
 class LinuxRaplEnergyReport;
+class LinuxWorkspace;
 class LiveBatteryService;
 class LiveSampleService;
 class LogindSleepWakeNotifier;
+class MorningNightReporter;
+class NotificationActionHandler;
+class PassiveReceiptService;
 class PipelineService;
 class PipelineStore;
-class PopoverVisibilityProtocol;
+class NotificationRouter;
+class PopoverVisibilityService;
 class PowerSourceService;
 class QtMainExecutor;
 class SamplingPolicy;
+class SavingsService;
+class SharedNotificationPolicy;
 class SerialQueue;
 class SerialQueueExecutor;
 class SleepBoundaryRecorder;
@@ -42,6 +54,7 @@ class SysfsPowerSupply;
 class SystemUsageProvider;
 class ThreadScheduler;
 class UPowerPowerSourceNotifier;
+class UeventPowerSupplyNotifier;
 
 // The program: builds every long-lived service once, in a fixed order, hands
 // each its collaborators and starts the background ones. Built on the main
@@ -57,7 +70,7 @@ public:
         std::filesystem::path cgroupRoot = "/sys/fs/cgroup";
         std::filesystem::path storeFile;    // empty: the user's store file
         bool demo = false;                  // the launch argument
-        bool systemBus = true;              // logind and UPower; off for tests without a bus
+        bool buses = true;                  // the system and session buses; off for tests without them
     };
 
     VantorelApp(QObject* context, Preferences& defaults, Environment environment);
@@ -72,6 +85,10 @@ public:
     AppDatabase& appDatabase() { return *appDatabase_; }
     PipelineService& pipeline() { return *predictionPipelineService_; }
     LiveBatteryService& liveBatteryService() { return *liveBatteryService_; }
+    PopoverVisibilityService& popoverVisibility() { return *popoverVisibility_; }
+    NotificationRouter& notificationRouter() { return *notificationRouter_; }
+    AppSettings& settings() { return *settings_; }
+    AnnouncementService& announcementService() { return *announcementService_; }
 
     // The soft limit of open files raised to the hard one (at most 65,536),
     // so the sampler can keep one /proc file open per process.
@@ -79,6 +96,8 @@ public:
 
 private:
     void warmWindowCache();
+    std::unique_ptr<LinuxApplicationScopes> makeScopes() const;
+    std::unique_ptr<EnergyAggregationService> makeAggregation(LinuxApplicationScopes& scopes) const;
 
     Environment environment_;
     Preferences& defaults_;
@@ -100,20 +119,37 @@ private:
     std::shared_ptr<LinuxRaplEnergyReport> rapl_;
     std::unique_ptr<SysfsDisplaySource> display_;
     std::unique_ptr<LogindSleepWakeNotifier> sleepWake_;
+    std::unique_ptr<UeventPowerSupplyNotifier> uevents_;
     std::unique_ptr<UPowerPowerSourceNotifier> powerSourceNotifier_;
-
-    // Services of later screens, present as do-nothing stand-ins.
-    std::unique_ptr<FunnelTrackerProtocol> funnel_;
-    std::unique_ptr<PopoverVisibilityProtocol> popoverVisibility_;
+    std::unique_ptr<DbusNotificationCenter> notificationCenter_;
+    // Each thread that asks about applications has its own scopes reader.
+    std::unique_ptr<LinuxApplicationScopes> alertScopes_;
+    std::unique_ptr<LinuxApplicationScopes> workspaceScopes_;
+    std::unique_ptr<LinuxApplicationScopes> receiptScopes_;
+    std::unique_ptr<LinuxWorkspace> workspace_;
+    std::unique_ptr<SerialQueue> alertQueue_;
+    std::unique_ptr<SerialQueueExecutor> alerts_;
+    std::unique_ptr<SerialQueue> nightQueue_;
+    std::unique_ptr<SerialQueueExecutor> nightReads_;
 
     // The services, in the order they are built.
+    std::unique_ptr<PopoverVisibilityService> popoverVisibility_;
+    std::unique_ptr<NotificationRouter> notificationRouter_;
+    std::unique_ptr<AppSettings> settings_;
+    // Usage analytics are not built yet: a funnel that notes nothing.
+    std::unique_ptr<FunnelTrackerProtocol> funnel_;
     std::shared_ptr<AppDatabase> appDatabase_;
     std::unique_ptr<HousekeepingService> housekeepingService_;
     std::unique_ptr<PipelineStore> pipelineStore_;
+    std::unique_ptr<AnnouncementService> announcementService_;
     std::unique_ptr<LiveSampleService> liveSampleService_;
     std::unique_ptr<FloorRegressionStore> floorRegressionStore_;
     std::unique_ptr<LiveBatteryService> liveBatteryService_;
     std::unique_ptr<PowerSourceService> powerSourceService_;
+    std::unique_ptr<SavingsService> savingsService_;
+    std::unique_ptr<SharedNotificationPolicy> notificationPolicy_;
+    std::unique_ptr<EnergyAggregationService> alertAggregation_;
+    std::shared_ptr<AlertService> alertService_;
     std::unique_ptr<BatteryProvider> batteryProvider_;
     bool hasBattery_ = false;
     std::optional<ManagedPowerProvider::Resolution> socCounters_;
@@ -122,8 +158,12 @@ private:
     std::unique_ptr<SamplingPolicy> samplingPolicy_;
     std::unique_ptr<EnergyAggregationService> pipelineAggregation_;
     std::shared_ptr<PipelineService> predictionPipelineService_;
+    std::unique_ptr<AppTerminationService> termination_;
+    std::unique_ptr<PassiveReceiptService> passiveReceiptService_;
     bool canMeasureProcesses_ = false;
+    std::shared_ptr<MorningNightReporter> morningNightReporter_;
     std::unique_ptr<SleepBoundaryRecorder> sleepBoundaryRecorder_;
+    std::unique_ptr<NotificationActionHandler> notificationActions_;
 
     std::thread cacheWarmer_;
 };

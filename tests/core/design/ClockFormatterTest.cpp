@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/design/ClockFormatter.h"
 #include "core/support/Instant.h"
 #include "core/support/LocaleContext.h"
+#include "core/text/Strings.h"
 
 using namespace vantorel;
 
@@ -169,4 +174,52 @@ TEST(ClockFormatter, ClockTimes) {
     EXPECT_EQ(ClockFormatter::time(t, kIN), "6:35" + kNNBSP + "AM");
     ScopedLocale pin(kDE);
     EXPECT_EQ(ClockFormatter::time(t), "03:05");
+}
+
+// Values past what a whole number holds show "—" instead of a wrapped or
+// undefined figure; the sanitizer watches every conversion.
+TEST(ClockFormatter, HugeValuesShowNoFigure) {
+    ScopedLocale pin(kUS);
+    const double huge[] = {1e19, 9.3e18, 1e300, std::numeric_limits<double>::max()};
+    for (const double v : huge) {
+        const std::string what = std::to_string(v);
+        expectRows({
+            {"duration " + what, ClockFormatter::duration(v), "—"},
+            {"spent " + what, ClockFormatter::spent(v), "—"},
+            {"measured span " + what, ClockFormatter::measuredSpan(v), "—"},
+            {"span with seconds " + what, ClockFormatter::spanWithSeconds(v), "—"},
+            {"range up to " + what, ClockFormatter::durationRange(5, v), "—"},
+            {"range of " + what, ClockFormatter::durationRange(v, v), "—"},
+        });
+        EXPECT_FALSE(ClockFormatter::emptyBy(v, utc(2025, 3, 1, 8, 0)));
+    }
+    // The largest figures that still fit are shown.
+    EXPECT_NE(ClockFormatter::duration(1e15), "—");
+    EXPECT_NE(ClockFormatter::spanWithSeconds(1e15), "—");
+}
+
+// The system zone changes while running: clock times follow at once,
+// through the formatters cached for the old zone.
+TEST(ClockFormatter, ClockTimesFollowAChangedSystemZone) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"TZ", "LC_ALL"}) {
+        const char* v = std::getenv(name);
+        saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    const auto noon = utc(2025, 3, 1, 12, 0);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    setenv("TZ", "Europe/Berlin", 1);
+    LocaleContext::systemTimeZoneChanged();
+    const auto later = utc(2025, 3, 1, 16, 0); // still the 1st in Berlin, the 2nd in Tokyo
+    EXPECT_EQ(ClockFormatter::time(noon), "13:00");
+    EXPECT_EQ(ClockFormatter::day(noon, later), Strings::statsSessionToday());
+    setenv("TZ", "Asia/Tokyo", 1);
+    LocaleContext::systemTimeZoneChanged();
+    EXPECT_EQ(ClockFormatter::time(noon), "21:00");
+    EXPECT_EQ(ClockFormatter::day(noon, later), Strings::statsSessionYesterday());
+    for (const auto& [name, value] : saved) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+    LocaleContext::systemTimeZoneChanged();
 }

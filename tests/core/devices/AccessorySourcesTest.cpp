@@ -125,6 +125,14 @@ TEST(BoundedCommand, FixedArgumentsTimeBoundAndCap) {
     EXPECT_FALSE(slow.succeeded());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
+    // Closing its output does not free a child from the bound: it is killed at the deadline.
+    const auto quietStart = std::chrono::steady_clock::now();
+    const auto quiet =
+        BoundedCommand("/bin/sh", {"-c", "exec >&-; exec /bin/sleep 30"}, std::chrono::milliseconds(200), 1024).run();
+    EXPECT_TRUE(quiet.timedOut);
+    EXPECT_FALSE(quiet.succeeded());
+    EXPECT_LT(std::chrono::steady_clock::now() - quietStart, std::chrono::seconds(5));
+
     const auto endless = BoundedCommand("/usr/bin/yes", {}, std::chrono::seconds(5), 1000).run();
     EXPECT_TRUE(endless.truncated);
     EXPECT_EQ(endless.output.size(), 1000u);

@@ -2,6 +2,9 @@
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -252,4 +255,83 @@ TEST(PowerLogReader, JournalExcerptBecomesRows) {
     EXPECT_EQ(output.failure, "journalctl finished with status 1");
     JournalPowerLogSource missing("/nonexistent/journalctl", {});
     EXPECT_EQ(missing.read().failure.rfind("journalctl failed: ", 0), 0u);
+}
+
+namespace {
+SleepBoundarySample boundary(Instant at, SleepBoundarySample::Kind kind, std::optional<double> sinceWake,
+                             double charge) {
+    SleepBoundarySample s;
+    s.id = SleepBoundarySample::makeID(at, kind, sinceWake);
+    s.measuredAt = at;
+    s.kind = kind;
+    s.sinceWakeSeconds = sinceWake;
+    s.chargePercent = charge;
+    s.onBattery = true;
+    return s;
+}
+} // namespace
+
+// Without the journal the night still has a sleep and a wake: the ones this
+// program recorded, with the reason logged once however often it is asked.
+TEST(PowerLogReader, AnUnreadableJournalFallsBackToTheRecordedSleeps) {
+    using B = SleepBoundarySample::Kind;
+    const Instant slept = utc(2025, 3, 1, 23, 0, 0), woke = utc(2025, 3, 2, 7, 0, 0);
+    RecordedSleepHistory recorded([&] {
+        return std::vector<SleepBoundarySample>{boundary(woke.addingSeconds(300), B::awake, 300, 80),
+                                                boundary(slept, B::asleep, std::nullopt, 84),
+                                                boundary(woke, B::awake, 0, 81),
+                                                boundary(woke.addingSeconds(60), B::awake, 60, 81)};
+    });
+    FixturePowerLogSource source;
+    source.output.failure = "the system journal is not readable by this user";
+    LogCapture log;
+    const std::vector<SleepEpisode> expected = {
+        episode(slept, Kind::sleep, 8 * 3600, 84, true, Reason::other),
+        episode(woke, Kind::wake, std::nullopt, 81, true, Reason::other)};
+    EXPECT_EQ(PowerLogReader::episodes(source, recorded), expected);
+    EXPECT_EQ(PowerLogReader::episodes(source, recorded), expected);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("not readable"), std::string::npos);
+
+    // Once the journal answers, an episode both saw within a few seconds is one.
+    source.output.text = JournalPowerLogSource::rows(
+        "{\"MESSAGE_ID\":\"6bbd95ee977941e497c48be27c254128\",\"__REALTIME_TIMESTAMP\":\"1740870002000000\",\"SLEEP\":\"suspend\"}\n");
+    const auto both = PowerLogReader::episodes(source, recorded);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].date, slept.addingSeconds(2)); // the journal's own
+    EXPECT_EQ(both[1].kind, Kind::wake);
+}
+
+TEST(PowerLogReader, MergedKeepsEpisodesApartByKindAndDistance) {
+    const Instant t = utc(2025, 3, 1, 23, 0, 0);
+    const auto at = [&](double s, Kind k) { return episode(t.addingSeconds(s), k, std::nullopt, std::nullopt, std::nullopt, Reason::other); };
+    struct Case {
+        double recordedAt;
+        Kind recordedKind;
+        std::size_t count;
+    };
+    for (const auto& c : {Case{0, Kind::sleep, 1}, Case{-5, Kind::sleep, 1}, Case{4.9, Kind::sleep, 1},
+                          Case{6, Kind::sleep, 2}, Case{1, Kind::wake, 2}}) {
+        EXPECT_EQ(PowerLogReader::merged({at(0, Kind::sleep)}, {at(c.recordedAt, c.recordedKind)}).size(), c.count)
+            << c.recordedAt;
+    }
+}
+
+TEST(JournalPowerLogSource, ASystemJournalThisUserCannotReadIsNamed) {
+    EXPECT_FALSE(JournalPowerLogSource::unreadableSystemJournal({"/nonexistent/journal"}));
+    char tmpl[] = "/tmp/vantorel-journal-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(tmpl);
+    std::filesystem::create_directories(dir / "0123abcd");
+    const auto file = dir / "0123abcd" / "system.journal";
+    std::ofstream(file) << "x";
+    EXPECT_FALSE(JournalPowerLogSource::unreadableSystemJournal({dir}));
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    // The superuser reads every file: only another user sees the refusal.
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(JournalPowerLogSource::unreadableSystemJournal({dir}));
+        JournalPowerLogSource source("/bin/cat", {kFixtures + "journal-sleep.json"}, {dir});
+        EXPECT_FALSE(source.read().text);
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -14,6 +14,8 @@
 #include "core/platform/fixture/FixtureGPUUsageSource.h"
 #include "core/platform/fixture/FixturePowerSources.h"
 #include "core/platform/fixture/FixtureProcessTable.h"
+#include "core/pipeline/FloorEstimator.h"
+#include "core/pipeline/FloorRegressionStore.h"
 #include "core/sensors/BatteryProvider.h"
 #include "core/sensors/SystemUsageProvider.h"
 #include "core/store/AppDatabase.h"
@@ -39,7 +41,8 @@ struct NoHousekeeping final : HousekeepingServiceProtocol {
 // its processes use; the editor keeps one and a half CPUs busy (6 W).
 struct ScriptedLaptop {
     const Clock& clock;
-    MemoryPreferences defaults;
+    MemoryPreferences ownDefaults;
+    Preferences& defaults;
     FixtureBatteryController controller;
     FixturePowerSources sources;
     std::unique_ptr<BatteryProvider> battery;
@@ -52,7 +55,8 @@ struct ScriptedLaptop {
     bool onMains = false;
     bool editorBusy = true;
 
-    explicit ScriptedLaptop(const Clock& c) : clock(c) {
+    explicit ScriptedLaptop(const Clock& c, Preferences* sharedDefaults = nullptr)
+        : clock(c), defaults(sharedDefaults ? *sharedDefaults : ownDefaults) {
         coalitions.present = false;
         gpu.accelerator = false;
         process(editorPID, "/usr/lib/editor/editor", 1);
@@ -252,6 +256,47 @@ TEST(EndToEnd, BatteryDaySleepAndMainsOnTheRealStore) {
         EXPECT_GE(charges[0].endedAt.secondsSince(pluggedAt), 60 * 60 - 100.0);
         EXPECT_GT(charges[0].endChargePercent, charges[0].startChargePercent);
         EXPECT_EQ(charges[0].adapterWatts, 65);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// An hour of measuring on battery, with the battery references, the floor's
+// anchors and the regression all changing: the defaults file is written a few
+// times, not after every change, and what changed since reaches it on flush.
+TEST(EndToEnd, AnHourOfMeasuringWritesTheDefaultsFileAFewTimes) {
+    char tmpl[] = "/tmp/vantorel-defaults-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const auto file = dir / "preferences.json";
+    {
+        fakes::Machine m(file);
+        ScriptedLaptop laptop(m.clock, &m.prefs);
+        m.batteryProvider = laptop.battery.get();
+        m.usageProvider = laptop.usage.get();
+        std::size_t changes = 0;
+        const auto counting = m.prefs.observe([&](const std::string&) { ++changes; });
+        auto pipeline = m.makePipeline();
+        pipeline->start();
+        awake(m, laptop, 60 * 60);
+        // Every change used to be a write of its own.
+        EXPECT_GT(changes, 100u);
+        EXPECT_LE(m.prefsFile->writeCount(), 8u);
+        RecordProperty("changes", static_cast<int>(changes));
+        RecordProperty("writes", static_cast<int>(m.prefsFile->writeCount()));
+        for (const char* key : {FloorEstimator::defaultsKey, FloorRegressionStore::defaultsKey,
+                                BatteryProvider::lastRemainingKey})
+            EXPECT_TRUE(m.prefs.contains(key)) << key;
+
+        // Going to sleep: everything the loop has changed since the last write reaches the file.
+        awake(m, laptop, 60);
+        ASSERT_TRUE(m.prefs.flush());
+        const FilePreferences reread(file);
+        EXPECT_EQ(reread.getJson(FloorEstimator::defaultsKey), m.prefs.getJson(FloorEstimator::defaultsKey));
+        EXPECT_EQ(reread.getBytes(FloorRegressionStore::defaultsKey),
+                  m.prefs.getBytes(FloorRegressionStore::defaultsKey));
+        EXPECT_EQ(reread.getDouble(BatteryProvider::lastRemainingKey),
+                  m.prefs.getDouble(BatteryProvider::lastRemainingKey));
+        EXPECT_EQ(reread.getInstant(BatteryProvider::savedAtKey), m.prefs.getInstant(BatteryProvider::savedAtKey));
+        pipeline->stop();
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -273,7 +275,10 @@ struct Machine {
     PowerSourceService* powerSourceService = nullptr;
     SleepWakeNotifier* sleepWake = nullptr;
     ManualExecutor main;
-    MemoryPreferences prefs;
+    // The defaults the loop and the floor keep: in memory, or a file written on virtual time.
+    std::unique_ptr<FilePreferences> prefsFile;
+    MemoryPreferences memoryPrefs;
+    Preferences& prefs;
     Battery battery;
     Usage usage{clock};
     Funnel funnel;
@@ -298,6 +303,10 @@ struct Machine {
     const EnergyProjectionServiceProtocol* predictionService = nullptr;
     const EnergyAggregationService* aggregationService = nullptr;
     PopoverVisibilityProtocol* visibilityService = nullptr;
+
+    Machine() : prefs(memoryPrefs) {}
+    explicit Machine(const std::filesystem::path& preferencesFile)
+        : prefsFile(std::make_unique<FilePreferences>(preferencesFile, scheduler)), prefs(*prefsFile) {}
 
     std::shared_ptr<PipelineService> makePipeline() {
         PipelineService::Dependencies deps{*store,

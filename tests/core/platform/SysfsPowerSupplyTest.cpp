@@ -33,18 +33,19 @@ const std::vector<TreeCase>& treeCases() {
                             {"NominalChargeCapacity", I{4500}}, {"DesignCapacity", I{4800}}, {"Voltage", I{7650}},
                             {"Amperage", I{-1250}}, {"CycleCount", I{212}}, {"Temperature", I{3120}}},
          {{"Power Source State", "Battery Power"}}, 8165.0},
-        // µWh are turned into mAh at the pack voltage (16.921 V).
+        // µWh are turned into mAh at the design voltage (15.44 V), never the present one.
         {"energy-unit", true,
          PropertyDictionary{{"IsCharging", true}, {"FullyCharged", false}, {"CurrentCapacity", I{57}},
-                            {"MaxCapacity", I{100}}, {"AppleRawCurrentCapacity", I{1707}},
-                            {"NominalChargeCapacity", I{2995}}, {"DesignCapacity", I{3370}}, {"Voltage", I{16921}},
-                            {"Amperage", I{1386}}, {"CycleCount", I{87}}},
+                            {"MaxCapacity", I{100}}, {"AppleRawCurrentCapacity", I{1871}},
+                            {"NominalChargeCapacity", I{3282}}, {"DesignCapacity", I{3693}}, {"CapacityVoltage", I{15440}},
+                            {"Voltage", I{16921}}, {"Amperage", I{1386}}, {"CycleCount", I{87}}},
          {{"Power Source State", "AC Power"}, {"Time to Full Charge", I{56}}}, PowerSources::kTimeRemainingUnlimited},
         // current_now instead of power_now; a positive magnitude while discharging.
         {"no-power-now", true,
          PropertyDictionary{{"IsCharging", false}, {"FullyCharged", false}, {"CurrentCapacity", I{81}},
-                            {"MaxCapacity", I{100}}, {"AppleRawCurrentCapacity", I{2726}},
-                            {"NominalChargeCapacity", I{3366}}, {"DesignCapacity", I{3679}}, {"Voltage", I{12240}},
+                            {"MaxCapacity", I{100}}, {"AppleRawCurrentCapacity", I{2889}},
+                            {"NominalChargeCapacity", I{3567}}, {"DesignCapacity", I{3899}},
+                            {"CapacityVoltage", I{11550}}, {"Voltage", I{12240}},
                             {"Amperage", I{-712}}, {"CycleCount", I{340}}},
          {{"Power Source State", "Battery Power"}}, 33372000.0 / (712000.0 * 12240000.0 / 1e6) * 3600.0},
         {"positive-current-discharging", true,
@@ -53,9 +54,10 @@ const std::vector<TreeCase>& treeCases() {
                             {"NominalChargeCapacity", I{3921}}, {"DesignCapacity", I{4325}}, {"Voltage", I{11102}},
                             {"Amperage", I{-1432}}, {"CycleCount", I{512}}},
          {{"Power Source State", "Battery Power"}}, 1725000.0 / 1432000.0 * 3600.0},
+        // 104 % and a charge above full both read as full.
         {"capacity-over-100", true,
-         PropertyDictionary{{"IsCharging", false}, {"FullyCharged", true}, {"CurrentCapacity", I{104}},
-                            {"MaxCapacity", I{100}}, {"AppleRawCurrentCapacity", I{5200}},
+         PropertyDictionary{{"IsCharging", false}, {"FullyCharged", true}, {"CurrentCapacity", I{100}},
+                            {"MaxCapacity", I{100}}, {"AppleRawCurrentCapacity", I{5000}},
                             {"NominalChargeCapacity", I{5000}}, {"DesignCapacity", I{5200}}, {"Voltage", I{13050}},
                             {"Amperage", I{0}}, {"CycleCount", I{45}}},
          {{"Power Source State", "AC Power"}}, PowerSources::kTimeRemainingUnlimited},
@@ -72,7 +74,8 @@ const std::vector<TreeCase>& treeCases() {
          PropertyDictionary{{"IsCharging", false}, {"FullyCharged", false}, {"CurrentCapacity", I{57}},
                             {"MaxCapacity", I{100}}},
          {{"Power Source State", "Battery Power"}}, PowerSources::kTimeRemainingUnknown},
-        {"missing-files", true, PropertyDictionary{}, {{"Power Source State", "Battery Power"}},
+        // Without a status file the offline adapter tells the direction.
+        {"missing-files", true, PropertyDictionary{{"IsCharging", false}}, {{"Power Source State", "Battery Power"}},
          PowerSources::kTimeRemainingUnknown},
     };
     return cases;
@@ -87,6 +90,8 @@ TEST_P(RecordedTree, ReadsAsTheControllerWould) {
     auto props = sysfs.properties();
     ASSERT_EQ(props.has_value(), c.properties.has_value());
     if (props) {
+        EXPECT_TRUE(numberProperty(*props, "UpdateTime"));
+        props->erase("UpdateTime");
         EXPECT_EQ(PropertyJson::encode(*props).dump(1), PropertyJson::encode(*c.properties).dump(1));
     }
     EXPECT_EQ(PropertyJson::encode(sysfs.sourceDescription()).dump(), PropertyJson::encode(c.description).dump());

@@ -166,3 +166,22 @@ TEST(LinuxCgroupCoalitions, RecordedHierarchy) {
 
     EXPECT_FALSE(LinuxCgroupCoalitions(fixtures + "/proc/desktop", fixtures + "/sys/rapl").hasCoalitions());
 }
+
+// Past its bound the source forgets the group registered longest ago, not
+// every group at once; a forgotten group's member registers it again.
+TEST(LinuxCgroupCoalitions, TheOldestGroupIsForgottenFirstAndRegistersAgain) {
+    LinuxCgroupCoalitions cg(fixtures + "/proc/desktop", fixtures + "/cgroup/desktop", 2);
+    const auto firefox = cg.coalitionID(400);
+    const auto editor = cg.coalitionID(501);
+    ASSERT_TRUE(firefox && editor);
+    EXPECT_TRUE(cg.usageWords(*firefox));
+    const auto daemon = cg.coalitionID(200);
+    ASSERT_TRUE(daemon);
+    EXPECT_FALSE(cg.usageWords(*firefox));
+    EXPECT_TRUE(cg.usageWords(*editor));
+    EXPECT_TRUE(cg.usageWords(*daemon));
+
+    EXPECT_EQ(cg.coalitionID(401), firefox);
+    EXPECT_TRUE(cg.usageWords(*firefox));
+    EXPECT_FALSE(cg.usageWords(*editor)); // now the oldest
+}

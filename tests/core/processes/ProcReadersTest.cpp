@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "core/platform/linux/LinuxProcessTable.h"
 #include "core/platform/linux/ProcCgroup.h"
 #include "core/platform/linux/ProcStat.h"
+#include "TreeCopy.h"
 
 using namespace vantorel;
 
@@ -94,8 +99,58 @@ TEST(LinuxProcessTable, RecordedTree) {
     EXPECT_EQ(table.cgroupPath(401), "/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-firefox-400.scope");
 }
 
+// The kernel's btime follows the wall clock: after a step the start instants
+// come from the new boot time, while without one the file is not read again.
+TEST(LinuxProcessTable, BootTimeIsReadAgainAfterAWallClockStep) {
+    TreeCopy proc("proc/desktop");
+    ManualClock clock(Instant::fromMillis(1'740'790'000'000));
+    LinuxProcessTable table(proc.path(), 100, clock);
+    EXPECT_EQ(table.info(401)->start, Instant::fromMillis((1'740'787'200 + 21) * 1000LL));
+
+    const auto stat = [&](std::int64_t btime) {
+        proc.write("stat", "cpu  74294 0 27547 492821 380 0 512 0 0 0\nintr 0\nbtime " + std::to_string(btime) + "\n");
+    };
+    stat(1'740'787'200 + 3600);
+    clock.advance(std::chrono::seconds(30)); // no step: the boot time stands
+    EXPECT_EQ(table.info(401)->start, Instant::fromMillis((1'740'787'200 + 21) * 1000LL));
+
+    clock.setWall(clock.now().addingSeconds(3600)); // the clock is set an hour ahead
+    EXPECT_EQ(table.info(401)->start, Instant::fromMillis((1'740'787'200 + 3600 + 21) * 1000LL));
+}
+
 TEST(LinuxProcessTable, MissingRootReadsAsEmpty) {
     LinuxProcessTable table("/nonexistent/proc", 100);
     EXPECT_TRUE(table.listPIDs().empty());
     EXPECT_FALSE(table.counters(1));
+}
+
+// Start ticks and boot time come from files: a start no clock can hold gives
+// no info instead of an overflowed instant (found by fuzzing).
+TEST(LinuxProcessTable, AnImpossibleStartGivesNoInfo) {
+    char tmpl[] = "/tmp/vantorel-proc-XXXXXX";
+    const std::filesystem::path root = mkdtemp(tmpl);
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((root / name).parent_path());
+        std::ofstream(root / name) << text;
+    };
+    struct Case {
+        const char* boot;
+        const char* startTicks;
+        bool known;
+    };
+    const Case cases[] = {
+        {"1700000000", "12345", true},
+        {"1700000000", "18446744073709551615", false}, // the largest tick count
+        {"9223372036854775000", "100000", false},      // boot time near the end of the range
+        {"-9223372036854775000", "100", false},
+    };
+    for (const auto& c : cases) {
+        write("stat", std::string("cpu  1 0 1 1 0 0 0 0 0 0\nbtime ") + c.boot + "\n");
+        write("42/stat", std::string("42 (app) S 1 42 42 0 -1 0 0 0 0 0 5 5 0 0 20 0 1 0 ") + c.startTicks +
+                             " 1000 100");
+        write("42/status", "Name:\tapp\nUid:\t1000\t1000\t1000\t1000\n");
+        LinuxProcessTable table(root, 100);
+        EXPECT_EQ(table.info(42).has_value(), c.known) << c.boot << " + " << c.startTicks;
+    }
+    std::filesystem::remove_all(root);
 }

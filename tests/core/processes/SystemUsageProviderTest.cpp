@@ -135,6 +135,58 @@ TEST(SystemUsageProvider, PathsAreReadOnlyForProcessesThatRan) {
     EXPECT_EQ(f->processes.size(), 5u);
 }
 
+// Where the table names each process's command, a process that ran under
+// the same name keeps its path; a new name (another program) is looked up.
+TEST(SystemUsageProvider, ACommandNameThatStaysSavesThePathLookup) {
+    Machine m;
+    for (int pid = 1; pid <= 4; ++pid) {
+        m.process(pid, 10 * ms, "/usr/bin/p" + std::to_string(pid));
+        m.table.processes[pid].counters.command = "p" + std::to_string(pid);
+    }
+    m.table.processes[4].counters.command.clear(); // a table that does not say
+    const auto id = Uuid::random();
+    m.provider.fetch(t0, id);
+    EXPECT_EQ(m.table.pathReads, 4);
+
+    for (int pid = 1; pid <= 4; ++pid) m.run(pid, ms);
+    m.table.processes[2].path = "/usr/bin/other";
+    m.table.processes[2].counters.command = "other";
+    const auto f = m.provider.fetch(t0.addingSeconds(9), id);
+    EXPECT_EQ(m.table.pathReads, 6); // pid 2 (new name) and pid 4 (no name)
+    ASSERT_TRUE(f);
+    const auto p = byPID(*f);
+    EXPECT_EQ(p.at(1).path, "/usr/bin/p1");
+    EXPECT_FALSE(p.contains(2)); // another program under the pid: nothing this interval
+}
+
+// A process without a readable path (a kernel thread) is not asked again at
+// every sample while it stays the same program, only now and then.
+TEST(SystemUsageProvider, AnUnreadablePathIsNotAskedForAtEverySample) {
+    Machine m;
+    m.process(2, 10 * ms, "");
+    m.table.processes[2].path.reset();
+    m.table.processes[2].counters.command = "kthreadd";
+    m.process(3, 10 * ms, "");
+    m.table.processes[3].path.reset();
+    m.process(7, 10 * ms, "/usr/bin/seven");
+    m.table.processes[7].counters.command = "seven";
+    const auto id = Uuid::random();
+    m.provider.fetch(t0, id);
+    const int first = m.table.pathReads;
+    for (int i = 1; i <= 10; ++i) {
+        m.run(2, ms);
+        m.run(3, ms);
+        m.provider.fetch(t0.addingSeconds(9 * i), id);
+    }
+    EXPECT_EQ(m.table.pathReads - first, 10); // only pid 3, which has no name to go by
+    // Given a path later (another program under the same pid), it is read.
+    m.table.processes[2].path = "/usr/bin/two";
+    m.table.processes[2].counters.command = "two";
+    m.run(2, ms);
+    m.provider.fetch(t0.addingSeconds(99), id);
+    EXPECT_EQ(m.table.pathReads - first, 12);
+}
+
 TEST(SystemUsageProvider, GPUTimeAppearsFromTheThirdFetch) {
     Machine m;
     m.gpu.accelerator = true;
@@ -301,6 +353,52 @@ TEST(SystemUsageProvider, CoalitionRemainderGoesToTheLeaderAndKeepsTheSums) {
     f = m.provider.fetch(t0.addingSeconds(36), id);
     expectInvariants(*f, id, t0.addingSeconds(36));
     EXPECT_EQ(byPID(*f).at(40).energyNJ, 50 * njPerCpuMs);
+}
+
+// A group the source forgot (its bound, a failed read) is asked for again
+// through its members, and its remainder returns.
+TEST(SystemUsageProvider, AGroupTheSourceForgotIsRegisteredAgain) {
+    Machine m;
+    m.coalitions.present = true;
+    for (int i = 0; i < 20; ++i) {
+        const int pid = 100 + i;
+        m.coalitions.membership[pid] = 5000 + i;
+        m.coalitions.counters[pid] = 7'000 + i;
+        CoalitionSource::UsageWords w{};
+        w[11] = 7'000 + i;
+        w[2] = 3'600'000'000'000;
+        w[23] = 7;
+        m.coalitions.usage[5000 + i] = w;
+        m.process(pid, 7'000 + i, "/usr/bin/single" + std::to_string(i));
+    }
+    m.scopes.responsible = {{40, 40}, {41, 40}};
+    m.coalitions.membership[40] = m.coalitions.membership[41] = 900;
+    m.process(40, 100 * ms, "/usr/bin/app");
+    m.process(41, 100 * ms, "/usr/bin/app-helper");
+    std::uint64_t counter = 500 * ms;
+    const auto groupRuns = [&](std::uint64_t more) {
+        counter += more;
+        CoalitionSource::UsageWords w{};
+        w[11] = counter;
+        w[2] = 3'600'000'000'000;
+        w[23] = 7;
+        m.coalitions.usage[900] = w;
+    };
+    groupRuns(0);
+    const auto id = Uuid::random();
+    double at = 0;
+    const auto fetch = [&] { return m.provider.fetch(t0.addingSeconds(at += 9), id); };
+    fetch();
+    fetch();
+    m.coalitions.forgotten.insert(900);
+    fetch(); // unreadable: nothing to give
+    fetch(); // registered again: a new baseline
+    m.run(40, 10 * ms);
+    m.run(41, 20 * ms);
+    groupRuns(100 * ms);
+    const auto f = fetch();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->usage.coalitionRemainderNJ, 70 * njPerCpuMs);
 }
 
 TEST(SystemUsageProvider, SumsSaturateInsteadOfWrapping) {

@@ -68,6 +68,13 @@ const Json* at(const Json& j, const std::string& path) {
     return cur;
 }
 
+// 3.1 of 5 Ah, 0.8 A out at 11.5 V.
+std::vector<Expect> onBattery92W() {
+    return {{"snapshot/chargePercent", 62},        {"snapshot/isOnBattery", true},
+            {"snapshot/power", -9.2},              {"snapshot/dischargeRate", 9.2},
+            {"snapshot/rawRemainingWh", 3.1 * 11.5}, {"snapshot/timeRemainingMin", 3.1 / 0.8 * 60}};
+}
+
 const std::vector<ToolCase>& cases() {
     const Json null = nullptr;
     static const std::vector<ToolCase> all = {
@@ -79,11 +86,12 @@ const std::vector<ToolCase>& cases() {
           {"snapshot/health/temperatureCelsius", 31.2}, {"snapshot/health/conditionLabel", "Normal"},
           {"snapshot/adapterWatts", null}, {"snapshot/timeToFullMin", null},
           {"biography/cycleCount", 212}, {"biography/designCapacity", 4800}, {"biography/healthPercent", 93.75}}},
-        // Charging at 23.5 W from a 65 W USB-C charger; the energy figure matches energy_now (28.89 Wh).
+        // Charging at 23.5 W from a 65 W USB-C charger; the energy figure is energy_now (28.89 Wh)
+        // and the capacities are taken at the design voltage (15.44 V).
         {"energy-unit", "ok",
          {{"snapshot/chargePercent", 57}, {"snapshot/isOnBattery", false}, {"snapshot/power", 16.921 * 1.386},
           {"snapshot/dischargeRate", null}, {"snapshot/timeRemainingMin", null}, {"snapshot/timeToFullMin", 56},
-          {"snapshot/rawRemainingWh", 16.921 * 1.707}, {"snapshot/fullChargeMAh", 2995},
+          {"snapshot/rawRemainingWh", 28.89}, {"snapshot/fullChargeMAh", 3282},
           {"snapshot/health/maxCapacityPercent", 88}, {"snapshot/health/temperatureCelsius", null},
           {"snapshot/adapterWatts", 65}, {"snapshot/adapterPassport/bestProfileWatts", 65},
           {"snapshot/adapterPassport/activeProfileWatts", 65}, {"biography/cycleCount", 87}}},
@@ -95,9 +103,9 @@ const std::vector<ToolCase>& cases() {
          {{"snapshot/chargePercent", 44}, {"snapshot/power", -11.102 * 1.432}, {"snapshot/dischargeRate", 11.102 * 1.432},
           {"snapshot/timeRemainingMin", 1.725 / 1.432 * 60}, {"snapshot/health/maxCapacityPercent", 90},
           {"snapshot/health/cycleCount", 512}}},
-        // Reported as the firmware says (104 %), but the remaining capacity is capped at full.
+        // The firmware's 104 % is full, and so is the charge above full.
         {"capacity-over-100", "ok",
-         {{"snapshot/chargePercent", 104}, {"snapshot/isFullyCharged", true}, {"snapshot/rawRemainingMAh", 5000},
+         {{"snapshot/chargePercent", 100}, {"snapshot/isFullyCharged", true}, {"snapshot/rawRemainingMAh", 5000},
           {"snapshot/rawRemainingWh", 13.05 * 5}, {"snapshot/power", 0.0}, {"snapshot/dischargeRate", null},
           {"snapshot/isOnBattery", false}, {"snapshot/health/maxCapacityPercent", 96}}},
         {"cycle-count-zero", "ok",
@@ -109,6 +117,29 @@ const std::vector<ToolCase>& cases() {
           {"snapshot/rawRemainingMAh", null}, {"snapshot/remainingWh", null}, {"snapshot/health", null},
           {"biography/cycleCount", null}}},
         {"missing-files", "no reading", {{"hasBattery", true}, {"snapshot", null}}},
+        // BAT0 idle at 95 % ("Unknown"), BAT1 draining 9.5 W at 45 %, an empty BAT2 bay: one pack
+        // of 29 of 42 Wh at the design voltage 11.4 V; the voltage weighted by full energy.
+        {"two-batteries", "ok",
+         {{"snapshot/chargePercent", 29.0 / 42 * 100}, {"snapshot/isOnBattery", true}, {"snapshot/power", -9.5},
+          {"snapshot/dischargeRate", 9.5}, {"snapshot/rawRemainingWh", 29.0}, {"snapshot/fullChargeMAh", 3684},
+          {"snapshot/timeRemainingMin", 29.0 / 9.5 * 60}, {"snapshot/health/maxCapacityPercent", 90},
+          {"snapshot/health/cycleCount", 310}}},
+        // On battery (adapter offline) a current is a discharge whatever the status says, or with no status.
+        {"status-unknown-on-battery", "ok", onBattery92W()},
+        {"status-full-on-battery", "ok", onBattery92W()},
+        {"status-not-charging-on-battery", "ok", onBattery92W()},
+        {"no-status-file", "ok", onBattery92W()},
+        {"capacity-110", "ok",
+         {{"snapshot/chargePercent", 100}, {"snapshot/rawRemainingMAh", 5000}, {"snapshot/isOnBattery", false},
+          {"snapshot/power", 0.0}}},
+        {"energy-above-full", "ok",
+         {{"snapshot/chargePercent", 100}, {"snapshot/rawRemainingWh", 50.0}, {"snapshot/remainingWh", 50.0},
+          {"snapshot/isFullyCharged", true}, {"snapshot/health/maxCapacityPercent", 87}}},
+        // 90 A at 11.5 V is no laptop: only the watts go, the rest of the reading stays.
+        {"huge-current", "ok",
+         {{"snapshot/power", null}, {"snapshot/dischargeRate", null}, {"snapshot/chargePercent", 62},
+          {"snapshot/isOnBattery", true}, {"snapshot/rawRemainingWh", 3.1 * 11.5},
+          {"snapshot/health/maxCapacityPercent", 92}, {"snapshot/health/temperatureCelsius", null}}},
     };
     return all;
 }

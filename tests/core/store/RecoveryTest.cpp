@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+
 #include "core/store/AppDatabase.h"
+#include "core/support/Log.h"
 #include "core/support/Preferences.h"
 #include "StoreTestSupport.h"
 
@@ -123,6 +131,43 @@ TEST(Recovery, EnvironmentFailuresFallBackToMemoryWithoutTouchingTheFile) {
     }
 }
 
+// A store this user may read but not write (its permissions, a read-only
+// mount): measuring goes on in memory and the log says why; the file stays.
+TEST(Recovery, AReadOnlyFileRunsInMemoryAndSaysWhy) {
+    ScratchDir dir;
+    ManualClock clock(kNow);
+    MemoryPreferences prefs;
+    const auto file = dir.file("vantorel.sqlite");
+    { auto first = AppDatabase::makeShared(file, prefs, clock, {}); }
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const std::string before = readFile(file);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Permissions bind root only once it is someone else.
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(8);
+        auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
+        logger("AppDatabase")->sinks().push_back(sink);
+        auto db = AppDatabase::makeShared(file, prefs, clock, {});
+        std::string logged;
+        for (const auto& line : sink->last_formatted()) logged += line;
+        const int code = !db->isInMemory()                          ? 1
+                         : !storeWorks(*db)                         ? 2
+                         : logged.find("read-only") == std::string::npos ? 3
+                                                                          : 0;
+        db.reset();
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: on disk, 2: writes fail, 3: no reason logged";
+    EXPECT_TRUE(readFile(file) == before);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos) << e.path();
+}
+
 TEST(Recovery, BusyFileFallsBackToMemoryWithoutTouchingIt) {
     ScratchDir dir;
     ManualClock clock(kNow);
@@ -171,4 +216,82 @@ TEST(Recovery, StorageBytesAddsTheThreeFiles) {
     EXPECT_EQ(AppDatabase::storageBytes(file), 120);
     writeFile(file.string() + "-shm", std::string(3, 'c'));
     EXPECT_EQ(AppDatabase::storageBytes(file), 123);
+}
+
+namespace {
+// A store with a table of many rows whose root page is then overwritten, so
+// the store opens fine and only reading that table meets the damage.
+void buildStoreWithDamagedTable(const fs::path& file, const Clock& clock) {
+    MemoryPreferences prefs;
+    std::int64_t root = 0, pageSize = 0;
+    {
+        auto db = AppDatabase::makeShared(file, prefs, clock, {});
+        db->queue().writeWithoutTransaction([&](Connection& c) {
+            c.execute("CREATE TABLE filler (x BLOB)");
+            c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                      "INSERT INTO filler SELECT randomblob(200) FROM n");
+            root = *c.prepare("SELECT rootpage FROM sqlite_master WHERE name = 'filler'").scalar()->integer();
+            pageSize = *c.prepare("PRAGMA page_size").scalar()->integer();
+            c.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        });
+    }
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((root - 1) * pageSize);
+    const std::string garbage(16, '\xff');
+    f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+} // namespace
+
+// Damage met after a good open: logged at error level, the file is marked,
+// and the next start checks it and sets it aside.
+TEST(Recovery, DamageMetAfterOpeningIsCheckedAndSetAsideAtTheNextStart) {
+    ScratchDir dir;
+    ManualClock clock(kNow);
+    const auto file = dir.file("vantorel.sqlite");
+    buildStoreWithDamagedTable(file, clock);
+    MemoryPreferences prefs;
+    {
+        auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
+        logger("AppDatabase")->sinks().push_back(sink);
+        auto db = AppDatabase::makeShared(file, prefs, clock, {});
+        ASSERT_FALSE(db->isInMemory());
+        EXPECT_FALSE(prefs.contains(AppDatabase::recoveredAtKey));
+        EXPECT_THROW(db->queue().read([](Connection& c) { c.prepare("SELECT COUNT(*) FROM filler").scalar(); }),
+                     SqlError);
+        auto& sinks = logger("AppDatabase")->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+        std::string logged;
+        for (const auto& line : sink->last_formatted()) logged += line;
+        EXPECT_NE(logged.find("[error]"), std::string::npos) << logged;
+        EXPECT_TRUE(fs::exists(AppDatabase::checkMarkName(file)));
+        EXPECT_TRUE(storeWorks(*db)) << "the rest of the store goes on working";
+    }
+    auto db = AppDatabase::makeShared(file, prefs, clock, {});
+    ASSERT_FALSE(db->isInMemory());
+    EXPECT_TRUE(fs::exists(dir.file("vantorel.sqlite.corrupt-1740817890")));
+    EXPECT_FALSE(fs::exists(AppDatabase::checkMarkName(file)));
+    EXPECT_EQ(prefs.getInstant(AppDatabase::recoveredAtKey), kNow);
+    EXPECT_TRUE(storeWorks(*db));
+}
+
+// A marked file that checks out keeps its history and loses its mark.
+TEST(Recovery, AMarkedFileThatChecksOutIsKept) {
+    ScratchDir dir;
+    ManualClock clock(kNow);
+    MemoryPreferences prefs;
+    const auto file = dir.file("vantorel.sqlite");
+    {
+        auto db = AppDatabase::makeShared(file, prefs, clock, {});
+        ASSERT_TRUE(storeWorks(*db));
+    }
+    writeFile(AppDatabase::checkMarkName(file), "quick_check\n");
+    auto db = AppDatabase::makeShared(file, prefs, clock, {});
+    ASSERT_FALSE(db->isInMemory());
+    EXPECT_FALSE(fs::exists(AppDatabase::checkMarkName(file)));
+    EXPECT_FALSE(prefs.contains(AppDatabase::recoveredAtKey));
+    EXPECT_EQ(db->queue().read([](Connection& c) {
+        return *c.prepare("SELECT COUNT(*) FROM podPairSample").scalar()->integer();
+    }), 1);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos) << e.path();
 }

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "core/support/Instant.h"
+#include "core/support/Json.h"
 
 using namespace vantorel;
 
@@ -48,6 +50,10 @@ TEST(Instant, ParsesColumnVariantsAndRejectsGarbage) {
         {"2025-03-01 08:31:30.123456789", 1740817890123},
         {"1969-12-31 23:59:59.999", -1},
         {"2024-02-29 00:00:00.000", 1709164800000},
+        {"0001-01-01 00:00:00.000", Instant::kEarliestMillis},
+        {"9999-12-31 23:59:59.999", Instant::kLatestMillis},
+        {"0000-12-31 23:59:59.999", std::nullopt}, // year 0 would write back as nothing parseable
+        {"9999-12-31 23:59:60", std::nullopt},     // a leap second rolling into year 10000
         {"2025-13-01 00:00:00", std::nullopt},
         {"2025-03-01 08:31", std::nullopt},
         {"2025-03-01 08:31:30.", std::nullopt},
@@ -76,4 +82,32 @@ TEST(Instant, NegativeAndFractionalSecondsRoundTrip) {
     EXPECT_EQ(Instant::fromSeconds(1.0005).millis(), 1001);
     EXPECT_EQ(Instant::fromSeconds(std::nan("")).millis(), 0);
     EXPECT_DOUBLE_EQ(Instant::fromMillis(90'000).secondsSince(Instant::fromMillis(0)), 90.0);
+}
+
+// Whatever is read from outside can be written back and read again as itself;
+// the extreme stored values convert without overflow.
+TEST(Instant, DecodedInstantsStayWithinYears1To9999) {
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t outside[] = {lowest, Instant::kEarliestMillis - 1, Instant::kLatestMillis + 1, highest};
+    for (const auto ms : outside) {
+        EXPECT_FALSE(Instant::fromDecodedMillis(ms)) << ms;
+        EXPECT_FALSE(jsonAs<Instant>(Json(ms))) << ms;
+    }
+    for (const auto ms : {Instant::kEarliestMillis, std::int64_t{-1}, std::int64_t{0}, Instant::kLatestMillis}) {
+        const auto decoded = jsonAs<Instant>(Json(ms));
+        ASSERT_TRUE(decoded) << ms;
+        EXPECT_EQ(Instant::parseColumn(decoded->column()), decoded) << decoded->column();
+        EXPECT_EQ(Instant::parseIdentifier(decoded->iso8601Millis()), decoded) << decoded->iso8601Millis();
+    }
+    // The ends of the range convert without overflow (the sanitizer watches).
+    for (const auto ms : {lowest, lowest + 1, highest}) {
+        const Instant i = Instant::fromMillis(ms);
+        EXPECT_FALSE(i.column().empty());
+        EXPECT_EQ(i.timePoint() < Instant().timePoint(), ms < 0);
+        EXPECT_EQ(i.addingSeconds(ms < 0 ? -1e300 : 1e300).millis(), ms < 0 ? lowest : highest);
+    }
+    EXPECT_EQ(Instant::fromMillis(lowest).wholeSeconds(), -9'223'372'036'854'776);
+    EXPECT_EQ(Instant::fromMillis(highest).wholeSeconds(), 9'223'372'036'854'775);
+    EXPECT_EQ(civilFromInstant(Instant::fromMillis(lowest)).year, -292'275'055);
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/support/Base64.h"
 #include "core/support/Json.h"
@@ -42,6 +48,17 @@ TEST(Json, StrictDecodingFailsOnMissingNullOrMistyped) {
     EXPECT_FALSE(parseJson("{\"a\":"));
 }
 
+TEST(Json, NestingIsCappedAtParse) {
+    const auto nested = [](std::size_t levels, char open, char close) {
+        return std::string(levels, open) + std::string(levels, close);
+    };
+    EXPECT_TRUE(parseJson(nested(kMaxJsonDepth, '[', ']')));
+    EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1, '[', ']')));
+    EXPECT_FALSE(parseJson(nested(100000, '[', ']')));
+    // Brackets inside strings, escaped quotes included, are not nesting.
+    EXPECT_TRUE(parseJson("[\"" + nested(1000, '{', '}') + "\\\"[[[\"]"));
+}
+
 TEST(Base64, RoundTripsAndRejectsBadText) {
     for (std::size_t n = 0; n < 8; ++n) {
         Bytes b;
@@ -52,6 +69,66 @@ TEST(Base64, RoundTripsAndRejectsBadText) {
     EXPECT_FALSE(base64Decode("TWE"));
     EXPECT_FALSE(base64Decode("T=E="));
     EXPECT_FALSE(base64Decode("TW!="));
+}
+
+namespace {
+// Sets (or, for nullptr, unsets) environment variables while it lives.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value) setenv(name, value, 1);
+            else unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+} // namespace
+
+TEST(LocaleContext, NumbersAndDatesFollowTheirOwnVariables) {
+    struct Case {
+        const char *all, *numeric, *time, *messages, *lang;
+        const char *numbers, *dates;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, "de_DE.UTF-8", "de_DE", "de_DE"},
+        {nullptr, "fr_FR.UTF-8", "en_GB.UTF-8", nullptr, "de_DE.UTF-8", "fr_FR", "en_GB"},
+        {"it_IT.UTF-8", "fr_FR.UTF-8", "en_GB.UTF-8", nullptr, "de_DE.UTF-8", "it_IT", "it_IT"},
+        // Messages in another language leave numbers and dates alone.
+        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", "de_DE.UTF-8", "de_DE", "de_DE"},
+        {nullptr, nullptr, nullptr, nullptr, "C", "en_US", "en_US"},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, "en_US", "en_US"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env({{"LC_ALL", c.all}, {"LC_NUMERIC", c.numeric}, {"LC_TIME", c.time},
+                               {"LC_MESSAGES", c.messages}, {"LANG", c.lang}});
+        const auto user = LocaleContext::user();
+        EXPECT_EQ(user.locale, c.numbers) << c.numbers << "/" << c.dates;
+        EXPECT_EQ(user.datesLocale(), c.dates) << c.numbers << "/" << c.dates;
+    }
+}
+
+TEST(LocaleContext, AChangedSystemZoneIsReadAgain) {
+    ScopedEnvironment berlin({{"TZ", "Europe/Berlin"}});
+    LocaleContext::systemTimeZoneChanged();
+    EXPECT_EQ(LocaleContext::current().timeZone, "Europe/Berlin");
+    {
+        ScopedEnvironment tokyo({{"TZ", ":Asia/Tokyo"}});
+        EXPECT_EQ(LocaleContext::current().timeZone, "Europe/Berlin") << "kept until told";
+        LocaleContext::systemTimeZoneChanged();
+        EXPECT_EQ(LocaleContext::current().timeZone, "Asia/Tokyo");
+    }
+    LocaleContext::systemTimeZoneChanged();
 }
 
 TEST(LocaleContext, PosixNamesBecomeIcuIds) {

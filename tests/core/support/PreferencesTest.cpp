@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+
+#include "core/support/Log.h"
 #include "core/support/Preferences.h"
 
 using namespace vantorel;
@@ -29,6 +32,28 @@ void writeFile(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
 }
+
+// Lines one component logs while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(std::string component)
+        : component_(std::move(component)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16)) {
+        logger(component_)->sinks().push_back(sink_);
+    }
+    ~LogCapture() {
+        auto& sinks = logger(component_)->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+    }
+    std::string text() const {
+        std::string all;
+        for (const auto& line : sink_->last_formatted()) all += line;
+        return all;
+    }
+
+private:
+    std::string component_;
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+};
 
 std::size_t countAside(const fs::path& dir) {
     std::size_t n = 0;
@@ -91,6 +116,13 @@ TEST(Preferences, DamagedFilesAreSetAsideAndAnEmptyStoreStarts) {
         "{\"format\":1,\"values\":{\"a\":{\"ty", // truncated mid-write
         "\x89PNG\r\n\x1a\n\0\0garbage",      // garbage
         "[1,2,3]",                           // valid JSON of the wrong shape
+        // 100,000 levels (0.6 MB): parsing it must not take the stack with it
+        [] {
+            std::string levels;
+            for (int i = 0; i < 100000; ++i) levels += "{\"x\":";
+            return "{\"format\":1,\"values\":{\"a\":{\"type\":\"json\",\"value\":" + levels + "1" +
+                   std::string(100000, '}') + "}}}";
+        }(),
     };
     for (const auto& text : cases) {
         TempDir dir;
@@ -165,4 +197,117 @@ TEST(Preferences, ObserversHearChangedKeysOnly) {
     p.setInt("b", 2);
     p.remove("a");
     EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "a"}));
+}
+
+TEST(Preferences, ChangesAreSeenAtOnceAndWrittenAtMostOncePerInterval) {
+    TempDir dir;
+    const auto file = dir.path() / "preferences.json";
+    ManualClock clock;
+    VirtualScheduler scheduler(clock);
+    FilePreferences p(file, scheduler);
+    for (int i = 0; i < 600; ++i) {
+        p.setInt("floor", i);
+        scheduler.advance(std::chrono::seconds(1));
+        ASSERT_EQ(p.getInt("floor"), i) << "readers see the change before it is written";
+    }
+    // 10 minutes of changes every second: one write, at the end of the first interval.
+    EXPECT_EQ(p.writeCount(), 1u);
+    EXPECT_EQ(FilePreferences(file).getInt("floor"), 599);
+    p.setInt("floor", 1000);
+    scheduler.advance(std::chrono::minutes(9));
+    EXPECT_EQ(FilePreferences(file).getInt("floor"), 599);
+    scheduler.advance(std::chrono::minutes(1));
+    EXPECT_EQ(FilePreferences(file).getInt("floor"), 1000);
+    EXPECT_EQ(p.writeCount(), 2u);
+    // Nothing changed: no timer, no write.
+    scheduler.advance(std::chrono::hours(1));
+    EXPECT_EQ(p.writeCount(), 2u);
+}
+
+TEST(Preferences, FlushWritesWhatChangedAndOnlyThat) {
+    TempDir dir;
+    const auto file = dir.path() / "preferences.json";
+    ManualClock clock;
+    VirtualScheduler scheduler(clock);
+    {
+        FilePreferences p(file, scheduler);
+        p.setString("anchor", "a");
+        p.setInt("count", 3);
+        EXPECT_TRUE(p.flush());
+        EXPECT_EQ(p.writeCount(), 1u);
+        EXPECT_EQ(FilePreferences(file).getString("anchor"), "a");
+        EXPECT_TRUE(p.flush());
+        EXPECT_EQ(p.writeCount(), 1u) << "a flush with nothing pending writes nothing";
+        // The timer armed by the changes finds nothing left to write.
+        scheduler.advance(std::chrono::minutes(10));
+        EXPECT_EQ(p.writeCount(), 1u);
+        p.remove("count");
+        p.setString("anchor", "b");
+    }
+    // Destruction (quit) writes what is pending.
+    FilePreferences again(file);
+    EXPECT_EQ(again.getString("anchor"), "b");
+    EXPECT_FALSE(again.contains("count"));
+}
+
+TEST(Preferences, FlushFromManyThreadsWritesTheLastState) {
+    TempDir dir;
+    const auto file = dir.path() / "preferences.json";
+    ManualClock clock;
+    VirtualScheduler scheduler(clock);
+    FilePreferences p(file, scheduler);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                p.setInt("t" + std::to_string(t), i);
+                p.flush();
+            }
+        });
+    for (auto& t : threads) t.join();
+    FilePreferences again(file);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(again.getInt("t" + std::to_string(t)), 24);
+}
+
+TEST(Preferences, InvalidUtf8IsReplacedAndLaterWritesGoOn) {
+    TempDir dir;
+    const auto file = dir.path() / "preferences.json";
+    const std::string bad = "Caf\xE9 \xF0\x9F";
+    const std::string fixed = "Caf\uFFFD \uFFFD";
+    {
+        FilePreferences p(file);
+        p.setString("name", bad);
+        p.setStringList("names", {"ok", bad});
+        p.setJson("device", Json{{"label", bad}, {bad, 1}});
+        EXPECT_EQ(p.getString("name"), fixed);
+        p.setInt("later", 7);
+    }
+    FilePreferences p(file);
+    EXPECT_EQ(p.getString("name"), fixed);
+    EXPECT_EQ(p.getStringList("names"), (std::vector<std::string>{"ok", fixed}));
+    EXPECT_EQ(p.getJson("device"), (Json{{"label", fixed}, {fixed, 1}}));
+    EXPECT_EQ(p.getInt("later"), 7);
+}
+
+TEST(Preferences, AFailedWriteIsLoggedWithItsReasonAndRetried) {
+    TempDir dir;
+    // The folder the file goes in is, for now, a plain file.
+    const auto folder = dir.path() / "Vantorel";
+    writeFile(folder, "in the way");
+    const auto file = folder / "preferences.json";
+    ManualClock clock;
+    VirtualScheduler scheduler(clock);
+    LogCapture log("Preferences");
+    FilePreferences p(file, scheduler);
+    p.setInt("a", 1);
+    EXPECT_FALSE(p.flush());
+    EXPECT_NE(log.text().find("Vantorel"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("Not a directory"), std::string::npos) << log.text();
+    // The way clears: the retry one interval later writes the change.
+    fs::remove(folder);
+    scheduler.advance(std::chrono::minutes(10));
+    EXPECT_EQ(FilePreferences(file).getInt("a"), 1);
+    p.setInt("b", 2);
+    EXPECT_TRUE(p.flush());
+    EXPECT_EQ(FilePreferences(file).getInt("b"), 2);
 }

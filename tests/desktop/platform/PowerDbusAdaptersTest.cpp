@@ -10,109 +10,30 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 
 #include <functional>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "core/platform/fixture/FixtureBatteryController.h"
+#include "core/platform/fixture/FixturePowerSourceNotifier.h"
 #include "core/platform/fixture/FixturePowerSources.h"
 #include "core/sensors/PowerSourceService.h"
+#include "desktop/platform/DbusTestSupport.h"
 #include "desktop/platform/LogindSleepWakeNotifier.h"
 #include "desktop/platform/UPowerPowerSourceNotifier.h"
 
 using namespace vantorel;
-
-extern char** environ;
+using namespace vantorel::testing;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_platform";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
-
-bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done()) return true;
-    }
-    return done();
-}
-
-void pumpFor(int ms) { pumpUntil([] { return false; }, ms); }
-
-// A private bus for one test: dbus-run-session, started here, keeps it alive
-// while its child (cat) waits on our pipe; closing the pipe ends the bus.
-class PrivateBus {
-public:
-    PrivateBus() {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
-        const char* script = "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null";
-        std::vector<const char*> argv = {"dbus-run-session", "--", "sh", "-c", script, nullptr};
-        const int rc = posix_spawnp(&pid_, "dbus-run-session", &actions, &attr, const_cast<char**>(argv.data()), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-        close(in[0]);
-        close(out[1]);
-        stdin_ = in[1];
-        if (rc != 0) {
-            pid_ = -1;
-            close(out[0]);
-            return;
-        }
-        std::string line;
-        char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-        close(out[0]);
-        address_ = QString::fromStdString(line);
-    }
-    ~PrivateBus() { shutDown(); }
-
-    bool ok() const { return pid_ > 0 && !address_.isEmpty(); }
-    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
-
-    // The bus goes away under its clients.
-    void shutDown() {
-        if (stdin_ >= 0) {
-            close(stdin_);
-            stdin_ = -1;
-        }
-        if (pid_ > 0) {
-            int status = 0;
-            for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(20'000);
-            if (waitpid(pid_, &status, WNOHANG) == 0) {
-                kill(-pid_, SIGTERM);
-                waitpid(pid_, &status, 0);
-            }
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    QString address_;
-};
-
-// logind's Manager as far as sleep goes: Inhibit hands out the write end of a
-// pipe; the read end tells when every copy of it has been closed.
 class FakeLogind final : public QDBusVirtualObject {
 public:
     explicit FakeLogind(QDBusConnection bus) : bus_(std::move(bus)) {
@@ -152,6 +73,24 @@ private:
     QDBusConnection bus_;
     std::vector<int> readEnds_;
 };
+
+// The asynchronous answer to "is UPower on this bus?".
+std::optional<bool> upowerAvailable(const QDBusConnection& bus) {
+    QObject context;
+    std::optional<bool> answer;
+    UPowerPowerSourceNotifier::checkAvailability(bus, &context, [&](bool available) { answer = available; });
+    EXPECT_FALSE(answer) << "answered before the event loop ran";
+    pumpUntil([&] { return answer.has_value(); });
+    return answer;
+}
+
+void upowerDevice(QDBusConnection& bus, const QString& path, const QString& member, const QVariantList& args) {
+    auto signal = QDBusMessage::createSignal(path, member == "PropertiesChanged" ? QStringLiteral("org.freedesktop.DBus.Properties")
+                                                                                 : QStringLiteral("org.freedesktop.UPower"),
+                                             member);
+    signal.setArguments(args);
+    bus.send(signal);
+}
 
 void upowerChanged(QDBusConnection& bus, const QVariantMap& changed, const QStringList& invalidated = {}) {
     auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/UPower"),
@@ -216,7 +155,7 @@ TEST_F(PowerDbus, OnBatteryChangesBecomePowerSourceEvents) {
     auto fakeBus = connect("upower");
     ASSERT_TRUE(fakeBus.registerService(QStringLiteral("org.freedesktop.UPower")));
     auto client = connect("client");
-    EXPECT_TRUE(UPowerPowerSourceNotifier::isAvailable(client));
+    EXPECT_EQ(upowerAvailable(client), true);
     UPowerPowerSourceNotifier notifier(client);
     PowerSourceService service(notifier);
     auto events = service.makeEventStream();
@@ -234,6 +173,60 @@ TEST_F(PowerDbus, OnBatteryChangesBecomePowerSourceEvents) {
     pumpFor(100);
     while (events.tryNext()) ++got;
     EXPECT_EQ(got, 2);
+}
+
+// Every change UPower reports of its devices is an event: a battery's
+// charge or state, an adapter, a device added or removed.
+TEST_F(PowerDbus, DeviceChangesBecomePowerSourceEvents) {
+    auto fakeBus = connect("upower");
+    ASSERT_TRUE(fakeBus.registerService(QStringLiteral("org.freedesktop.UPower")));
+    auto client = connect("client");
+    UPowerPowerSourceNotifier notifier(client);
+    int got = 0;
+    auto s = notifier.subscribe([&] { ++got; });
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(pumpUntil([&] { return notifier.backend() == UPowerPowerSourceNotifier::Backend::upower; }));
+    pumpFor(100);
+
+    const QString battery = QStringLiteral("/org/freedesktop/UPower/devices/battery_BAT1");
+    const QVariantMap percentage{{QStringLiteral("Percentage"), 54.0}};
+    upowerDevice(fakeBus, battery, "PropertiesChanged",
+                 {QStringLiteral("org.freedesktop.UPower.Device"), percentage, QStringList()});
+    upowerDevice(fakeBus, QStringLiteral("/org/freedesktop/UPower/devices/line_power_AC"), "PropertiesChanged",
+                 {QStringLiteral("org.freedesktop.UPower.Device"), QVariantMap{{QStringLiteral("Online"), false}},
+                  QStringList()});
+    upowerDevice(fakeBus, QStringLiteral("/org/freedesktop/UPower"), "DeviceAdded",
+                 {QVariant::fromValue(QDBusObjectPath(battery))});
+    upowerDevice(fakeBus, QStringLiteral("/org/freedesktop/UPower"), "DeviceRemoved",
+                 {QVariant::fromValue(QDBusObjectPath(battery))});
+    // Another interface on a device path is not a power-source change.
+    upowerDevice(fakeBus, battery, "PropertiesChanged",
+                 {QStringLiteral("org.example.Other"), percentage, QStringList()});
+    pumpUntil([&] { return got >= 4; });
+    pumpFor(100);
+    EXPECT_EQ(got, 4);
+}
+
+// Without UPower on the bus the other notifier (the kernel's events) is used,
+// its events arriving on this thread.
+TEST_F(PowerDbus, WithoutUPowerTheFallbackNotifierIsUsed) {
+    auto client = connect("client");
+    FixturePowerSourceNotifier kernel;
+    UPowerPowerSourceNotifier notifier(client, &kernel);
+    int got = 0;
+    auto s = notifier.subscribe([&] { ++got; });
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(pumpUntil([&] { return notifier.backend() == UPowerPowerSourceNotifier::Backend::fallback; }));
+    EXPECT_EQ(kernel.subscriberCount(), 1u);
+    std::thread([&] { kernel.notify(); }).join();
+    EXPECT_EQ(got, 0); // delivered through the event loop
+    ASSERT_TRUE(pumpUntil([&] { return got == 1; }));
+
+    // A dead bus goes straight to the fallback.
+    FixturePowerSourceNotifier kernel2;
+    UPowerPowerSourceNotifier offline(QDBusConnection(QStringLiteral("never-connected")), &kernel2);
+    EXPECT_TRUE(offline.subscribe([] {}));
+    EXPECT_EQ(offline.backend(), UPowerPowerSourceNotifier::Backend::fallback);
 }
 
 TEST_F(PowerDbus, ABusThatDisappearsLeavesQuietAdaptersNotACrash) {
@@ -255,7 +248,7 @@ TEST_F(PowerDbus, ABusThatDisappearsLeavesQuietAdaptersNotACrash) {
     pumpFor(100);
     EXPECT_EQ(callbacks, 0);
     EXPECT_FALSE(events.tryNext());
-    EXPECT_FALSE(UPowerPowerSourceNotifier::isAvailable(client));
+    EXPECT_EQ(upowerAvailable(client), false);
 
     // Adapters made on a dead connection start quiet.
     LogindSleepWakeNotifier late(client);
@@ -270,7 +263,7 @@ TEST(PowerDbusOffline, NoServicesOnTheBusMeansNoInhibitorAndNoEvents) {
     PrivateBus bus;
     if (!bus.ok()) GTEST_SKIP() << "dbus-run-session is not available";
     auto client = bus.connect(QStringLiteral("offline-client"));
-    EXPECT_FALSE(UPowerPowerSourceNotifier::isAvailable(client));
+    EXPECT_EQ(upowerAvailable(client), false);
     LogindSleepWakeNotifier notifier(client);
     pumpFor(300);
     EXPECT_FALSE(notifier.holdsInhibitor()); // logind is not there to grant one

@@ -102,8 +102,23 @@ BoundedCommand::Result BoundedCommand::run() const {
     ::close(fds[0]);
     if (killChild) ::kill(pid, SIGKILL);
 
+    // A child that closed its output may still run: its exit is waited for
+    // only until the same deadline, then it is killed.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, killChild ? 0 : WNOHANG);
+        if (done == pid) break;
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            result.timedOut = true;
+            killChild = true;
+            ::kill(pid, SIGKILL);
+            continue;
+        }
+        ::usleep(2000);
     }
     if (!killChild && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     else if (killChild && result.truncated && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

@@ -52,12 +52,42 @@ JournalPowerLogSource::JournalPowerLogSource()
     : JournalPowerLogSource(defaultProgram(),
                             {"--output=json", "--no-pager", "--quiet", "--reverse", "--since=-30d", "--lines=5000",
                              "--output-fields=MESSAGE_ID,SLEEP,_BOOT_ID", "MESSAGE_ID=" + std::string(kSleepStart),
-                             "MESSAGE_ID=" + std::string(kSleepStop)}) {}
+                             "MESSAGE_ID=" + std::string(kSleepStop)},
+                            {"/var/log/journal", "/run/log/journal"}) {}
 
-JournalPowerLogSource::JournalPowerLogSource(std::string program, std::vector<std::string> arguments)
-    : program_(std::move(program)), arguments_(std::move(arguments)) {}
+JournalPowerLogSource::JournalPowerLogSource(std::string program, std::vector<std::string> arguments,
+                                             std::vector<std::filesystem::path> journalDirectories)
+    : program_(std::move(program)), arguments_(std::move(arguments)),
+      journalDirectories_(std::move(journalDirectories)) {}
+
+std::optional<std::string> JournalPowerLogSource::unreadableSystemJournal(
+    const std::vector<std::filesystem::path>& directories) {
+    namespace fs = std::filesystem;
+    bool found = false;
+    for (const auto& dir : directories) {
+        std::error_code ec;
+        for (fs::directory_iterator machine(dir, ec), end; !ec && machine != end; machine.increment(ec)) {
+            std::error_code inner;
+            for (fs::directory_iterator file(machine->path(), inner), fend; !inner && file != fend;
+                 file.increment(inner)) {
+                const auto name = file->path().filename().string();
+                if (!name.starts_with("system") || !name.ends_with(".journal")) continue;
+                found = true;
+                if (::access(file->path().c_str(), R_OK) == 0) return std::nullopt;
+            }
+        }
+    }
+    if (!found) return std::nullopt;
+    // journalctl would answer with this user's own entries only, and no sleep among them.
+    return std::string("the system journal is not readable by this user (not in the systemd-journal or adm group)");
+}
 
 PowerLogSource::Output JournalPowerLogSource::read() {
+    if (auto why = unreadableSystemJournal(journalDirectories_)) {
+        Output out;
+        out.failure = std::move(*why);
+        return out;
+    }
     const BoundedCommand command(program_, arguments_, std::chrono::seconds(5), kOutputCap);
     auto result = command.run();
     Output out;

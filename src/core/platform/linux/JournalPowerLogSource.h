@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +22,11 @@ public:
     static constexpr std::size_t kOutputCap = 4 << 20;
 
     JournalPowerLogSource();
-    // Another program and arguments printing journal JSON lines (tests).
-    JournalPowerLogSource(std::string program, std::vector<std::string> arguments);
+    // Another program and arguments printing journal JSON lines (tests), and
+    // the journal directories whose system files this user must be able to
+    // read (none: not checked).
+    JournalPowerLogSource(std::string program, std::vector<std::string> arguments,
+                          std::vector<std::filesystem::path> journalDirectories = {});
 
     Output read() override;
 
@@ -29,9 +34,15 @@ public:
     // that are not JSON objects or lack a field are skipped.
     static std::string rows(std::string_view jsonLines);
 
+    // Why this user cannot read the system journal in these directories
+    // (its files exist, none is readable); nothing when it can, or when
+    // there is no system journal to ask about.
+    static std::optional<std::string> unreadableSystemJournal(const std::vector<std::filesystem::path>& directories);
+
 private:
     std::string program_;
     std::vector<std::string> arguments_;
+    std::vector<std::filesystem::path> journalDirectories_;
 };
 
 } // namespace vantorel

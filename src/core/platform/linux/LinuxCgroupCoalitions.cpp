@@ -1,5 +1,6 @@
 #include "core/platform/linux/LinuxCgroupCoalitions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <limits>
@@ -28,8 +29,31 @@ std::optional<std::uint64_t> cpuStatValue(std::string_view text, std::string_vie
 
 } // namespace
 
-LinuxCgroupCoalitions::LinuxCgroupCoalitions(std::filesystem::path procRoot, std::filesystem::path cgroupRoot)
-    : processes_(std::move(procRoot)), cgroups_(std::move(cgroupRoot)) {}
+LinuxCgroupCoalitions::LinuxCgroupCoalitions(std::filesystem::path procRoot, std::filesystem::path cgroupRoot,
+                                             std::size_t knownGroups)
+    : processes_(std::move(procRoot)), cgroups_(std::move(cgroupRoot)), knownGroups_(std::max<std::size_t>(knownGroups, 1)) {}
+
+void LinuxCgroupCoalitions::remember(std::uint64_t id, const std::string& relative) {
+    if (auto it = pathByID_.find(id); it != pathByID_.end()) {
+        idByOrder_.erase(it->second.order);
+        it->second = Known{relative, nextOrder_};
+    } else {
+        pathByID_.emplace(id, Known{relative, nextOrder_});
+    }
+    idByOrder_.emplace(nextOrder_++, id);
+    // Ids of groups long gone would pile up over a long run: the one
+    // registered longest ago goes first.
+    while (pathByID_.size() > knownGroups_) forget(idByOrder_.begin()->second);
+}
+
+void LinuxCgroupCoalitions::forget(std::uint64_t id) {
+    const auto it = pathByID_.find(id);
+    if (it == pathByID_.end()) return;
+    idByOrder_.erase(it->second.order);
+    pathByID_.erase(it);
+    cpuStats_.close(id);
+    birthByID_.erase(id);
+}
 
 std::filesystem::path LinuxCgroupCoalitions::defaultCgroupRoot() {
     std::error_code ec;
@@ -49,7 +73,7 @@ std::vector<CoalitionSource::Listing> LinuxCgroupCoalitions::list() {
 void LinuxCgroupCoalitions::walk(const std::string& relative, int depth, std::vector<Listing>& out) {
     const auto id = cgroups_.inode(relative);
     if (!id) return;
-    pathByID_[*id] = relative;
+    remember(*id, relative);
     std::uint32_t tasks = 0;
     if (const auto procs = cgroups_.read(relative + "/cgroup.procs", 1 << 22)) {
         for (const char c : *procs) tasks += c == '\n';
@@ -64,22 +88,18 @@ void LinuxCgroupCoalitions::walk(const std::string& relative, int depth, std::ve
 std::optional<CoalitionSource::UsageWords> LinuxCgroupCoalitions::usageWords(std::uint64_t cid) {
     const auto it = pathByID_.find(cid);
     if (it == pathByID_.end()) return std::nullopt;
-    const auto forget = [&] {
-        cpuStats_.close(cid);
-        birthByID_.erase(cid);
-        pathByID_.erase(cid);
-    };
+    const std::string& path = it->second.path;
     if (!cpuStats_.contains(cid)) {
         // The path must still name the same group: a removed group's path
         // (a restarted service) may hold a new one.
-        if (cgroups_.inode(it->second) != cid) {
-            forget();
+        if (cgroups_.inode(path) != cid) {
+            forget(cid);
             return std::nullopt;
         }
-        if (const auto born = cgroups_.birthNS(it->second)) birthByID_[cid] = *born;
+        if (const auto born = cgroups_.birthNS(path)) birthByID_[cid] = *born;
     }
-    if (!cpuStats_.read(cid, cgroups_.fd(), it->second + "/cpu.stat", buffer_, 16 * 1024)) {
-        forget();
+    if (!cpuStats_.read(cid, cgroups_.fd(), path + "/cpu.stat", buffer_, 16 * 1024)) {
+        forget(cid);
         return std::nullopt;
     }
     const auto usage = cpuStatValue(buffer_, "usage_usec");
@@ -101,9 +121,7 @@ std::optional<std::uint64_t> LinuxCgroupCoalitions::coalitionID(std::int32_t pid
     const std::string relative = *path == "/" ? "." : path->substr(1);
     const auto id = cgroups_.inode(relative);
     if (!id) return std::nullopt;
-    // Ids of groups long gone would pile up over a long run.
-    if (pathByID_.size() > 8192) pathByID_.clear();
-    pathByID_[*id] = relative;
+    remember(*id, relative);
     return id;
 }
 

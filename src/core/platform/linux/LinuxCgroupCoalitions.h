@@ -20,7 +20,11 @@ public:
     // Word of the usage record that holds the group's counter.
     static constexpr std::size_t counterWord = 11;
 
-    LinuxCgroupCoalitions(std::filesystem::path procRoot, std::filesystem::path cgroupRoot);
+    // Group paths remembered at most; past it the oldest is forgotten.
+    static constexpr std::size_t defaultKnownGroups = 8192;
+
+    LinuxCgroupCoalitions(std::filesystem::path procRoot, std::filesystem::path cgroupRoot,
+                          std::size_t knownGroups = defaultKnownGroups);
     // /sys/fs/cgroup when it is the unified hierarchy, else the unified
     // mount of a hybrid layout.
     static std::filesystem::path defaultCgroupRoot();
@@ -38,10 +42,20 @@ public:
 private:
     void walk(const std::string& relative, int depth, std::vector<Listing>& out);
     std::int64_t nowNS() const;
+    void remember(std::uint64_t id, const std::string& relative);
+    void forget(std::uint64_t id);
+
+    struct Known {
+        std::string path;
+        std::uint64_t order = 0;
+    };
 
     LinuxProcessTable processes_;
     RootDir cgroups_;
-    std::map<std::uint64_t, std::string> pathByID_;
+    std::size_t knownGroups_;
+    std::map<std::uint64_t, Known> pathByID_;
+    std::map<std::uint64_t, std::uint64_t> idByOrder_; // oldest registration first
+    std::uint64_t nextOrder_ = 0;
     std::map<std::uint64_t, std::int64_t> birthByID_;
     // cpu.stat of the groups read at every sample, kept open.
     OpenFileCache cpuStats_;

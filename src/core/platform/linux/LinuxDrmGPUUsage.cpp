@@ -10,7 +10,7 @@
 namespace vantorel {
 
 LinuxDrmGPUUsage::LinuxDrmGPUUsage(std::filesystem::path procRoot, std::filesystem::path sysRoot)
-    : proc_(std::move(procRoot)), sys_(std::move(sysRoot)) {}
+    : proc_(std::move(procRoot)), sys_(std::move(sysRoot)), countsDescriptors_(proc_.isProcfs()) {}
 
 bool LinuxDrmGPUUsage::hasAccelerator() {
     for (const auto& name : sys_.list("class/drm")) {
@@ -22,7 +22,9 @@ bool LinuxDrmGPUUsage::hasAccelerator() {
 void LinuxDrmGPUUsage::rescan(std::int32_t pid, Known& known) {
     known.fds.clear();
     known.stale = false;
+    known.checksSinceScan = 0;
     const auto dir = std::to_string(pid) + "/fd";
+    known.descriptorCount = countsDescriptors_ ? proc_.size(dir).value_or(0) : 0;
     for (const auto& name : proc_.list(dir)) {
         int fd = 0;
         const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), fd);
@@ -49,7 +51,17 @@ std::map<std::int32_t, std::uint64_t> LinuxDrmGPUUsage::timeByPID(const std::vec
         } else {
             known.startTicks = p.startTicks;
         }
-        if (p.moved || known.stale) rescan(p.pid, known);
+        if (known.stale) {
+            rescan(p.pid, known);
+        } else if (p.moved) {
+            // The same number of descriptors as at the last scan: the same
+            // descriptors, most likely; a full look now and then catches a swap.
+            bool same = false;
+            if (known.descriptorCount > 0 && ++known.checksSinceScan < rescanEvery) {
+                same = proc_.size(std::to_string(p.pid) + "/fd") == known.descriptorCount;
+            }
+            if (!same) rescan(p.pid, known);
+        }
         if (!known.fds.empty()) {
             const auto base = std::to_string(p.pid) + "/fdinfo/";
             std::uint64_t total = 0;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -40,11 +42,20 @@ std::optional<std::uint32_t> realUID(std::string_view status) {
 
 } // namespace
 
-LinuxProcessTable::LinuxProcessTable(std::filesystem::path procRoot, long ticksPerSecond)
-    : root_(std::move(procRoot)), ticksPerSecond_(ticksPerSecond > 0 ? ticksPerSecond : ::sysconf(_SC_CLK_TCK)) {
+LinuxProcessTable::LinuxProcessTable(std::filesystem::path procRoot, long ticksPerSecond, const Clock& clock)
+    : root_(std::move(procRoot)), ticksPerSecond_(ticksPerSecond > 0 ? ticksPerSecond : ::sysconf(_SC_CLK_TCK)),
+      clock_(clock) {
     if (ticksPerSecond_ <= 0) ticksPerSecond_ = 100;
-    bootTimeSeconds_ = readBootTime(root_);
+    refreshBootTime();
     buffer_.reserve(1024);
+}
+
+void LinuxProcessTable::refreshBootTime() {
+    const std::int64_t offset =
+        clock_.now().millis() - std::chrono::duration_cast<std::chrono::milliseconds>(clock_.elapsed()).count();
+    if (bootTimeSeconds_ && bootReadAtOffsetMS_ && std::llabs(offset - *bootReadAtOffsetMS_) < 1000) return;
+    bootTimeSeconds_ = readBootTime(root_);
+    bootReadAtOffsetMS_ = offset;
 }
 
 std::vector<std::int32_t> LinuxProcessTable::listPIDs() {
@@ -80,12 +91,12 @@ std::uint64_t LinuxProcessTable::ticksToNS(std::uint64_t ticks) const {
 }
 
 std::optional<ProcessCounters> LinuxProcessTable::counters(std::int32_t pid) {
-    const auto s = stat(pid);
+    auto s = stat(pid);
     if (!s) return std::nullopt;
     const auto ticks = s->utimeTicks > std::numeric_limits<std::uint64_t>::max() - s->stimeTicks
                            ? std::numeric_limits<std::uint64_t>::max()
                            : s->utimeTicks + s->stimeTicks;
-    return ProcessCounters{ticksToNS(ticks), s->startTicks, s->ppid};
+    return ProcessCounters{ticksToNS(ticks), s->startTicks, s->ppid, std::move(s->comm)};
 }
 
 std::optional<std::string> LinuxProcessTable::executablePath(std::int32_t pid) {
@@ -108,9 +119,19 @@ std::optional<ProcessInfo> LinuxProcessTable::info(std::int32_t pid) {
     std::string status;
     if (!root_.read(std::to_string(pid) + "/status", status, 16 * 1024)) return std::nullopt;
     const auto uid = realUID(status);
+    refreshBootTime();
     if (!uid || !bootTimeSeconds_) return std::nullopt;
-    const auto start = *bootTimeSeconds_ + static_cast<std::int64_t>(s->startTicks / static_cast<std::uint64_t>(ticksPerSecond_));
-    return ProcessInfo{s->ppid, *uid, Instant::fromMillis(start * 1000)};
+    // Both figures come from files: a start that overflows or falls outside
+    // any real date gives no info rather than a wrapped one.
+    const std::uint64_t sinceBoot = s->startTicks / static_cast<std::uint64_t>(ticksPerSecond_);
+    std::int64_t start = 0, ms = 0;
+    if (sinceBoot > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+        __builtin_add_overflow(*bootTimeSeconds_, static_cast<std::int64_t>(sinceBoot), &start) ||
+        __builtin_mul_overflow(start, std::int64_t{1000}, &ms))
+        return std::nullopt;
+    const auto startedAt = Instant::fromDecodedMillis(ms);
+    if (!startedAt) return std::nullopt;
+    return ProcessInfo{s->ppid, *uid, *startedAt};
 }
 
 std::optional<std::string> LinuxProcessTable::cgroupPath(std::int32_t pid) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/platform/ProcessTable.h"
+#include "core/support/Clock.h"
 #include "core/platform/linux/OpenFileCache.h"
 #include "core/platform/linux/ProcStat.h"
 #include "core/platform/linux/RootDir.h"
@@ -14,7 +15,8 @@ namespace vantorel {
 class LinuxProcessTable final : public ProcessTable {
 public:
     // `ticksPerSecond` 0 takes the system's clock tick (USER_HZ).
-    explicit LinuxProcessTable(std::filesystem::path procRoot = "/proc", long ticksPerSecond = 0);
+    explicit LinuxProcessTable(std::filesystem::path procRoot = "/proc", long ticksPerSecond = 0,
+                               const Clock& clock = SystemClock::shared());
 
     std::vector<std::int32_t> listPIDs() override;
     std::optional<ProcessCounters> counters(std::int32_t pid) override;
@@ -32,7 +34,12 @@ public:
 private:
     RootDir root_;
     long ticksPerSecond_;
+    // The boot time in wall seconds moves with every step of the wall clock:
+    // it is read again when wall time minus time since boot has moved.
+    void refreshBootTime();
+    const Clock& clock_;
     std::optional<std::int64_t> bootTimeSeconds_;
+    std::optional<std::int64_t> bootReadAtOffsetMS_;
     // /proc/<pid>/stat of the processes listed last, kept open.
     OpenFileCache statFiles_;
     std::string buffer_;

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -114,6 +116,17 @@ std::optional<std::uint64_t> RootDir::inode(const std::string& relative) const {
     struct stat st{};
     if (fd_ < 0 || ::fstatat(fd_, relative.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_ino);
+}
+
+std::optional<std::int64_t> RootDir::size(const std::string& relative) const {
+    struct stat st{};
+    if (fd_ < 0 || ::fstatat(fd_, relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool RootDir::isProcfs() const {
+    struct statfs fs{};
+    return fd_ >= 0 && ::fstatfs(fd_, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 std::optional<std::int64_t> RootDir::birthNS(const std::string& relative) const {

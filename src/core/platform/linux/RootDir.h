@@ -38,6 +38,10 @@ public:
     std::vector<std::string> listDirectories(const std::string& relative) const;
     // The directory's inode number (a cgroup's id), when it is a directory.
     std::optional<std::uint64_t> inode(const std::string& relative) const;
+    // The size the file system states for the entry (not following links).
+    std::optional<std::int64_t> size(const std::string& relative) const;
+    // Whether the root is a mounted procfs.
+    bool isProcfs() const;
     // Birth time of the entry (or its change time where birth is unknown),
     // nanoseconds since 1970.
     std::optional<std::int64_t> birthNS(const std::string& relative) const;

@@ -6,9 +6,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/platform/BatteryController.h"
 #include "core/platform/PowerSources.h"
+#include "core/support/Clock.h"
 
 namespace vantorel {
 
@@ -17,12 +19,15 @@ namespace vantorel {
 // <root>/class/power_supply and PD source capabilities of the connected charger
 // from <root>/class/typec/<port>-partner/usb_power_delivery.
 //
-// The battery is the first supply (by name) of type "Battery" whose scope is
-// not "Device" and whose "present" is not 0. Its readings are turned into the
-// controller's keys: capacities in mAh (energy_* in µWh is divided by the
-// pack voltage, so charge times voltage gives back its watt-hours), voltage in mV, current in mA
-// with the sign taken from status (drivers disagree on the sign), temperature
-// in 0.01 °C. A value that is missing or not a number leaves its key out.
+// The battery is every supply of type "Battery" whose scope is not "Device"
+// and whose "present" is not 0, read as one pack. Its readings are turned
+// into the controller's keys: capacities in mAh (energy_* in µWh is divided
+// by one constant design voltage, given as "CapacityVoltage", so the gauge's
+// own watt-hours come back unchanged), voltage in mV, current in mA with the
+// sign taken from status or, when the status does not say, from the adapter
+// (drivers disagree on the sign), temperature in 0.01 °C, and "UpdateTime":
+// when the pack's figures last moved. A value that is missing, not a number
+// or implausible leaves its key out.
 //
 // A controller read (exists, properties) always reads the tree afresh; the
 // power-source calls that follow it within `reuseFor` share that reading, so
@@ -31,7 +36,8 @@ namespace vantorel {
 class SysfsPowerSupply final : public BatteryController, public PowerSources {
 public:
     explicit SysfsPowerSupply(std::filesystem::path sysfsRoot = "/sys",
-                              std::chrono::milliseconds reuseFor = std::chrono::milliseconds(250));
+                              std::chrono::milliseconds reuseFor = std::chrono::milliseconds(250),
+                              const Clock& clock = SystemClock::shared());
     ~SysfsPowerSupply() override;
 
     bool exists() const override;
@@ -52,6 +58,9 @@ private:
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const Scan> last_;
     mutable std::chrono::steady_clock::time_point lastAt_{};
+    const Clock& clock_;
+    mutable std::vector<std::optional<std::int64_t>> lastGaugeFigures_;
+    mutable std::optional<Instant> gaugeChangedAt_;
 };
 
 } // namespace vantorel

@@ -236,7 +236,8 @@ int main(int argc, char** argv) {
             // Mismatches are only warned about here; the catalog drops them at
             // run time and shows English.
             const std::string text = value.is_string() ? value.get<std::string>() : value.value("text", std::string());
-            const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == key; });
+            const auto entry =
+                std::find_if(entries.begin(), entries.end(), [&k = key](const Entry& e) { return e.key == k; });
             if (entry == entries.end())
                 std::cerr << "strings generator: warning: " << path.filename().string() << ": no member " << key << "\n";
             else if (!CatalogFormat::validate(text, entry->args, entry->plural))

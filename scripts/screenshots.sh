@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the screenshot tool and renders every component under Xvfb:
+#   scripts/screenshots.sh [OUTPUT_DIR] [NAME_FILTER]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$root/build/screenshots}"
+filter="${2:-}"
+build="$root/build/screenshots-tool"
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j4 --target screenshots
+
+mkdir -p "$out"
+# Fixed fonts settings and no desktop theme, so pictures do not vary by machine.
+export QT_QPA_PLATFORMTHEME=
+export QT_SCALE_FACTOR=1
+xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$build/tools/screenshots/screenshots" "$out" $filter

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/platform/ApplicationScopes.h"
+#include "core/platform/Workspace.h"
+#include "core/platform/linux/RootDir.h"
+
+namespace vantorel {
+
+// The session's applications as the systemd user scopes show them. An
+// application's own processes are its main process and the members of its
+// scope that run the same executable: a terminal's scope also holds the
+// programs started in it, and those are never signalled with it. Signals go
+// through a pidfd opened and then confirmed against the sampled start time,
+// and never to pid <= 1, to our own process, to another user's process or to
+// a process that keeps the desktop session alive.
+class LinuxWorkspace final : public Workspace {
+public:
+    using NameOf = std::function<std::optional<std::string>(const RunningApplication&)>;
+
+    // `scopes` must outlive the workspace; `nameOf` gives an application's
+    // display name (its identifier when absent). Applications that appeared
+    // are looked for every `refresh`; an exit is told as soon as it happens.
+    LinuxWorkspace(std::filesystem::path procRoot, std::filesystem::path cgroupRoot, uid_t uid,
+                   ApplicationScopes& scopes, NameOf nameOf = {},
+                   std::chrono::milliseconds refresh = std::chrono::seconds(10));
+    ~LinuxWorkspace() override;
+
+    std::vector<WorkspaceApplication> runningApplications() override;
+    std::optional<WorkspaceApplication> application(std::int32_t pid) override;
+    bool terminate(const WorkspaceApplication& application) override;
+    bool forceTerminate(const WorkspaceApplication& application) override;
+    bool signalProcess(ProcessIdentity process, bool force) override;
+    Subscription onApplicationEnded(std::function<void(const Ended&)> callback) override;
+
+    // The identity of a live process, read from /proc.
+    std::optional<ProcessIdentity> identify(std::int32_t pid) const;
+    // Names (as /proc/<pid>/comm shows them) of the processes that keep the
+    // desktop session alive.
+    static bool isProtectedProcessName(std::string_view comm);
+
+private:
+    bool signalAll(const WorkspaceApplication& application, bool force);
+    std::vector<ProcessIdentity> ownProcesses(std::int32_t mainPID);
+    std::optional<WorkspaceApplication> describe(const RunningApplication& app);
+    void watch();
+    void track(const std::vector<WorkspaceApplication>& apps);
+    void stopWatching();
+
+    RootDir proc_;
+    RootDir cgroups_;
+    uid_t uid_;
+    ApplicationScopes& scopes_;
+    NameOf nameOf_;
+    std::chrono::milliseconds refresh_;
+    std::mutex scopesMutex_; // the scopes reader is not shared between threads
+
+    Signal<Ended> ended_;
+    std::mutex watchMutex_;
+    std::thread watcher_;
+    int wakeFd_ = -1;
+    std::atomic<bool> stopping_{false};
+    struct Tracked {
+        std::string name;
+        std::map<std::int32_t, int> pidfds; // pid -> pidfd
+    };
+    std::map<std::string, Tracked> tracked_; // by identifier; the watcher's once it runs
+};
+
+} // namespace vantorel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace vantorel {
+
+// Gives a drawn component an accessible value (read by screen readers as
+// the widget's Value text) next to its accessible name.
+struct DSAccessible {
+    static void setValue(QWidget* widget, const QString& value);
+    static QString value(const QWidget* widget);
+    // Leaves a purely graphic component out of what assistive tools read;
+    // the words around it carry its meaning.
+    static void setHidden(QWidget* widget);
+};
+
+} // namespace vantorel

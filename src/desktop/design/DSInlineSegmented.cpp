@@ -1,0 +1,136 @@
+#include "desktop/design/DSInlineSegmented.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/design/DSLayout.h"
+#include "core/design/DSText.h"
+#include "desktop/design/DSAccessible.h"
+#include "desktop/design/DSAnimation.h"
+#include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSShape.h"
+#include "desktop/design/DSTypography.h"
+
+namespace vantorel {
+
+DSInlineSegmented::DSInlineSegmented(std::vector<Option> options, QVariant selection, Size size, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), selection_(std::move(selection)), size_(size),
+      animation_(DSAnimation::make(DSMotion::micro, this)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        fade_ = v.toDouble();
+        update();
+    });
+    const int i = selectedIndex(selection_);
+    DSAccessible::setValue(this, i >= 0 ? options_[static_cast<std::size_t>(i)].title : QString());
+}
+
+DSTextStyle DSInlineSegmented::style(Size size) { return size == Size::tabs ? DSText::subheadline : DSText::footnote; }
+
+double DSInlineSegmented::horizontalPadding(Size size) { return size == Size::tabs ? 11 : 9; }
+
+int DSInlineSegmented::selectedIndex(const QVariant& value) const {
+    for (std::size_t i = 0; i < options_.size(); ++i)
+        if (options_[i].value == value) return static_cast<int>(i);
+    return -1;
+}
+
+void DSInlineSegmented::setSelection(const QVariant& value) {
+    if (value == selection_) return;
+    previous_ = selection_;
+    selection_ = value;
+    const int i = selectedIndex(selection_);
+    DSAccessible::setValue(this, i >= 0 ? options_[static_cast<std::size_t>(i)].title : QString());
+    animation_->stop();
+    fade_ = 0;
+    animation_->start();
+}
+
+std::vector<QRectF> DSInlineSegmented::segmentRects() const {
+    const auto base = style(size_);
+    const double pad = horizontalPadding(size_);
+    const double h = DSTypography::lineBox(base) + 2 * verticalPadding;
+    std::vector<QRectF> rects;
+    double x = trayPadding;
+    for (const auto& option : options_) {
+        // Measured semibold so the row does not shift when the chip moves.
+        const double text = QFontMetricsF(DSTypography::font(base.withWeight(DSFontWeight::semibold)))
+                                .horizontalAdvance(option.title);
+        const double w = std::ceil(text) + 2 * pad;
+        rects.emplace_back(x, trayPadding, w, h);
+        x += w + spacing;
+    }
+    return rects;
+}
+
+QSize DSInlineSegmented::sizeHint() const {
+    const auto rects = segmentRects();
+    const double h = DSTypography::lineBox(style(size_)) + 2 * verticalPadding + 2 * trayPadding;
+    const double w = rects.empty() ? 2 * trayPadding : rects.back().right() + trayPadding;
+    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+}
+
+void DSInlineSegmented::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillPath(DSShape::continuousRect(QRectF(rect()), trayRadius),
+                     DSColorResolver::color(DSColor::fillFaint, palette()));
+    const auto rects = segmentRects();
+    const auto base = style(size_);
+    const double baseline = verticalPadding + DSTypography::baselineOffset(base);
+    const double pad = horizontalPadding(size_);
+    const QColor chip = DSColorResolver::color(DSColor::fillSelected, palette());
+    for (std::size_t i = 0; i < options_.size(); ++i) {
+        const auto& option = options_[i];
+        const bool selected = option.value == selection_;
+        const bool wasSelected = previous_.isValid() && option.value == previous_ && fade_ < 1;
+        painter.setOpacity(option.isEnabled ? 1.0 : DSLayout::disabledOpacity);
+        const double chipShare = selected ? fade_ : wasSelected ? 1 - fade_ : 0;
+        if (chipShare > 0)
+            painter.fillPath(DSShape::continuousRect(rects[i], chipRadius), DSColorResolver::faded(chip, chipShare));
+        const auto textStyle = selected ? base.withWeight(DSFontWeight::semibold) : base;
+        painter.setPen(DSColorResolver::color(selected ? DSColor::textPrimary : DSColor::textSecondary, palette()));
+        // Centred: segments are as wide as their semibold title, so a regular
+        // title has a little room on each side.
+        const QFont font = DSTypography::font(textStyle);
+        const double textWidth = QFontMetricsF(font).horizontalAdvance(option.title);
+        const double x = std::max(rects[i].x() + pad, rects[i].center().x() - textWidth / 2);
+        DSTypography::drawLine(painter, QPointF(x, rects[i].y() + baseline), font, option.title, false);
+    }
+}
+
+void DSInlineSegmented::choose(int index) {
+    if (index < 0 || index >= static_cast<int>(options_.size())) return;
+    const auto& option = options_[static_cast<std::size_t>(index)];
+    if (!option.isEnabled) return;
+    setSelection(option.value);
+    Q_EMIT selectionChanged(option.value);
+}
+
+void DSInlineSegmented::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto rects = segmentRects();
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(event->position())) choose(static_cast<int>(i));
+}
+
+void DSInlineSegmented::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Right ? 1 : event->key() == Qt::Key_Left ? -1 : 0;
+    if (step == 0) return QWidget::keyPressEvent(event);
+    const int n = static_cast<int>(options_.size());
+    for (int i = selectedIndex(selection_) + step; i >= 0 && i < n; i += step) {
+        if (options_[static_cast<std::size_t>(i)].isEnabled) {
+            choose(i);
+            return;
+        }
+    }
+}
+
+} // namespace vantorel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+#include "core/design/DSColor.h"
+#include "core/design/DSTextStyle.h"
+
+namespace vantorel {
+
+// Plain text in one text style and colour role. Every line takes exactly the
+// style's line box; text wraps to as many lines as it needs unless a line
+// limit is set, and the last allowed line is cut with an ellipsis. Text is
+// never read as markup.
+class DSLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit DSLabel(const QString& text, const DSTextStyle& style, DSColor tone, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    void setStyle(const DSTextStyle& style);
+    const DSTextStyle& style() const { return style_; }
+    void setTone(DSColor tone);
+    DSColor tone() const { return tone_; }
+    // Shown upper-cased (the accessible name keeps the text as given).
+    void setUpperCase(bool upper);
+    // 0 for no limit.
+    void setMaximumLines(int lines);
+    // Changes the opacity of the drawn text (an inline link while pressed).
+    void setTextOpacity(double opacity);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return maxLines_ != 1; }
+    int heightForWidth(int width) const override;
+
+    // The lines the text breaks into at a width, after the line limit.
+    QStringList lines(double width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString shown() const;
+    void updatePolicy();
+
+    QString text_;
+    DSTextStyle style_;
+    DSColor tone_;
+    bool upper_ = false;
+    int maxLines_ = 0;
+    double opacity_ = 1;
+};
+
+} // namespace vantorel

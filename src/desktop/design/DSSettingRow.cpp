@@ -1,0 +1,63 @@
+#include "desktop/design/DSSettingRow.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/design/DSLayout.h"
+#include "core/design/DSText.h"
+#include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSLabel.h"
+#include "desktop/design/DSShape.h"
+
+namespace vantorel {
+
+DSSettingRow::DSSettingRow(const QString& title, std::optional<QString> detail, QWidget* control, Tone tone,
+                           bool isEnabled, QWidget* parent)
+    : QWidget(parent), tone_(tone) {
+    auto* row = new QHBoxLayout(this);
+    const int h = horizontalPadding(tone);
+    row->setContentsMargins(h, verticalPadding, h, verticalPadding);
+    row->setSpacing(spacing);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(textSpacing);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* titleLabel = new DSLabel(title, DSText::callout, DSColor::textPrimary, this);
+    column->addWidget(titleLabel);
+    if (detail) column->addWidget(new DSLabel(*detail, DSText::footnote, DSColor::textTertiary, this));
+    row->addLayout(column, 1);
+    if (control) {
+        control->setParent(this);
+        row->addWidget(control, 0, Qt::AlignVCenter);
+        if (control->accessibleName().isEmpty()) control->setAccessibleName(title);
+    }
+    setRowEnabled(isEnabled);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void DSSettingRow::setRowEnabled(bool enabled) {
+    setEnabled(enabled);
+    // The effect only while dimmed: an enabled row paints directly.
+    if (enabled) {
+        setGraphicsEffect(nullptr);
+    } else if (!graphicsEffect()) {
+        auto* dim = new QGraphicsOpacityEffect(this);
+        dim->setOpacity(DSLayout::disabledOpacity);
+        setGraphicsEffect(dim);
+    }
+}
+
+void DSSettingRow::paintEvent(QPaintEvent*) {
+    if (tone_ == Tone::plain) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = tone_ == Tone::raised
+                            ? DSColorResolver::color(DSColor::fillFaint, palette())
+                            : DSColorResolver::faded(DSColorResolver::color(DSColor::attention, palette()),
+                                                     attentionOpacity);
+    painter.fillPath(DSShape::continuousRect(QRectF(rect()), radius), fill);
+}
+
+} // namespace vantorel

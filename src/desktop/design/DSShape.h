@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QRectF>
+
+namespace vantorel {
+
+// Rounded shapes with continuous corners: the curve starts further along
+// each edge than a circular arc would and bends in gradually, so edge and
+// corner meet without a kink. A radius of half the short side or more gives
+// a capsule.
+struct DSShape {
+    static QPainterPath continuousRect(const QRectF& rect, double radius);
+    static QPainterPath capsule(const QRectF& rect);
+};
+
+} // namespace vantorel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPointF>
+#include <QString>
+
+#include "core/design/DSTextStyle.h"
+
+class QPainter;
+
+namespace vantorel {
+
+// Fonts and line boxes of the type scale. A point is one device-independent
+// pixel: sizes go through a fractional point size at the screen's logical
+// DPI, so half sizes such as 12.5 survive.
+struct DSTypography {
+    static QFont font(const DSTextStyle& style);
+    static QFont::Weight qtWeight(DSFontWeight weight);
+
+    // ascent + descent + leading of the style's font.
+    static double naturalLineHeight(const DSTextStyle& style);
+    // One line's box: the style's line height, or the font's own when larger.
+    static double lineBox(const DSTextStyle& style);
+    // From the top of a line box to its baseline (the line sits centred).
+    static double baselineOffset(const DSTextStyle& style);
+    // From the top of a line box to the top of the capitals.
+    static double capInset(const DSTextStyle& style);
+
+    // Whether all ten digits of the font have one advance.
+    static bool hasTabularDigits(const QFont& font);
+    // Width of a text in the font, digits in equal cells when `tabular`.
+    static double advance(const QFont& font, const QString& text, bool tabular);
+    // Draws one line on `baseline`, digits in equal cells when `tabular` and
+    // the font's own digits differ in width.
+    static void drawLine(QPainter& painter, QPointF baseline, const QFont& font, const QString& text, bool tabular);
+};
+
+} // namespace vantorel

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <spdlog/sinks/ringbuffer_sink.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ShellTestApp.h"
+#include "core/pipeline/PipelineService.h"
+#include "core/store/AppDatabase.h"
+#include "core/support/Log.h"
+#include "core/support/Preferences.h"
+#include "desktop/shell/VantorelApp.h"
+
+using namespace vantorel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPowerSupplies = fs::path(VANTOREL_FIXTURES) / "power_supply";
+
+// What the named loggers write while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(std::vector<std::string> names)
+        : names_(std::move(names)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
+        for (const auto& n : names_) logger(n)->sinks().push_back(sink_);
+    }
+    ~LogCapture() {
+        for (const auto& n : names_) {
+            auto& sinks = logger(n)->sinks();
+            sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+        }
+    }
+    bool has(const std::string& text) const {
+        const auto lines = sink_->last_formatted();
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.find(text) != std::string::npos; });
+    }
+    std::string all() const {
+        std::string out;
+        for (const auto& l : sink_->last_formatted()) out += l;
+        return out;
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+};
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/vantorel-app-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+} // namespace
+
+// The program starts and keeps measuring whatever the machine lacks: a
+// battery, a system bus, a usable store folder.
+TEST(VantorelApp, StartsWithWhatTheMachineHasAndSaysWhatIsMissing) {
+    shelltest::ensureApp();
+    struct Case {
+        const char* name;
+        const char* tree;      // recorded power-supply tree
+        bool storeUnderAFile;  // the store's folder cannot be made
+        bool battery;
+        bool inMemory;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a laptop", "charge-unit", false, true, false, "battery: found"},
+        {"a desktop without battery", "no-battery", false, false, false, "first battery reading: no battery"},
+        {"a store folder that cannot be made", "charge-unit", true, true, true, "measuring into memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        LogCapture log({"VantorelApp", "PipelineService", "AppDatabase"});
+        fs::path store = dir.path / "data" / "vantorel.sqlite";
+        if (c.storeUnderAFile) {
+            std::ofstream(dir.path / "data") << "a file where the folder should be";
+            store = dir.path / "data" / "Vantorel" / "vantorel.sqlite";
+        }
+        MemoryPreferences prefs;
+        VantorelApp::Environment env;
+        env.sysRoot = kPowerSupplies / c.tree;
+        env.storeFile = store;
+        env.buses = false;
+        {
+            VantorelApp app(QCoreApplication::instance(), prefs, env);
+            EXPECT_EQ(app.hasBattery(), c.battery);
+            EXPECT_EQ(app.appDatabase().isInMemory(), c.inMemory);
+            // The loop's first tick reads the battery off the main thread.
+            EXPECT_TRUE(shelltest::pumpUntil([&] { return log.has("first battery reading"); }, 10'000)) << log.all();
+            if (c.battery) {
+                EXPECT_TRUE(shelltest::pumpUntil([&] { return app.pipeline().ticksWithReading() >= 1; }));
+            }
+        }
+        EXPECT_TRUE(log.has(c.logged)) << log.all();
+        EXPECT_TRUE(log.has("no system bus")) << log.all();
+        if (c.inMemory) {
+            EXPECT_TRUE(log.has("Not a directory") || log.has("unable to open")) << log.all();
+        }
+        EXPECT_EQ(fs::exists(store), !c.inMemory);
+    }
+}

@@ -1,0 +1,336 @@
+#include "Scenes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <limits>
+
+#include "core/design/DSText.h"
+#include "desktop/design/DSBackLink.h"
+#include "desktop/design/DSCard.h"
+#include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSExpandLink.h"
+#include "desktop/design/DSFindingSection.h"
+#include "desktop/design/DSGlyph.h"
+#include "desktop/design/DSInlineEmpty.h"
+#include "desktop/design/DSInlineSegmented.h"
+#include "desktop/design/DSLabel.h"
+#include "desktop/design/DSProgressCapsuleView.h"
+#include "desktop/design/DSSectionCaps.h"
+#include "desktop/design/DSSettingRow.h"
+#include "desktop/design/DSSettingsGroup.h"
+#include "desktop/design/DSSplitBarView.h"
+#include "desktop/design/DSTile.h"
+#include "desktop/design/DSTypography.h"
+#include "desktop/design/DSValue.h"
+#include "desktop/design/DSWindowPage.h"
+
+namespace vantorel {
+
+namespace {
+
+using Tone = DSProgressCapsule::Tone;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+QWidget* page(QBoxLayout*& column, int spacing = 12) {
+    auto* root = new QWidget;
+    column = new QVBoxLayout(root);
+    DSWindowPage::apply(column);
+    column->setSpacing(spacing);
+    return root;
+}
+
+DSLabel* note(const QString& text, QWidget* parent) {
+    auto* label = new DSLabel(text, DSText::footnote, DSColor::textTertiary, parent);
+    label->setMaximumLines(1);
+    return label;
+}
+
+// The type scale, each line box outlined so its height can be checked.
+class TypeScale final : public QWidget {
+public:
+    TypeScale() {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        const std::pair<const char*, DSTextStyle> styles[] = {
+            {"title2 17/22", DSText::title2},           {"title3 15/20", DSText::title3},
+            {"pageTitle 16/21", DSText::pageTitle},     {"body 13/16", DSText::body},
+            {"callout 12/15", DSText::callout},         {"subheadline 11/14", DSText::subheadline},
+            {"footnote 10/13", DSText::footnote},       {"caption 10/13", DSText::caption},
+            {"windowRow 12.5/16", DSText::windowRow},   {"windowMetric 12.5/16 0123456789", DSText::windowMetric},
+            {"metricRow 15/20 1,111.1", DSText::metricRow}, {"metricLarge 22/26 8.5 W", DSText::metricLarge},
+            {"tileValue 17/22 42.0", DSText::tileValue},
+        };
+        for (const auto& [text, style] : styles) {
+            auto* label = new DSLabel(QString::fromUtf8(text), style, DSColor::textPrimary, this);
+            label->setMaximumLines(1);
+            column->addWidget(label);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QPen(DSColorResolver::color(DSColor::separator, palette()), 0));
+        for (auto* child : findChildren<DSLabel*>()) p.drawRect(QRectF(child->geometry()).adjusted(0, 0, -0.5, -0.5));
+    }
+};
+
+// Swatches of every role over the window colour.
+class Roles final : public QWidget {
+public:
+    Roles() { setMinimumHeight(static_cast<int>(kRoles.size()) * 18); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        int y = 0;
+        for (const auto& [name, role] : kRoles) {
+            p.fillRect(QRectF(0, y + 2, 40, 14), DSColorResolver::color(role, palette()));
+            p.setPen(DSColorResolver::color(DSColor::textSecondary, palette()));
+            p.setFont(DSTypography::font(DSText::footnote));
+            p.drawText(QPointF(50, y + 13), QString::fromUtf8(name));
+            y += 18;
+        }
+    }
+
+private:
+    static constexpr std::array<std::pair<const char*, DSColor>, 19> kRoles{{
+        {"textPrimary", DSColor::textPrimary},       {"textSecondary", DSColor::textSecondary},
+        {"textTertiary", DSColor::textTertiary},     {"textQuaternary", DSColor::textQuaternary},
+        {"fillTrack", DSColor::fillTrack},           {"fillRaised", DSColor::fillRaised},
+        {"fillHover", DSColor::fillHover},           {"fillSubtle", DSColor::fillSubtle},
+        {"fillFaint", DSColor::fillFaint},           {"fillSelected", DSColor::fillSelected},
+        {"separator", DSColor::separator},           {"dataPrimary", DSColor::dataPrimary},
+        {"dataSecondary", DSColor::dataSecondary},   {"accent", DSColor::accent},
+        {"gain", DSColor::gain},                     {"attention", DSColor::attention},
+        {"destructive", DSColor::destructive},       {"powerSave", DSColor::powerSave},
+        {"surfaceOpaque", DSColor::surfaceOpaque},
+    }};
+};
+
+QWidget* values() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    const std::pair<const char*, DSValue::Config> rows[] = {
+        {"tile style, symbol unit", {.number = "42", .unit = "%", .style = DSText::tileValue}},
+        {"callout, symbol unit", {.number = "42", .unit = "%", .style = DSText::callout}},
+        {"callout, word unit, context", {.number = "12.5", .unit = "W", .role = DSValueRole::context}},
+        {"metric row, muted", {.number = "3 h 20", .unit = "min", .style = DSText::metricRow, .role = DSValueRole::muted}},
+        {"large, gain tint", {.number = "1.5", .unit = "W", .style = DSText::metricLarge, .tint = DSColor::gain}},
+        {"no unit", {.number = "\u2014", .style = DSText::metricRow}},
+    };
+    for (const auto& [caption, config] : rows) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new DSValue(config, root), 0, Qt::AlignVCenter);
+        row->addWidget(note(QString::fromUtf8(caption), root), 1, Qt::AlignVCenter);
+        column->addLayout(row);
+    }
+    return root;
+}
+
+QWidget* tiles() {
+    QBoxLayout* column;
+    auto* root = page(column);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(new DSTile({.caption = "Average draw", .value = "8.5", .unit = "W"}, root));
+    row->addWidget(new DSTile(
+        {.caption = "Screen share", .value = "42", .unit = "%", .detail = "of the session", .tone = DSTile::ValueTone::gain},
+        root));
+    row->addWidget(new DSTile({.caption = "Longest session with a rather long caption",
+                               .value = "5 h 12",
+                               .unit = "min",
+                               .detail = "on battery since the last full charge, measured",
+                               .tone = DSTile::ValueTone::attention},
+                              root));
+    column->addLayout(row);
+    return root;
+}
+
+QWidget* cards() {
+    QBoxLayout* column;
+    auto* root = page(column);
+    for (auto emphasis : {DSCard::Emphasis::quiet, DSCard::Emphasis::raised}) {
+        auto* card = new DSCard(emphasis, 12, 12, root);
+        const bool quiet = emphasis == DSCard::Emphasis::quiet;
+        card->contentLayout()->addWidget(new DSLabel(quiet ? "A quiet card" : "A raised card", DSText::body,
+                                                     DSColor::textPrimary, card));
+        card->contentLayout()->addWidget(new DSLabel(
+            "Cards hold tiles, explanations and other blocks; both kinds have the hairline border.",
+            DSText::footnote, DSColor::textTertiary, card));
+        column->addWidget(card);
+    }
+    return root;
+}
+
+QWidget* capsules() {
+    QBoxLayout* column;
+    auto* root = page(column, 6);
+    const std::pair<const char*, DSProgressCapsule> rows[] = {
+        {"0", {.progress = 0}},
+        {"0.5 gain", {.progress = 0.5, .tone = Tone::gain}},
+        {"1.7 attention (full)", {.progress = 1.7, .tone = Tone::attention}},
+        {"0.3 accent, 6 high", {.progress = 0.3, .tone = Tone::accent, .height = 6}},
+        {"NaN (empty)", {.progress = kNaN}},
+    };
+    for (const auto& [caption, capsule] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSProgressCapsuleView(capsule, root));
+    }
+    return root;
+}
+
+QWidget* splitBars() {
+    QBoxLayout* column;
+    auto* root = page(column, 6);
+    auto bar = [](std::vector<std::pair<double, Tone>> parts) {
+        DSSplitBar b;
+        int i = 0;
+        for (auto [f, t] : parts) b.segments.push_back({std::to_string(i++), f, t});
+        return b;
+    };
+    const std::pair<const char*, DSSplitBar> rows[] = {
+        {"0.5 / 0.25 / 0.25", bar({{0.5, Tone::neutral}, {0.25, Tone::gain}, {0.25, Tone::attention}})},
+        {"0.2 / 0.3, rest of the track empty", bar({{0.2, Tone::accent}, {0.3, Tone::neutral}})},
+        {"0.5 / 0.5 / 0.5, a third each", bar({{0.5, Tone::gain}, {0.5, Tone::neutral}, {0.5, Tone::attention}})},
+        {"0.5 / NaN / 0.5", bar({{0.5, Tone::neutral}, {kNaN, Tone::gain}, {0.5, Tone::accent}})},
+        {"no segments", bar({})},
+    };
+    for (const auto& [caption, b] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSSplitBarView(b, root));
+    }
+    return root;
+}
+
+QWidget* glyphs() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    const char* symbols[] = {"info.circle", "chevron.right", "chevron.down", "chevron.up", "chevron.left", "bolt.fill",
+                             "leaf.fill", "moon.fill", "battery.100", "gearshape", "exclamationmark.triangle",
+                             "questionmark.app.dashed"};
+    const std::pair<DSGlyph::Size, DSColor> sizes[] = {{DSGlyph::Size::small, DSColor::textSecondary},
+                                                       {DSGlyph::Size::control, DSColor::accent},
+                                                       {DSGlyph::Size::hero, DSColor::textPrimary}};
+    for (const auto& [size, tone] : sizes) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        for (const char* s : symbols) row->addWidget(new DSGlyph(s, size, tone, root), 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    auto* tones = new QHBoxLayout;
+    tones->setSpacing(8);
+    for (auto tone : {DSColor::gain, DSColor::attention, DSColor::destructive, DSColor::powerSave})
+        tones->addWidget(new DSGlyph("bolt.fill", DSGlyph::Size::control, tone, root));
+    tones->addStretch(1);
+    column->addLayout(tones);
+    return root;
+}
+
+QWidget* findings() {
+    QBoxLayout* column;
+    auto* root = page(column, 20);
+    column->addWidget(new DSFindingSection(
+        "Battery wear", QString("Your battery holds 91% of its design capacity"),
+        QString("Compared with the capacity it was built for, 52.4 Wh"),
+        new DSProgressCapsuleView({.progress = 0.91, .tone = Tone::gain}), root));
+    column->addWidget(new DSFindingSection("Nights", std::nullopt, std::nullopt,
+                                           new DSInlineEmpty("No nights measured yet. Leave the laptop asleep on "
+                                                             "battery overnight and the drain shows up here."),
+                                           root));
+    return root;
+}
+
+QWidget* links() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    column->addWidget(new DSBackLink("History", root), 0, Qt::AlignLeft);
+    column->addWidget(new DSExpandLink(12, false, root), 0, Qt::AlignLeft);
+    column->addWidget(new DSExpandLink(12, true, root), 0, Qt::AlignLeft);
+    column->addWidget(new DSInlineEmpty("Nothing has drawn noticeable power in the last hour. Applications appear "
+                                        "here once they have been measured for a full minute.",
+                                        root));
+    return root;
+}
+
+QWidget* segmented() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    using O = DSInlineSegmented::Option;
+    column->addWidget(note("tabs", root));
+    column->addWidget(new DSInlineSegmented({O{1, "Today"}, O{2, "Yesterday"}, O{3, "7 days"}}, 2,
+                                            DSInlineSegmented::Size::tabs, root),
+                      0, Qt::AlignLeft);
+    column->addWidget(note("inline, selected option disabled", root));
+    column->addWidget(new DSInlineSegmented({O{1, "By role"}, O{2, "By process", false}}, 2,
+                                            DSInlineSegmented::Size::inline_, root),
+                      0, Qt::AlignLeft);
+    column->addWidget(note("inline, selection matching no option", root));
+    column->addWidget(new DSInlineSegmented({O{1, "1 day"}, O{10, "10 days"}}, 5, DSInlineSegmented::Size::inline_,
+                                            root),
+                      0, Qt::AlignLeft);
+    return root;
+}
+
+QWidget* settings() {
+    QBoxLayout* column;
+    auto* root = page(column, 16);
+    auto* general = new DSSettingsGroup(QString("General"), root);
+    auto* toggle = new QCheckBox;
+    toggle->setChecked(true);
+    general->addRow(new DSSettingRow("Launch at login", std::nullopt, toggle));
+    auto* combo = new QComboBox;
+    combo->addItems({"1 hour", "3 hours"});
+    general->addRow(new DSSettingRow("History period",
+                                     QString("How far back the popover's list of applications looks. A longer "
+                                             "period smooths out short bursts."),
+                                     combo, DSSettingRow::Tone::raised));
+    general->addRow(new DSSettingRow("Notifications are off",
+                                     QString("Alerts about heavy applications cannot be shown."),
+                                     new QPushButton("Allow"), DSSettingRow::Tone::attention));
+    general->addRow(new DSSettingRow("Share anonymous statistics", QString("Unavailable in this build."),
+                                     new QCheckBox, DSSettingRow::Tone::raised, false));
+    column->addWidget(general);
+    auto* untitled = new DSSettingsGroup(std::nullopt, root);
+    untitled->addRow(new DSSettingRow("A group without a caption", std::nullopt, new QCheckBox));
+    column->addWidget(untitled);
+    column->addWidget(new DSSectionCaps("A section caption of Mixed Case", root));
+    return root;
+}
+
+QWidget* typeScale() {
+    QBoxLayout* column;
+    auto* root = page(column);
+    column->addWidget(new TypeScale);
+    return root;
+}
+
+QWidget* roles() {
+    QBoxLayout* column;
+    auto* root = page(column);
+    column->addWidget(new Roles);
+    return root;
+}
+
+} // namespace
+
+std::vector<Scene> Scene::all() {
+    return {
+        {"type-scale", 320, typeScale}, {"color-roles", 240, roles},   {"value", 320, values},
+        {"tile", 480, tiles},           {"card", 320, cards},          {"progress-capsule", 280, capsules},
+        {"split-bar", 232, splitBars},  {"glyph", 440, glyphs},        {"finding-section", 340, findings},
+        {"links", 320, links},          {"segmented", 320, segmented}, {"settings", 420, settings},
+    };
+}
+
+} // namespace vantorel
