@@ -6,7 +6,21 @@
 #include <QDBusConnection>
 
 #include "core/alerts/AlertService.h"
+#include "core/analytics/AnalyticsClient.h"
+#include "core/analytics/AnalyticsClientService.h"
+#include "core/analytics/AnalyticsConfiguration.h"
+#include "core/analytics/AnalyticsConsent.h"
+#include "core/analytics/AnalyticsGate.h"
+#include "core/analytics/CountersMissingReason.h"
+#include "core/analytics/CrashReporter.h"
+#include "core/analytics/FunnelTracker.h"
+#include "core/analytics/NoBatteryReason.h"
+#include "core/analytics/NotifyAuth.h"
+#include "core/analytics/PosixHttpTransport.h"
+#include "core/analytics/PulseReporter.h"
+#include "core/analytics/UsageCounters.h"
 #include "core/alerts/AppTerminationService.h"
+#include "core/alerts/FunnelNotificationNotes.h"
 #include "core/alerts/MorningNightReporter.h"
 #include "core/alerts/NotificationActionHandler.h"
 #include "core/alerts/NotificationRouter.h"
@@ -62,7 +76,6 @@
 #include "desktop/platform/LogindSleepWakeNotifier.h"
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/platform/UPowerPowerSourceNotifier.h"
-#include "desktop/shell/InertFunnelTracker.h"
 
 namespace vantorel {
 
@@ -80,6 +93,13 @@ const char* unavailableName(ManagedPowerProvider::Unavailable reason) {
     }
     return "unknown";
 }
+
+// Passed to the analytics client as its test-mode flag.
+#ifdef NDEBUG
+constexpr bool isDebugBuild = false;
+#else
+constexpr bool isDebugBuild = true;
+#endif
 
 // Two days of windows: what the screens read first.
 constexpr double warmSpan = 2 * 86'400.0;
@@ -107,7 +127,26 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     popoverVisibility_ = std::make_unique<PopoverVisibilityService>();
     notificationRouter_ = std::make_unique<NotificationRouter>();
     settings_ = std::make_unique<AppSettings>(defaults_);
-    funnel_ = std::make_unique<InertFunnelTracker>();
+
+    // Usage analytics: decided once here; later changes go through the consent.
+    const bool analyticsOn = settings_->analyticsEnabled.get();
+    const auto analytics = AnalyticsConfiguration::usageAnalytics();
+    if (analytics)
+        analyticsClient_ = std::make_unique<AnalyticsClient>(analytics->endpoint, std::make_shared<PosixHttpTransport>());
+    analyticsGate_ = std::make_unique<AnalyticsGate>(
+        analyticsOn, [this, analytics]() -> std::shared_ptr<AnalyticsServiceProtocol> {
+            if (!analyticsClient_ || !analytics) return nullptr;
+            return AnalyticsClientService::make(*analyticsClient_, analytics->appID, settings_->analyticsClientID(),
+                                                isDebugBuild);
+        });
+    usageCounters_ = std::make_unique<UsageCounters>(defaults_);
+    funnel_ = std::make_unique<FunnelTracker>(*analyticsGate_, *usageCounters_, defaults_);
+    notificationNotes_ = std::make_unique<FunnelNotificationNotes>(*funnel_);
+    analyticsConsent_ = std::make_unique<AnalyticsConsent>(*settings_, analyticsGate_.get(), CrashReporter::start);
+    if (const auto crashEndpoint = AnalyticsConfiguration::crashEndpoint())
+        CrashReporter::configure({*crashEndpoint, Paths::dataDir() / "crash-reports",
+                                  std::make_shared<PosixHttpTransport>(), "production", isDebugBuild});
+    CrashReporter::start(analyticsOn);
 
     // The measurement store, opened with its own recovery; it always yields a store.
     const auto file = environment_.storeFile.empty() ? Paths::storeFile() : environment_.storeFile;
@@ -146,6 +185,21 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     flushBeforeSleep_ = sleepWake_->onWillSleep([&defaults = defaults_] { defaults.flush(); });
 
     savingsService_ = std::make_unique<SavingsService>(*appDatabase_, SystemClock::shared());
+    pulseReporter_ = std::make_unique<PulseReporter>(
+        *funnel_, *usageCounters_,
+        PulseReporter::Sources{
+            [db = appDatabase_] { return db->allSessionSummaries(); },
+            [savings = savingsService_.get()] {
+                savings->refresh();
+                return savings->summary().get().weekMinutes;
+            },
+            [this] { return static_cast<NotifyAuth>(notifyAuth_.load()); },
+            [this] {
+                return PulseReporter::floorEvidence(
+                    *floorRegressionStore_,
+                    [db = appDatabase_](Instant since) { return db->completedWindows(since).toVector(); },
+                    SystemClock::shared().now());
+            }});
     notificationPolicy_ = std::make_unique<SharedNotificationPolicy>();
     notificationCenter_ = std::make_unique<DbusNotificationCenter>(
         environment_.buses ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("vantorel-no-bus")));
@@ -165,7 +219,14 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
                 return resolver->kind(ids) == AppKind::foreground;
             },
             std::nullopt},
-        SystemClock::shared(), *main_, *alerts_);
+        SystemClock::shared(), *main_, *alerts_, notificationNotes_.get());
+    // The weekly pulse asks without waiting: the centre's last answer.
+    notificationCenter_->authorizationStatus([this](NotificationCenter::Authorization a) {
+        using A = NotificationCenter::Authorization;
+        notifyAuth_ = static_cast<int>(a == A::denied          ? NotifyAuth::denied
+                                       : a == A::notDetermined ? NotifyAuth::unknown
+                                                               : NotifyAuth::granted);
+    });
 
     batteryProvider_ = std::make_unique<BatteryProvider>(defaults_, *powerSupply_, *powerSupply_,
                                                          SystemClock::shared());
@@ -196,7 +257,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     predictionPipelineService_ = std::make_shared<PipelineService>(PipelineService::Dependencies{
         *pipelineStore_, *batteryProvider_, *usageProvider_, *projectionService_, *samplingPolicy_,
         *liveBatteryService_, *funnel_, *liveSampleService_, *popoverVisibility_, *floorRegressionStore_,
-        *pipelineAggregation_, socCounters_->provider(), nullptr, defaults_, scheduler_, *loop_, *main_,
+        *pipelineAggregation_, socCounters_->provider(), pulseReporter_.get(), defaults_, scheduler_, *loop_, *main_,
         [display = display_.get()] { return DisplayStateProvider::current(*display); }, powerSourceService_.get(),
         sleepWake_.get()});
 
@@ -228,16 +289,19 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
             RecordedSleepHistory recorded([db] { return db->sleepBoundarySamples(); });
             return PowerLogReader::episodes(journal, recorded);
         },
-        SystemClock::shared(), *main_, *nightReads_);
+        SystemClock::shared(), *main_, *nightReads_, notificationNotes_.get());
 
     sleepBoundaryRecorder_ =
         std::make_unique<SleepBoundaryRecorder>(*appDatabase_, *batteryProvider_, *sleepWake_, scheduler_, *main_);
 
     notificationActions_ = std::make_unique<NotificationActionHandler>(
-        *notificationRouter_, nullptr,
+        *notificationRouter_, notificationNotes_.get(),
         [reporter = morningNightReporter_](const std::string& id) { reporter->openReportedNight(id); },
         // Quitting by a group's name needs the content model's list of groups.
         [](const std::string& group) { log()->info("quit asked from a notification for {}", group); }, *main_);
+    funnel_->noteLaunch(hasBattery_);
+    if (!hasBattery_) funnel_->noteNoBattery(NoBatteryReason::desktop);
+    if (const auto failure = socCounters_->failure()) funnel_->noteSoCCountersMissing(analyticsReason(*failure));
     notificationActions_->registerIn(*notificationCenter_);
 
     predictionPipelineService_->start();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +15,9 @@
 namespace vantorel {
 
 class AlertService;
+class AnalyticsClient;
+class AnalyticsConsent;
+class AnalyticsGate;
 class AnnouncementService;
 class AppDatabase;
 class AppSettings;
@@ -23,7 +27,8 @@ class DbusNotificationCenter;
 class EnergyAggregationService;
 class EnergyProjectionService;
 class FloorRegressionStore;
-class FunnelTrackerProtocol;
+class FunnelNotificationNotes;
+class FunnelTracker;
 class HousekeepingService;
 class LinuxApplicationScopes;
 class LinuxCgroupCoalitions;
@@ -43,6 +48,7 @@ class PipelineStore;
 class NotificationRouter;
 class PopoverVisibilityService;
 class PowerSourceService;
+class PulseReporter;
 class QtMainExecutor;
 class SamplingPolicy;
 class SavingsService;
@@ -52,6 +58,7 @@ class SerialQueueExecutor;
 class SleepBoundaryRecorder;
 class SysfsDisplaySource;
 class SysfsPowerSupply;
+class UsageCounters;
 class SystemUsageProvider;
 class Scheduler;
 class UPowerPowerSourceNotifier;
@@ -139,8 +146,12 @@ private:
     std::unique_ptr<PopoverVisibilityService> popoverVisibility_;
     std::unique_ptr<NotificationRouter> notificationRouter_;
     std::unique_ptr<AppSettings> settings_;
-    // Usage analytics are not built yet: a funnel that notes nothing.
-    std::unique_ptr<FunnelTrackerProtocol> funnel_;
+    std::unique_ptr<AnalyticsClient> analyticsClient_; // only with a configured endpoint
+    std::unique_ptr<AnalyticsGate> analyticsGate_;
+    std::unique_ptr<UsageCounters> usageCounters_;
+    std::unique_ptr<FunnelTracker> funnel_;
+    std::unique_ptr<FunnelNotificationNotes> notificationNotes_;
+    std::unique_ptr<AnalyticsConsent> analyticsConsent_;
     std::shared_ptr<AppDatabase> appDatabase_;
     std::unique_ptr<HousekeepingService> housekeepingService_;
     std::unique_ptr<PipelineStore> pipelineStore_;
@@ -150,6 +161,8 @@ private:
     std::unique_ptr<LiveBatteryService> liveBatteryService_;
     std::unique_ptr<PowerSourceService> powerSourceService_;
     std::unique_ptr<SavingsService> savingsService_;
+    std::unique_ptr<PulseReporter> pulseReporter_;
+    std::atomic<int> notifyAuth_{2}; // NotifyAuth, as the centre last answered
     std::unique_ptr<SharedNotificationPolicy> notificationPolicy_;
     std::unique_ptr<EnergyAggregationService> alertAggregation_;
     std::shared_ptr<AlertService> alertService_;
