@@ -12,6 +12,12 @@
 
 #include "core/design/DSText.h"
 #include "desktop/design/DSBackLink.h"
+#include "desktop/design/DSBandChartView.h"
+#include "desktop/design/DSBarChartView.h"
+#include "desktop/design/DSBarLegendView.h"
+#include "desktop/design/DSBatteryGlyphView.h"
+#include "desktop/design/DSDrawNowBlockView.h"
+#include "desktop/design/DSRangeBarView.h"
 #include "desktop/design/DSCard.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSExpandLink.h"
@@ -322,6 +328,142 @@ QWidget* roles() {
     return root;
 }
 
+QWidget* batteryGlyphs() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    const bool dark = DSColorResolver::isDark(root->palette());
+    const QColor label = dark ? Qt::white : Qt::black;
+    const QColor save = DSColorResolver::color(DSColor::powerSave, root->palette());
+    struct Row {
+        const char* caption;
+        DSBatteryGlyph glyph;
+        QColor fill;
+    };
+    const Row rows[] = {
+        {"0", {0, false, 25}, label},          {"0.35", {0.35, false, 25}, label},
+        {"1", {1, false, 25}, label},          {"1, bolt", {1, true, 25}, label},
+        {"0.6, bolt, power save", {0.6, true, 25}, save}, {"0.8, bolt, 100 wide", {0.8, true, 100}, label},
+    };
+    for (const auto& r : rows) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new DSBatteryGlyphView(r.glyph, {label, r.fill}, root), 0, Qt::AlignVCenter);
+        row->addWidget(note(QString::fromUtf8(r.caption), root), 1, Qt::AlignVCenter);
+        column->addLayout(row);
+    }
+    return root;
+}
+
+QWidget* barLegends() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    using Item = DSBarLegend::Item;
+    const std::pair<const char*, DSBarLegend> rows[] = {
+        {"empty", {}},
+        {"one", {{Item::toned(Tone::accent, "avg %@", "3.5", "W")}}},
+        {"crowded, wrapping",
+         {{Item::column(DSChart::Series::apps, "Apps"), Item::column(DSChart::Series::baseline, "Screen and system"),
+           Item::toned(Tone::gain, "%@ saved", "42", "%"), Item::toned(Tone::attention, "peak %@", "18.5", "W"),
+           Item::toned(std::nullopt, "<b>not markup</b> %@", "1.0", "W")}}},
+    };
+    for (const auto& [caption, legend] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSBarLegendView(legend, root));
+    }
+    return root;
+}
+
+QWidget* drawNow() {
+    QBoxLayout* column;
+    auto* root = page(column, 16);
+    const std::pair<const char*, DSDrawNowBlock> rows[] = {
+        {"10.2 W, apps 3.3 W", {10.2, 3.3, 5}},
+        {"0.3 W, apps 0.1 W, 30 seconds", {0.3, 0.1, 0.5}},
+        {"apps above the machine, no legend", {4.0, 6.2, 90, false}},
+        {"no draw: nothing below", {0, 0, 5}},
+    };
+    for (const auto& [caption, block] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSDrawNowBlockView(block, root));
+    }
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* barCharts() {
+    QBoxLayout* column;
+    auto* root = page(column, 14);
+    auto bars = [](int n) {
+        std::vector<DSBarChart::Bar> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back({Instant::fromMillis(i * 86'400'000LL), 0.15 + 0.5 * ((i * 37) % 11) / 11.0,
+                           i % 4 == 0 ? 0.0 : 0.12});
+        return out;
+    };
+    auto day = [](Instant id) { return QString("Day %1").arg(id.millis() / 86'400'000LL + 1); };
+
+    column->addWidget(note("empty, free labels", root));
+    DSBarChart empty;
+    empty.axisLabels = {"0:00", "12:00", "now"};
+    empty.height = 48;
+    column->addWidget(new DSBarChartView(empty, {}, {}, root));
+
+    column->addWidget(note("one bar, packed, ceiling", root));
+    DSBarChart one;
+    one.bars = bars(1);
+    one.maxColumnWidth = 18;
+    one.ceilingValue = DSChartValue{"12", "W"};
+    one.showsLegend = false;
+    one.height = 64;
+    column->addWidget(new DSBarChartView(one, day, {}, root));
+
+    column->addWidget(note("twelve bars: peak, selection, average under the ceiling", root));
+    DSBarChart crowded;
+    crowded.bars = bars(12);
+    crowded.bars[7].tone = DSColor::attention;
+    crowded.peak = crowded.bars[4].id;
+    crowded.selection = crowded.bars[9].id;
+    crowded.average = 0.6;
+    crowded.averageValue = DSChartValue{"7.5", "W"};
+    crowded.ceilingValue = DSChartValue{"15", "W"};
+    crowded.height = 64;
+    column->addWidget(new DSBarChartView(crowded, day, [](std::optional<Instant>) {}, root));
+    return root;
+}
+
+QWidget* bandCharts() {
+    QBoxLayout* column;
+    auto* root = page(column, 14);
+    const std::pair<const char*, DSBandChart> rows[] = {
+        {"empty", {{}, "0%", "100%"}},
+        {"one, highlighted", {{7}, "0%", "100%", true}},
+        {"10, 1, 0", {{10, 1, 0}, "low", "high"}},
+        {"crowded, last highlighted", {{3, 9, 14, 22, 30, 18, 6, 2, 1, 4}, "0%", "100%", true}},
+    };
+    for (const auto& [caption, chart] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSBandChartView(chart, root));
+    }
+    return root;
+}
+
+QWidget* rangeBars() {
+    QBoxLayout* column;
+    auto* root = page(column, 14);
+    const DSRangeLegend::Item avg{DSColor::textPrimary, "average %@", "31.4", "°C"};
+    const DSRangeLegend::Item now{DSColor::accent, "now %@", "36", "°C"};
+    const std::pair<const char*, DSRangeBar> rows[] = {
+        {"no legend, equal bounds", {.lowerBound = 30, .upperBound = 30, .primary = 30}},
+        {"21.5 to 38.49, warm from 35", {21.5, 38.49, 31.4, 36.0, DSColor::accent, {avg, now}, (35 - 21.5) / (38.49 - 21.5)}},
+        {"-0.5 to 45, readings outside", {-0.5, 45, 50, -3.0, DSColor::attention, {avg}, 0}},
+    };
+    for (const auto& [caption, bar] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSRangeBarView(bar, root));
+    }
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> Scene::all() {
@@ -330,6 +472,8 @@ std::vector<Scene> Scene::all() {
         {"tile", 480, tiles},           {"card", 320, cards},          {"progress-capsule", 280, capsules},
         {"split-bar", 232, splitBars},  {"glyph", 440, glyphs},        {"finding-section", 340, findings},
         {"links", 320, links},          {"segmented", 320, segmented}, {"settings", 420, settings},
+        {"battery-glyph", 240, batteryGlyphs}, {"bar-legend", 280, barLegends}, {"draw-now", 300, drawNow},
+        {"bar-chart", 320, barCharts},  {"band-chart", 300, bandCharts}, {"range-bar", 320, rangeBars},
     };
 }
 

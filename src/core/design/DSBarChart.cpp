@@ -17,6 +17,18 @@ std::optional<double> DSBarChart::columnsWidth() const {
     return n * *maxColumnWidth + (n - 1) * spacing;
 }
 
+std::vector<DSBarChart::Span> DSBarChart::columnSpans(double width) const {
+    std::vector<Span> spans;
+    if (bars.empty()) return spans;
+    const auto n = static_cast<double>(bars.size());
+    const double usable = std::isfinite(width) ? std::max(width - (n - 1) * spacing, 0.0) : 0.0;
+    double w = usable / n;
+    if (maxColumnWidth) w = std::min(w, std::max(*maxColumnWidth, 0.0));
+    spans.reserve(bars.size());
+    for (std::size_t i = 0; i < bars.size(); ++i) spans.push_back({static_cast<double>(i) * (w + spacing), w});
+    return spans;
+}
+
 bool DSBarChart::showsAverageRule() const { return average && *average > 0.04 && *average < 0.96; }
 
 bool DSBarChart::labelSitsBelowRule() const {

@@ -43,6 +43,14 @@ struct DSBarChart {
     // Every stride-th column carries a date label, so at most five do.
     static std::size_t axisStride(std::size_t count);
     static bool isLabelled(std::size_t index, std::size_t count);
+    struct Span {
+        double x = 0;
+        double width = 0;
+        bool operator==(const Span&) const = default;
+    };
+    // The columns across a plot `width` wide, 4 points apart: sharing the
+    // width, or packed to the leading edge at most `maxColumnWidth` wide.
+    std::vector<Span> columnSpans(double width) const;
     // The width the packed columns take; none when they spread.
     std::optional<double> columnsWidth() const;
     // The dashed average is drawn only strictly inside 0.04–0.96.

@@ -9,6 +9,7 @@
 #include "core/design/DSBatteryGlyph.h"
 #include "core/design/DSDrawNowBlock.h"
 #include "core/design/DSHintLayer.h"
+#include "core/design/DSLineChart.h"
 #include "core/design/DSPromiseLine.h"
 #include "core/design/DSRangeBar.h"
 #include "core/design/DSTemplateParts.h"
@@ -133,7 +134,12 @@ TEST(DSBarChart, ColumnToneSelectionAndPackedWidth) {
     EXPECT_EQ(chart.appsTone(other), DSColor::textPrimary);
 
     EXPECT_FALSE(chart.columnsWidth());
+    using Span = DSBarChart::Span;
+    EXPECT_EQ(chart.columnSpans(68), (std::vector<Span>{{0, 20}, {24, 20}, {48, 20}}));
     chart.maxColumnWidth = 10;
+    // Packed to the leading edge, ending where columnsWidth says.
+    EXPECT_EQ(chart.columnSpans(68), (std::vector<Span>{{0, 10}, {14, 10}, {28, 10}}));
+    EXPECT_EQ(chart.columnSpans(2), (std::vector<Span>{{0, 0}, {4, 0}, {8, 0}}));
     EXPECT_EQ(chart.columnsWidth(), 3 * 10 + 2 * 4);
     chart.bars.clear();
     EXPECT_FALSE(chart.columnsWidth());
@@ -291,4 +297,57 @@ TEST(DSRangeBar, BoundLabelsAndMarkerPositions) {
         EXPECT_DOUBLE_EQ(bar.fraction(r.value), r.fraction) << r.value;
     bar.upperBound = 20;
     EXPECT_EQ(bar.fraction(30), 0);
+}
+
+TEST(DSLineChart, PointsArePinnedToThePlot) {
+    DSLineChart chart;
+    chart.rangeStart = at(0);
+    chart.rangeEnd = at(100);
+    chart.valueLow = 0;
+    chart.valueHigh = 100;
+    struct Row {
+        int second;
+        double value, x, y;
+    };
+    const Row rows[] = {
+        {50, 50, 100, 48}, {-10, 150, 0, 0}, {200, -5, 200, 96}, {0, kNaN, 0, 96},
+    };
+    for (const auto& r : rows) {
+        EXPECT_DOUBLE_EQ(chart.x(at(r.second), 200), r.x) << r.second;
+        EXPECT_DOUBLE_EQ(chart.y(r.value, 96), r.y) << r.value;
+    }
+    // Empty window and empty value range: everything at the leading edge and
+    // on the bottom.
+    DSLineChart flat = chart;
+    flat.rangeEnd = flat.rangeStart;
+    flat.valueHigh = flat.valueLow;
+    EXPECT_EQ(flat.x(at(50), 200), 0);
+    EXPECT_EQ(flat.y(80, 96), 96);
+    EXPECT_EQ(flat.rail({DSLineChart::SegmentKind::shaded, {{at(10), 0}, {at(90), 0}}}, 200),
+              (DSLineChart::RailSpan{0, 2}));
+}
+
+TEST(DSLineChart, StepsHoldThePreviousValue) {
+    DSLineChart chart;
+    chart.rangeStart = at(0);
+    chart.rangeEnd = at(100);
+    chart.valueHigh = 100;
+    using K = DSLineChart::SegmentKind;
+    using XY = DSLineChart::XY;
+    const std::vector<DSLineChart::Point> points{{at(0), 10}, {at(50), 50}, {at(100), 20}};
+    EXPECT_EQ(chart.path({K::step, points}, 100, 100),
+              (std::vector<XY>{{0, 90}, {50, 90}, {50, 50}, {100, 50}, {100, 80}}));
+    EXPECT_EQ(chart.path({K::line, points}, 100, 100), (std::vector<XY>{{0, 90}, {50, 50}, {100, 80}}));
+    EXPECT_TRUE(chart.path({K::line, {}}, 100, 100).empty());
+
+    EXPECT_EQ(chart.rail({K::shaded, {{at(30), 0}}}, 100), (DSLineChart::RailSpan{30, 2}));
+    EXPECT_EQ(chart.rail({K::shaded, {{at(60), 0}, {at(20), 0}}}, 100), (DSLineChart::RailSpan{20, 40}));
+
+    EXPECT_EQ(chart.totalHeight(), 96);
+    chart.segments = {{K::blank, points}};
+    EXPECT_EQ(chart.totalHeight(), 96) << "a blank segment adds no rail";
+    chart.segments.push_back({K::shaded, points});
+    EXPECT_EQ(chart.totalHeight(), 104);
+    chart.ticks = {{at(0), "0:00"}};
+    EXPECT_EQ(chart.totalHeight(), 121);
 }
