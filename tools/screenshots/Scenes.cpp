@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "core/design/DSText.h"
@@ -17,6 +18,9 @@
 #include "desktop/design/DSBarLegendView.h"
 #include "desktop/design/DSBatteryGlyphView.h"
 #include "desktop/design/DSDrawNowBlockView.h"
+#include "desktop/design/DSHintLayerView.h"
+#include "desktop/design/DSInfoDot.h"
+#include "desktop/design/DSLineChartView.h"
 #include "desktop/design/DSRangeBarView.h"
 #include "desktop/design/DSCard.h"
 #include "desktop/design/DSColorResolver.h"
@@ -464,6 +468,61 @@ QWidget* rangeBars() {
     return root;
 }
 
+QWidget* lineCharts() {
+    QBoxLayout* column;
+    auto* root = page(column, 12);
+    using K = DSLineChart::SegmentKind;
+    const auto t = [](double hours) { return Instant::fromMillis(static_cast<std::int64_t>(hours * 3'600'000)); };
+    DSLineChart base;
+    base.rangeStart = t(0);
+    base.rangeEnd = t(24);
+    base.valueHigh = 100;
+    base.grid = {{100, "100%"}, {50, "50%"}, {0, ""}};
+    for (int h = 0; h < 24; h += 6) base.ticks.push_back({t(h), std::to_string(h) + ":00"});
+
+    column->addWidget(note("empty: grid and ticks only", root));
+    column->addWidget(new DSLineChartView(base, root));
+
+    column->addWidget(note("one point, a step and a one-point charge", root));
+    DSLineChart few = base;
+    few.segments = {{K::line, {{t(3), 80}}},
+                    {K::step, {{t(6), 90}, {t(9), 70}, {t(12), 40}, {t(15), 55}}},
+                    {K::shaded, {{t(18), 0}}}};
+    column->addWidget(new DSLineChartView(few, root));
+
+    column->addWidget(note("960 points, charging on the rail, out-of-range values pinned", root));
+    DSLineChart crowded = base;
+    DSLineChart::Segment day{K::line, {}};
+    for (int i = 0; i < 960; ++i)
+        day.points.push_back({t(i * 0.025), 55 + 50 * std::sin(i / 70.0) + 4 * std::sin(i / 3.0)});
+    crowded.segments = {day, {K::shaded, {{t(4), 0}, {t(7.5), 0}}}, {K::blank, {{t(12), 50}}},
+                        {K::shaded, {{t(20), 0}, {t(22), 0}}}};
+    column->addWidget(new DSLineChartView(crowded, root));
+    return root;
+}
+
+QWidget* hints() {
+    auto* root = new QWidget;
+    root->setMinimumHeight(220);
+    auto* layout = new QVBoxLayout(root);
+    DSWindowPage::apply(layout);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new DSSectionCaps("Power the computer uses now", root));
+    row->addStretch(1);
+    // Pinned so the picture shows the bubble without a pointer.
+    row->addWidget(new DSInfoDot("Everything the computer used over the last minutes. Quitting can only remove "
+                                 "Apps; the screen and the system stay.",
+                                 {}, true, root));
+    layout->addLayout(row);
+    auto* low = new QHBoxLayout;
+    low->addWidget(new DSInfoDot("A short hint.", {}, false, root));
+    low->addStretch(1);
+    layout->addStretch(1);
+    layout->addLayout(low);
+    DSHintLayerView::install(root);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> Scene::all() {
@@ -474,6 +533,7 @@ std::vector<Scene> Scene::all() {
         {"links", 320, links},          {"segmented", 320, segmented}, {"settings", 420, settings},
         {"battery-glyph", 240, batteryGlyphs}, {"bar-legend", 280, barLegends}, {"draw-now", 300, drawNow},
         {"bar-chart", 320, barCharts},  {"band-chart", 300, bandCharts}, {"range-bar", 320, rangeBars},
+        {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
     };
 }
 

@@ -12,6 +12,10 @@
 #include "desktop/design/DSBarLegendView.h"
 #include "desktop/design/DSBatteryGlyphView.h"
 #include "desktop/design/DSDrawNowBlockView.h"
+#include "desktop/design/DSHintLayerView.h"
+#include "desktop/design/DSInfoBubble.h"
+#include "desktop/design/DSInfoDot.h"
+#include "desktop/design/DSLineChartView.h"
 #include "desktop/design/DSPowerBarView.h"
 #include "desktop/design/DSRangeBarView.h"
 
@@ -163,4 +167,74 @@ TEST_F(ChartViews, RangeLegendPhraseAndMarkers) {
     EXPECT_DOUBLE_EQ(view.markerX(50, 200), 200);
     EXPECT_DOUBLE_EQ(view.markerX(10, 200), 0);
     EXPECT_DOUBLE_EQ(view.markerX(25, 200), 50);
+}
+
+namespace {
+void hover(QWidget& w, bool on) {
+    if (on) {
+        QEnterEvent enter(QPointF(2, 2), w.mapToGlobal(QPointF(2, 2)), w.mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(&w, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&w, &leave);
+    }
+}
+} // namespace
+
+TEST_F(ChartViews, HintBubbleIsPlacedAgainstTheWindow) {
+    struct Row {
+        int windowWidth, dotRight;
+        QRect bubble;
+    };
+    // A dot whose trailing edge is 10 points from the window's.
+    const Row rows[] = {{720, 710, {436, 36, 272, 0}}, {280, 270, {12, 36, 256, 0}}};
+    for (const auto& r : rows) {
+        QWidget window;
+        window.resize(r.windowWidth, 400);
+        auto* dot = new DSInfoDot("Everything the computer used over the last minutes.", {}, false, &window);
+        dot->setGeometry(r.dotRight - 14, 16, 14, 14);
+        auto* layer = DSHintLayerView::install(&window);
+        EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_FALSE(layer->bubble()->isVisibleTo(&window));
+
+        hover(*dot, true);
+        const QRect g = layer->bubble()->geometry();
+        EXPECT_TRUE(layer->bubble()->isVisibleTo(&window));
+        EXPECT_EQ(g.x(), r.bubble.x()) << r.windowWidth;
+        EXPECT_EQ(g.width(), r.bubble.width()) << r.windowWidth;
+        EXPECT_EQ(g.y(), r.bubble.y()) << "6 points under the dot";
+        EXPECT_EQ(layer->bubble()->text(), dot->text());
+
+        hover(*dot, false);
+        EXPECT_FALSE(layer->bubble()->isVisibleTo(&window));
+    }
+}
+
+TEST_F(ChartViews, LaterDotWinsAndADotLowDownShowsItsBubbleAbove) {
+    QWidget window;
+    window.resize(400, 400);
+    auto* pinned = new DSInfoDot("pinned", {}, true, &window);
+    pinned->setGeometry(20, 20, 14, 14);
+    auto* later = new DSInfoDot("later", {}, false, &window);
+    later->setGeometry(200, 300, 14, 14);
+    auto* layer = DSHintLayerView::install(&window);
+    layer->publish(pinned);
+    EXPECT_EQ(layer->bubble()->text(), "pinned");
+    hover(*later, true);
+    EXPECT_EQ(layer->bubble()->text(), "later");
+    EXPECT_EQ(layer->bubble()->geometry().bottom() + 1, 300 - 6) << "above the dot, 6 points clear";
+    hover(*later, false);
+    EXPECT_EQ(layer->bubble()->text(), "pinned");
+}
+
+TEST_F(ChartViews, InfoDotWithoutALayerStillTaps) {
+    int taps = 0;
+    QWidget window;
+    auto* dot = new DSInfoDot("why", [&] { ++taps; }, false, &window);
+    dot->resize(dot->sizeHint());
+    hover(*dot, true);
+    EXPECT_TRUE(dot->isHovered());
+    click(*dot, QPointF(3, 3));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(dot->accessibleName(), "why");
 }
