@@ -13,6 +13,11 @@
 
 #include "core/design/DSText.h"
 #include "desktop/design/DSBackLink.h"
+#include "desktop/design/DSBadgeView.h"
+#include "desktop/design/DSEmptyState.h"
+#include "desktop/design/DSExplainCard.h"
+#include "desktop/design/DSPromiseLineView.h"
+#include "desktop/design/DSReceiptBlock.h"
 #include "desktop/design/DSBandChartView.h"
 #include "desktop/design/DSBarChartView.h"
 #include "desktop/design/DSBarLegendView.h"
@@ -374,6 +379,7 @@ QWidget* barLegends() {
         column->addWidget(note(QString::fromUtf8(caption), root));
         column->addWidget(new DSBarLegendView(legend, root));
     }
+    column->addStretch(1);
     return root;
 }
 
@@ -448,6 +454,7 @@ QWidget* bandCharts() {
         column->addWidget(note(QString::fromUtf8(caption), root));
         column->addWidget(new DSBandChartView(chart, root));
     }
+    column->addStretch(1);
     return root;
 }
 
@@ -465,6 +472,7 @@ QWidget* rangeBars() {
         column->addWidget(note(QString::fromUtf8(caption), root));
         column->addWidget(new DSRangeBarView(bar, root));
     }
+    column->addStretch(1);
     return root;
 }
 
@@ -498,6 +506,7 @@ QWidget* lineCharts() {
     crowded.segments = {day, {K::shaded, {{t(4), 0}, {t(7.5), 0}}}, {K::blank, {{t(12), 50}}},
                         {K::shaded, {{t(20), 0}, {t(22), 0}}}};
     column->addWidget(new DSLineChartView(crowded, root));
+    column->addStretch(1);
     return root;
 }
 
@@ -523,6 +532,53 @@ QWidget* hints() {
     return root;
 }
 
+QWidget* badges() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    using T = DSBadge::Tone;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (const auto& b : std::vector<DSBadge>{{"running", T::live}, {"neutral", T::neutral},
+                                              {"attention", T::attention, true}, {"gain", T::gain},
+                                              {"selected", T::selected}})
+        row->addWidget(new DSBadgeView(b, root));
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addWidget(new DSBadgeView({"a long title never wraps", T::gain, true}, root), 0, Qt::AlignLeft);
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* emptyStates() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    column->addWidget(new DSEmptyState("bolt.fill", "No battery found", std::nullopt, nullptr, root));
+    column->addWidget(new DSEmptyState("moon.fill", "No sessions yet",
+                                       QString("Sessions appear here after the laptop has run on battery for a "
+                                               "while; a long detail wraps onto centred lines."),
+                                       new QPushButton("Open settings"), root));
+    column->addWidget(new DSExplainCard("Short.", root));
+    column->addWidget(new DSExplainCard("Batteries lose capacity as they age; this figure compares what the battery "
+                                        "holds now with what it held when new, measured at full charge.",
+                                        root));
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* promises() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    column->addWidget(new DSPromiseLineView("Quitting it gives", 120, 0.2, "Why this estimate", {}, root));
+    column->addWidget(new DSPromiseLineView("Quitting Some Application With A Very Long Name gives", 47, 0.35,
+                                            "Why this estimate", {}, root));
+    column->addWidget(new DSReceiptBlock("Saved 2.0 W", "after it quit.", std::nullopt, std::nullopt, std::nullopt, root));
+    column->addWidget(new DSReceiptBlock("Saved 2.0 W", "The draw fell by 1.5 W in the two minutes after it quit.",
+                                         QString("1.5 W"), QString("About 25 min more on this charge"),
+                                         QString("The promise was 20 min"), root));
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> Scene::all() {
@@ -533,6 +589,7 @@ std::vector<Scene> Scene::all() {
         {"links", 320, links},          {"segmented", 320, segmented}, {"settings", 420, settings},
         {"battery-glyph", 240, batteryGlyphs}, {"bar-legend", 280, barLegends}, {"draw-now", 300, drawNow},
         {"bar-chart", 320, barCharts},  {"band-chart", 300, bandCharts}, {"range-bar", 320, rangeBars},
+        {"badge", 360, badges},         {"empty-state", 320, emptyStates}, {"promise-receipt", 320, promises},
         {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
     };
 }

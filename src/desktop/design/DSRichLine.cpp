@@ -26,6 +26,11 @@ void DSRichLine::setRuns(std::vector<Run> runs) {
     update();
 }
 
+void DSRichLine::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
 QString DSRichLine::plainText() const {
     QString text;
     for (const auto& run : runs_) text += run.text;
@@ -36,6 +41,10 @@ std::unique_ptr<QTextDocument> DSRichLine::document(double width) const {
     auto doc = std::make_unique<QTextDocument>();
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);
+    QTextOption option;
+    option.setAlignment(alignment_);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(option);
     QTextCursor cursor(doc.get());
     for (const auto& run : runs_) {
         QTextCharFormat format;

@@ -29,6 +29,8 @@ public:
     explicit DSRichLine(QWidget* parent = nullptr);
 
     void setRuns(std::vector<Run> runs);
+    // Leading by default; centred lines for empty states.
+    void setAlignment(Qt::Alignment alignment);
     const std::vector<Run>& runs() const { return runs_; }
     QString plainText() const;
 
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<QTextDocument> document(double width) const;
 
     std::vector<Run> runs_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
 };
 
 } // namespace vantorel

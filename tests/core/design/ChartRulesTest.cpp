@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/design/DSBadge.h"
 #include "core/design/DSBandChart.h"
 #include "core/design/DSBarChart.h"
 #include "core/design/DSBatteryGlyph.h"
@@ -350,4 +351,14 @@ TEST(DSLineChart, StepsHoldThePreviousValue) {
     EXPECT_EQ(chart.totalHeight(), 104);
     chart.ticks = {{at(0), "0:00"}};
     EXPECT_EQ(chart.totalHeight(), 121);
+}
+
+TEST(DSBadge, ColoursByTone) {
+    using T = DSBadge::Tone;
+    using C = DSBadge::Colors;
+    EXPECT_EQ(DSBadge::colors(T::neutral), (C{DSColor::textSecondary, DSColor::fillRaised, false}));
+    EXPECT_EQ(DSBadge::colors(T::attention), (C{DSColor::attention, DSColor::attention, true}));
+    EXPECT_EQ(DSBadge::colors(T::gain), (C{DSColor::gain, DSColor::gain, true}));
+    EXPECT_EQ(DSBadge::colors(T::selected), (C{DSColor::textPrimary, DSColor::fillTrack, false}));
+    EXPECT_EQ(DSBadge::colors(T::live), (C{DSColor::accent, DSColor::accent, true}));
 }
