@@ -56,9 +56,11 @@ void DSLineChartView::paintEvent(QPaintEvent*) {
         if (segment.kind != K::line && segment.kind != K::step) continue;
         const auto points = chart_.path(segment, w, h);
         if (points.size() < 2) continue;
-        QPainterPath path(QPointF(points[0].x, points[0].y));
-        for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(points[i].x, points[i].y);
-        p.drawPath(path);
+        // A polyline strokes far faster than the same open path.
+        QPolygonF polyline;
+        polyline.reserve(static_cast<qsizetype>(points.size()));
+        for (const auto& point : points) polyline.append(QPointF(point.x, point.y));
+        p.drawPolyline(polyline);
     }
 
     double y = h;
