@@ -8,10 +8,25 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "core/design/DSText.h"
 #include "desktop/design/DSBackLink.h"
+#include "desktop/design/DSBadgeView.h"
+#include "desktop/design/DSEmptyState.h"
+#include "desktop/design/DSExplainCard.h"
+#include "desktop/design/DSPromiseLineView.h"
+#include "desktop/design/DSReceiptBlock.h"
+#include "desktop/design/DSBandChartView.h"
+#include "desktop/design/DSBarChartView.h"
+#include "desktop/design/DSBarLegendView.h"
+#include "desktop/design/DSBatteryGlyphView.h"
+#include "desktop/design/DSDrawNowBlockView.h"
+#include "desktop/design/DSHintLayerView.h"
+#include "desktop/design/DSInfoDot.h"
+#include "desktop/design/DSLineChartView.h"
+#include "desktop/design/DSRangeBarView.h"
 #include "desktop/design/DSCard.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSExpandLink.h"
@@ -322,6 +337,248 @@ QWidget* roles() {
     return root;
 }
 
+QWidget* batteryGlyphs() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    const bool dark = DSColorResolver::isDark(root->palette());
+    const QColor label = dark ? Qt::white : Qt::black;
+    const QColor save = DSColorResolver::color(DSColor::powerSave, root->palette());
+    struct Row {
+        const char* caption;
+        DSBatteryGlyph glyph;
+        QColor fill;
+    };
+    const Row rows[] = {
+        {"0", {0, false, 25}, label},          {"0.35", {0.35, false, 25}, label},
+        {"1", {1, false, 25}, label},          {"1, bolt", {1, true, 25}, label},
+        {"0.6, bolt, power save", {0.6, true, 25}, save}, {"0.8, bolt, 100 wide", {0.8, true, 100}, label},
+    };
+    for (const auto& r : rows) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new DSBatteryGlyphView(r.glyph, {label, r.fill}, root), 0, Qt::AlignVCenter);
+        row->addWidget(note(QString::fromUtf8(r.caption), root), 1, Qt::AlignVCenter);
+        column->addLayout(row);
+    }
+    return root;
+}
+
+QWidget* barLegends() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    using Item = DSBarLegend::Item;
+    const std::pair<const char*, DSBarLegend> rows[] = {
+        {"empty", {}},
+        {"one", {{Item::toned(Tone::accent, "avg %@", "3.5", "W")}}},
+        {"crowded, wrapping",
+         {{Item::column(DSChart::Series::apps, "Apps"), Item::column(DSChart::Series::baseline, "Screen and system"),
+           Item::toned(Tone::gain, "%@ saved", "42", "%"), Item::toned(Tone::attention, "peak %@", "18.5", "W"),
+           Item::toned(std::nullopt, "<b>not markup</b> %@", "1.0", "W")}}},
+    };
+    for (const auto& [caption, legend] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSBarLegendView(legend, root));
+    }
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* drawNow() {
+    QBoxLayout* column;
+    auto* root = page(column, 16);
+    const std::pair<const char*, DSDrawNowBlock> rows[] = {
+        {"10.2 W, apps 3.3 W", {10.2, 3.3, 5}},
+        {"0.3 W, apps 0.1 W, 30 seconds", {0.3, 0.1, 0.5}},
+        {"apps above the machine, no legend", {4.0, 6.2, 90, false}},
+        {"no draw: nothing below", {0, 0, 5}},
+    };
+    for (const auto& [caption, block] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSDrawNowBlockView(block, root));
+    }
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* barCharts() {
+    QBoxLayout* column;
+    auto* root = page(column, 14);
+    auto bars = [](int n) {
+        std::vector<DSBarChart::Bar> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back({Instant::fromMillis(i * 86'400'000LL), 0.15 + 0.5 * ((i * 37) % 11) / 11.0,
+                           i % 4 == 0 ? 0.0 : 0.12});
+        return out;
+    };
+    auto day = [](Instant id) { return QString("Day %1").arg(id.millis() / 86'400'000LL + 1); };
+
+    column->addWidget(note("empty, free labels", root));
+    DSBarChart empty;
+    empty.axisLabels = {"0:00", "12:00", "now"};
+    empty.height = 48;
+    column->addWidget(new DSBarChartView(empty, {}, {}, root));
+
+    column->addWidget(note("one bar, packed, ceiling", root));
+    DSBarChart one;
+    one.bars = bars(1);
+    one.maxColumnWidth = 18;
+    one.ceilingValue = DSChartValue{"12", "W"};
+    one.showsLegend = false;
+    one.height = 64;
+    column->addWidget(new DSBarChartView(one, day, {}, root));
+
+    column->addWidget(note("twelve bars: peak, selection, average under the ceiling", root));
+    DSBarChart crowded;
+    crowded.bars = bars(12);
+    crowded.bars[7].tone = DSColor::attention;
+    crowded.peak = crowded.bars[4].id;
+    crowded.selection = crowded.bars[9].id;
+    crowded.average = 0.6;
+    crowded.averageValue = DSChartValue{"7.5", "W"};
+    crowded.ceilingValue = DSChartValue{"15", "W"};
+    crowded.height = 64;
+    column->addWidget(new DSBarChartView(crowded, day, [](std::optional<Instant>) {}, root));
+    return root;
+}
+
+QWidget* bandCharts() {
+    QBoxLayout* column;
+    auto* root = page(column, 14);
+    const std::pair<const char*, DSBandChart> rows[] = {
+        {"empty", {{}, "0%", "100%"}},
+        {"one, highlighted", {{7}, "0%", "100%", true}},
+        {"10, 1, 0", {{10, 1, 0}, "low", "high"}},
+        {"crowded, last highlighted", {{3, 9, 14, 22, 30, 18, 6, 2, 1, 4}, "0%", "100%", true}},
+    };
+    for (const auto& [caption, chart] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSBandChartView(chart, root));
+    }
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* rangeBars() {
+    QBoxLayout* column;
+    auto* root = page(column, 14);
+    const DSRangeLegend::Item avg{DSColor::textPrimary, "average %@", "31.4", "°C"};
+    const DSRangeLegend::Item now{DSColor::accent, "now %@", "36", "°C"};
+    const std::pair<const char*, DSRangeBar> rows[] = {
+        {"no legend, equal bounds", {.lowerBound = 30, .upperBound = 30, .primary = 30}},
+        {"21.5 to 38.49, warm from 35", {21.5, 38.49, 31.4, 36.0, DSColor::accent, {avg, now}, (35 - 21.5) / (38.49 - 21.5)}},
+        {"-0.5 to 45, readings outside", {-0.5, 45, 50, -3.0, DSColor::attention, {avg}, 0}},
+    };
+    for (const auto& [caption, bar] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSRangeBarView(bar, root));
+    }
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* lineCharts() {
+    QBoxLayout* column;
+    auto* root = page(column, 12);
+    using K = DSLineChart::SegmentKind;
+    const auto t = [](double hours) { return Instant::fromMillis(static_cast<std::int64_t>(hours * 3'600'000)); };
+    DSLineChart base;
+    base.rangeStart = t(0);
+    base.rangeEnd = t(24);
+    base.valueHigh = 100;
+    base.grid = {{100, "100%"}, {50, "50%"}, {0, ""}};
+    for (int h = 0; h < 24; h += 6) base.ticks.push_back({t(h), std::to_string(h) + ":00"});
+
+    column->addWidget(note("empty: grid and ticks only", root));
+    column->addWidget(new DSLineChartView(base, root));
+
+    column->addWidget(note("one point, a step and a one-point charge", root));
+    DSLineChart few = base;
+    few.segments = {{K::line, {{t(3), 80}}},
+                    {K::step, {{t(6), 90}, {t(9), 70}, {t(12), 40}, {t(15), 55}}},
+                    {K::shaded, {{t(18), 0}}}};
+    column->addWidget(new DSLineChartView(few, root));
+
+    column->addWidget(note("960 points, charging on the rail, out-of-range values pinned", root));
+    DSLineChart crowded = base;
+    DSLineChart::Segment day{K::line, {}};
+    for (int i = 0; i < 960; ++i)
+        day.points.push_back({t(i * 0.025), 55 + 50 * std::sin(i / 70.0) + 4 * std::sin(i / 3.0)});
+    crowded.segments = {day, {K::shaded, {{t(4), 0}, {t(7.5), 0}}}, {K::blank, {{t(12), 50}}},
+                        {K::shaded, {{t(20), 0}, {t(22), 0}}}};
+    column->addWidget(new DSLineChartView(crowded, root));
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* hints() {
+    auto* root = new QWidget;
+    root->setMinimumHeight(220);
+    auto* layout = new QVBoxLayout(root);
+    DSWindowPage::apply(layout);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new DSSectionCaps("Power the computer uses now", root));
+    row->addStretch(1);
+    // Pinned so the picture shows the bubble without a pointer.
+    row->addWidget(new DSInfoDot("Everything the computer used over the last minutes. Quitting can only remove "
+                                 "Apps; the screen and the system stay.",
+                                 {}, true, root));
+    layout->addLayout(row);
+    auto* low = new QHBoxLayout;
+    low->addWidget(new DSInfoDot("A short hint.", {}, false, root));
+    low->addStretch(1);
+    layout->addStretch(1);
+    layout->addLayout(low);
+    DSHintLayerView::install(root);
+    return root;
+}
+
+QWidget* badges() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    using T = DSBadge::Tone;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (const auto& b : std::vector<DSBadge>{{"running", T::live}, {"neutral", T::neutral},
+                                              {"attention", T::attention, true}, {"gain", T::gain},
+                                              {"selected", T::selected}})
+        row->addWidget(new DSBadgeView(b, root));
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addWidget(new DSBadgeView({"a long title never wraps", T::gain, true}, root), 0, Qt::AlignLeft);
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* emptyStates() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    column->addWidget(new DSEmptyState("bolt.fill", "No battery found", std::nullopt, nullptr, root));
+    column->addWidget(new DSEmptyState("moon.fill", "No sessions yet",
+                                       QString("Sessions appear here after the laptop has run on battery for a "
+                                               "while; a long detail wraps onto centred lines."),
+                                       new QPushButton("Open settings"), root));
+    column->addWidget(new DSExplainCard("Short.", root));
+    column->addWidget(new DSExplainCard("Batteries lose capacity as they age; this figure compares what the battery "
+                                        "holds now with what it held when new, measured at full charge.",
+                                        root));
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* promises() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    column->addWidget(new DSPromiseLineView("Quitting it gives", 120, 0.2, "Why this estimate", {}, root));
+    column->addWidget(new DSPromiseLineView("Quitting Some Application With A Very Long Name gives", 47, 0.35,
+                                            "Why this estimate", {}, root));
+    column->addWidget(new DSReceiptBlock("Saved 2.0 W", "after it quit.", std::nullopt, std::nullopt, std::nullopt, root));
+    column->addWidget(new DSReceiptBlock("Saved 2.0 W", "The draw fell by 1.5 W in the two minutes after it quit.",
+                                         QString("1.5 W"), QString("About 25 min more on this charge"),
+                                         QString("The promise was 20 min"), root));
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> Scene::all() {
@@ -330,6 +587,10 @@ std::vector<Scene> Scene::all() {
         {"tile", 480, tiles},           {"card", 320, cards},          {"progress-capsule", 280, capsules},
         {"split-bar", 232, splitBars},  {"glyph", 440, glyphs},        {"finding-section", 340, findings},
         {"links", 320, links},          {"segmented", 320, segmented}, {"settings", 420, settings},
+        {"battery-glyph", 240, batteryGlyphs}, {"bar-legend", 280, barLegends}, {"draw-now", 300, drawNow},
+        {"bar-chart", 320, barCharts},  {"band-chart", 300, bandCharts}, {"range-bar", 320, rangeBars},
+        {"badge", 360, badges},         {"empty-state", 320, emptyStates}, {"promise-receipt", 320, promises},
+        {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/design/DSColor.h"
@@ -18,6 +19,12 @@ struct DSRangeBar {
     DSColor secondaryTone = DSColor::textSecondary;
     std::vector<DSRangeLegend::Item> legend{};
     double warmFrom = 1;
+
+    // Where a value lies on the track, 0–1; 0 for an empty or inverted range.
+    double fraction(double value) const;
+    // The bound in whole degrees, halves away from zero, a plain "-" for
+    // negatives: -0.5 reads "-1 °C". "—" for a bound that is not finite.
+    static std::string boundLabel(double celsius);
 
     bool operator==(const DSRangeBar&) const = default;
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/design/DSBadge.h"
+
+namespace vantorel {
+
+// Draws a badge at its ideal size: it never wraps, truncates or stretches.
+class DSBadgeView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit DSBadgeView(DSBadge badge, QWidget* parent = nullptr);
+
+    const DSBadge& badge() const { return badge_; }
+    QString shownTitle() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DSBadge badge_;
+};
+
+} // namespace vantorel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/design/DSBarChart.h"
+
+namespace vantorel {
+
+// Stacked columns over an axis line, with a date scale or free labels, the
+// average rule, the ceiling mark and the two-entry legend. The caller keeps
+// the selection: a click hands it the column's id, or none for the selected
+// one, and the caller passes it back in the chart.
+class DSBarChartView final : public QWidget {
+    Q_OBJECT
+public:
+    using AxisFormatter = std::function<QString(Instant)>;
+    using OnSelect = std::function<void(std::optional<Instant>)>;
+
+    explicit DSBarChartView(DSBarChart chart, AxisFormatter axisFormatter = {}, OnSelect onSelect = {},
+                            QWidget* parent = nullptr);
+
+    void setChart(const DSBarChart& chart);
+    const DSBarChart& chart() const { return chart_; }
+    // The column under a point of the plot, if any.
+    std::optional<std::size_t> columnAt(QPointF point) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    double axisHeight() const;
+    double legendTop() const;
+    void paintColumns(QPainter& p);
+    void paintAxis(QPainter& p);
+    void paintMarks(QPainter& p);
+
+    DSBarChart chart_;
+    AxisFormatter axisFormatter_;
+    OnSelect onSelect_;
+    QWidget* legend_;
+};
+
+} // namespace vantorel

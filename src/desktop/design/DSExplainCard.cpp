@@ -1,0 +1,21 @@
+#include "desktop/design/DSExplainCard.h"
+
+#include <QVBoxLayout>
+
+#include "core/design/DSText.h"
+#include "desktop/design/DSCard.h"
+#include "desktop/design/DSLabel.h"
+
+namespace vantorel {
+
+DSExplainCard::DSExplainCard(const QString& text, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new DSCard(DSCard::Emphasis::quiet, 9, 12, this);
+    label_ = new DSLabel(text, DSText::callout, DSColor::textSecondary, card);
+    card->contentLayout()->addWidget(label_);
+    layout->addWidget(card);
+}
+
+} // namespace vantorel

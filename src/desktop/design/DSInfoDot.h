@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace vantorel {
+
+// A small "info.circle" next to a title or figure. While the pointer rests
+// on it (or while pinned) its hint is shown by the window's hint layer; a
+// click runs `onTap` when given and does not pin.
+class DSInfoDot final : public QWidget {
+    Q_OBJECT
+public:
+    explicit DSInfoDot(const QString& text, std::function<void()> onTap = {}, bool isPinned = false,
+                       QWidget* parent = nullptr);
+    ~DSInfoDot() override;
+
+    QString text() const { return text_; }
+    bool isHovered() const { return hovered_; }
+    bool publishes() const { return hovered_ || pinned_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+    void republish();
+
+    QString text_;
+    std::function<void()> onTap_;
+    bool pinned_;
+    bool hovered_ = false;
+};
+
+} // namespace vantorel

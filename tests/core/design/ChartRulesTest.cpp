@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/design/DSBadge.h"
+#include "core/design/DSBandChart.h"
+#include "core/design/DSBarChart.h"
+#include "core/design/DSBatteryGlyph.h"
+#include "core/design/DSDrawNowBlock.h"
+#include "core/design/DSHintLayer.h"
+#include "core/design/DSLineChart.h"
+#include "core/design/DSPromiseLine.h"
+#include "core/design/DSRangeBar.h"
+#include "core/design/DSTemplateParts.h"
+
+using namespace vantorel;
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const LocaleContext kEnglish{"en_US", "UTC"};
+
+Instant at(int i) { return Instant::fromMillis(i * 1000); }
+} // namespace
+
+TEST(DSDrawNowBlock, PrintedHalvesAddUpToThePrintedTotal) {
+    struct Row {
+        double machine, pool;
+        double rest, total;
+        const char *poolText, *restText, *totalText;
+    };
+    const Row rows[] = {
+        {10.2, 3.3, 6.5, 10.0, "3.5", "6.5", "10.0"},
+        {0.3, 0.1, 0.5, 0.5, "< 0.5", "0.5", "0.5"},
+        // The pool above the machine: no rest, the total is the rounded pool.
+        {4.0, 6.2, 0.0, 6.0, "6.0", "< 0.5", "6.0"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.machine);
+        const DSDrawNowBlock block{r.machine, r.pool, 5};
+        EXPECT_DOUBLE_EQ(block.printedRestWatts(), r.rest);
+        EXPECT_DOUBLE_EQ(block.printedMachineWatts(), r.total);
+        const auto bar = block.powerBar(kEnglish);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->total, r.totalText);
+        EXPECT_EQ(bar->totalUnit, "W");
+        ASSERT_EQ(bar->legend.size(), 2u);
+        EXPECT_EQ(bar->legend[0].value, r.poolText);
+        EXPECT_EQ(bar->legend[1].value, r.restText);
+        EXPECT_EQ(bar->legend[0].templateText, "Apps %@");
+        EXPECT_EQ(bar->legend[1].templateText, "Screen and system %@");
+    }
+}
+
+TEST(DSDrawNowBlock, SegmentsUseExactWattsAndNoDrawShowsNothing) {
+    const auto bar = DSDrawNowBlock{4.0, 6.2, 5}.powerBar(kEnglish);
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->segments.size(), 2u);
+    EXPECT_EQ(bar->segments[0].id, "apps");
+    EXPECT_DOUBLE_EQ(bar->segments[0].fraction, 6.2 / 4.0);
+    EXPECT_EQ(bar->segments[1].id, "rest");
+    EXPECT_EQ(bar->segments[1].fraction, 0);
+
+    for (double machine : {0.0, -1.0, kNaN}) EXPECT_FALSE((DSDrawNowBlock{machine, 1, 5}.powerBar(kEnglish))) << machine;
+
+    const auto quiet = DSDrawNowBlock{10.2, 3.3, 5, false}.powerBar(kEnglish);
+    ASSERT_TRUE(quiet);
+    EXPECT_TRUE(quiet->legend.empty());
+    EXPECT_EQ(quiet->total, "10.0");
+    EXPECT_TRUE(quiet->legendCaption);
+}
+
+TEST(DSDrawNowBlock, CaptionNamesTheHorizon) {
+    const auto caption = [](double minutes) { return *DSDrawNowBlock{10, 3, minutes}.powerBar(kEnglish)->legendCaption; };
+    EXPECT_EQ(caption(0.5), "average over 30 sec");
+    EXPECT_EQ(caption(-1), "average over —");
+    EXPECT_EQ(caption(kInf), "average over —");
+}
+
+TEST(DSBarChart, DateScaleLabelsAtMostFiveColumnsFromTheFirst) {
+    struct Row {
+        std::size_t count, stride;
+    };
+    for (const auto& r : {Row{0, 1}, Row{1, 1}, Row{5, 1}, Row{6, 2}, Row{10, 2}, Row{12, 3}, Row{24, 5}})
+        EXPECT_EQ(DSBarChart::axisStride(r.count), r.stride) << r.count;
+
+    std::vector<std::size_t> labelled;
+    for (std::size_t i = 0; i < 12; ++i)
+        if (DSBarChart::isLabelled(i, 12)) labelled.push_back(i);
+    EXPECT_EQ(labelled, (std::vector<std::size_t>{0, 3, 6, 9}));
+}
+
+TEST(DSBarChart, AverageRuleAndItsLabel) {
+    struct Row {
+        std::optional<double> average;
+        bool hasCeiling;
+        double height;
+        bool rule, below;
+    };
+    const Row rows[] = {
+        {0.5, false, 92, true, false},   {0.04, false, 92, false, false}, {0.96, false, 92, false, false},
+        {kNaN, false, 92, false, false}, {std::nullopt, true, 92, false, false},
+        {0.6, true, 64, true, true},     {0.6, false, 64, true, false},   {0.6, true, 92, true, false},
+    };
+    for (const auto& r : rows) {
+        DSBarChart chart;
+        chart.height = r.height;
+        chart.average = r.average;
+        if (r.hasCeiling) chart.ceilingValue = DSChartValue{"12", "W"};
+        SCOPED_TRACE(r.average.value_or(-1));
+        EXPECT_EQ(chart.showsAverageRule(), r.rule);
+        EXPECT_EQ(chart.labelSitsBelowRule(), r.below);
+    }
+}
+
+TEST(DSBarChart, ColumnToneSelectionAndPackedWidth) {
+    DSBarChart chart;
+    const DSBarChart::Bar plain{at(1), 0.5, 0.1}, own{at(2), 0.5, 0.1, DSColor::gain}, other{at(3), 0.2, 0};
+    chart.bars = {plain, own, other};
+    EXPECT_EQ(chart.appsTone(plain), DSColor::dataPrimary);
+
+    chart.peak = at(2);
+    EXPECT_EQ(chart.appsTone(own), DSColor::gain);
+    EXPECT_TRUE(chart.isPeak(own));
+
+    chart.selection = at(2);
+    EXPECT_EQ(chart.appsTone(own), DSColor::accent);
+    EXPECT_FALSE(chart.isPeak(own));
+    EXPECT_EQ(chart.tapResult(own), std::nullopt);
+    EXPECT_EQ(chart.tapResult(other), at(3));
+
+    chart.peak = at(3);
+    EXPECT_EQ(chart.appsTone(other), DSColor::textPrimary);
+
+    EXPECT_FALSE(chart.columnsWidth());
+    using Span = DSBarChart::Span;
+    EXPECT_EQ(chart.columnSpans(68), (std::vector<Span>{{0, 20}, {24, 20}, {48, 20}}));
+    chart.maxColumnWidth = 10;
+    // Packed to the leading edge, ending where columnsWidth says.
+    EXPECT_EQ(chart.columnSpans(68), (std::vector<Span>{{0, 10}, {14, 10}, {28, 10}}));
+    EXPECT_EQ(chart.columnSpans(2), (std::vector<Span>{{0, 0}, {4, 0}, {8, 0}}));
+    EXPECT_EQ(chart.columnsWidth(), 3 * 10 + 2 * 4);
+    chart.bars.clear();
+    EXPECT_FALSE(chart.columnsWidth());
+}
+
+TEST(DSTemplateParts, SplitsAtTheFirstPlaceholder) {
+    struct Row {
+        const char *text, *before, *after;
+    };
+    const Row rows[] = {
+        {"%@", "", ""},
+        {"avg %@", "avg ", ""},
+        {"average %@ now", "average ", " now"},
+        {"a %@ b %@ c", "a ", " b "},
+        {"plain", "plain", ""},
+    };
+    for (const auto& r : rows) EXPECT_EQ(DSTemplateParts::of(r.text), (DSTemplateParts{r.before, r.after})) << r.text;
+}
+
+TEST(DSBandChart, FractionsShareAndTone) {
+    struct Row {
+        std::vector<std::int64_t> values;
+        std::vector<double> fractions;
+    };
+    const Row rows[] = {
+        {{10, 1, 0}, {1, 0.14, 0}},
+        {{4, 2}, {1, 0.5}},
+        {{0, 0}, {0, 0}},
+        {{-3, -1}, {0, 0}},
+        {{}, {}},
+    };
+    for (const auto& r : rows) {
+        DSBandChart chart;
+        chart.values = r.values;
+        EXPECT_EQ(chart.fractions(), r.fractions);
+        EXPECT_EQ(chart.shares().size(), r.values.size());
+    }
+
+    DSBandChart zero;
+    zero.values = {0, 0};
+    EXPECT_EQ(zero.shares(), (std::vector<std::string>{"", ""}));
+    DSBandChart counts;
+    counts.values = {10, 1, 0};
+    EXPECT_EQ(counts.shares(), (std::vector<std::string>{"91%", "9%", "0%"}));
+
+    DSBandChart one;
+    one.values = {5};
+    EXPECT_EQ(one.tone(0), DSColor::dataSecondary);
+    one.highlightsLast = true;
+    EXPECT_EQ(one.tone(0), DSColor::attention);
+    one.values = {5, 3};
+    EXPECT_EQ(one.tone(0), DSColor::dataSecondary);
+    EXPECT_EQ(one.tone(1), DSColor::attention);
+}
+
+TEST(DSBatteryGlyph, GeometryOnTheThirteenUnitGrid) {
+    // A size of 26 makes one unit exactly one point.
+    const DSBatteryGlyph glyph{1, true, 26};
+    EXPECT_DOUBLE_EQ(glyph.unit(), 1);
+    // At level 1 the fill is 22 units wide and ends 2 units from the right.
+    EXPECT_EQ(glyph.fill(), (DSBatteryGlyph::Rect{2, 2, 22, 9}));
+    // The outline's centre line, so a 1-unit stroke stays inside the frame.
+    EXPECT_EQ(glyph.shell(), (DSBatteryGlyph::Rect{0.5, 0.5, 25, 12}));
+
+    struct Row {
+        double level, width;
+    };
+    for (const auto& r : {Row{0, 0}, Row{0.5, 11}, Row{-0.3, 0}})
+        EXPECT_DOUBLE_EQ((DSBatteryGlyph{r.level, false, 26}.fill().width), r.width) << r.level;
+
+    EXPECT_DOUBLE_EQ((DSBatteryGlyph{1, false, 25}.unit()), 12.5 / 13);
+}
+
+TEST(DSBatteryGlyph, BoltIsCentredAndKnockedOutOfTheFill) {
+    const DSBatteryGlyph glyph{1, true, 26};
+    EXPECT_EQ(glyph.boltFrame(), (DSBatteryGlyph::Rect{10.5, 2, 5, 9}));
+    const auto path = glyph.boltPath();
+    EXPECT_EQ(path[0], (DSBatteryGlyph::Point{10.5 + 0.62 * 5, 2}));
+    EXPECT_EQ(path[3], (DSBatteryGlyph::Point{10.5 + 0.34 * 5, 11}));
+    // At level 1 the whole bolt lies over the fill, so the knock-out band
+    // (1 unit clear either side of its edge) cuts through the fill.
+    const auto fill = glyph.fill();
+    for (const auto& p : path) {
+        EXPECT_GE(p.x - glyph.knockoutWidth() / 2, fill.x);
+        EXPECT_LE(p.x + glyph.knockoutWidth() / 2, fill.x + fill.width);
+        EXPECT_GE(p.y, fill.y);
+        EXPECT_LE(p.y, fill.y + fill.height);
+    }
+    EXPECT_DOUBLE_EQ(glyph.knockoutWidth(), 2 * glyph.outlineWidth());
+}
+
+TEST(DSHintLayer, BubbleStaysInsideTheWindow) {
+    struct Row {
+        double layerWidth;
+        double dotMidX;
+        double width, x;
+    };
+    const Row rows[] = {
+        {720, 710, 272, 436},  // near the trailing edge: held 12 points in
+        {720, 5, 272, 12},     // near the leading edge
+        {720, 300, 272, 164},  // centred on the dot
+        {280, 140, 256, 12},   // a narrow popover: spans it with margins
+        {280, 270, 256, 12},
+        {296, 200, 272, 12},
+        {20, 10, 0, 12},       // narrower than the margins: never negative
+    };
+    for (const auto& r : rows) {
+        const auto p = DSHintLayer::place(r.layerWidth, 500, {r.dotMidX - 5, 100, r.dotMidX + 5, 110});
+        EXPECT_DOUBLE_EQ(p.width, r.width) << r.layerWidth << " " << r.dotMidX;
+        EXPECT_DOUBLE_EQ(p.x, r.x) << r.layerWidth << " " << r.dotMidX;
+    }
+}
+
+TEST(DSHintLayer, BubbleGoesBelowADotInTheUpperPart) {
+    const auto below = DSHintLayer::place(400, 1000, {10, 600, 20, 610});
+    EXPECT_TRUE(below.below);
+    EXPECT_DOUBLE_EQ(below.edgeY, 616);
+    const auto above = DSHintLayer::place(400, 1000, {10, 610, 20, 620});
+    EXPECT_FALSE(above.below);
+    EXPECT_DOUBLE_EQ(above.edgeY, 604);
+}
+
+TEST(DSPromiseLine, WorthShowingOnlyWhenTheShownTimesDiffer) {
+    struct Row {
+        std::optional<double> minutes, stretch;
+        bool worth;
+    };
+    const Row rows[] = {
+        {120, 0.04, false}, {60, 0.05, true},   {50, 0.05, false},        {40, 0.1, true},
+        {0.2, 20, true},    {std::nullopt, 0.2, false}, {60, std::nullopt, false},
+        {kNaN, 0.2, false}, {60, kNaN, false},  {kInf, 0.2, false},
+        {30.4, 0.099, true}, {-100, -0.5, false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(DSPromiseLine::isWorthShowing(r.minutes, r.stretch), r.worth)
+            << r.minutes.value_or(-1) << " " << r.stretch.value_or(-1);
+}
+
+TEST(DSRangeBar, BoundLabelsAndMarkerPositions) {
+    struct Label {
+        double celsius;
+        const char* text;
+    };
+    for (const auto& r : {Label{21.5, "22 °C"}, Label{38.49, "38 °C"}, Label{-0.5, "-1 °C"}, Label{-0.4, "0 °C"},
+                          Label{kNaN, "— °C"}})
+        EXPECT_EQ(DSRangeBar::boundLabel(r.celsius), r.text) << r.celsius;
+
+    DSRangeBar bar;
+    bar.lowerBound = 20;
+    bar.upperBound = 40;
+    struct Pos {
+        double value, fraction;
+    };
+    for (const auto& r : {Pos{30, 0.5}, Pos{10, 0}, Pos{50, 1}, Pos{kNaN, 0}})
+        EXPECT_DOUBLE_EQ(bar.fraction(r.value), r.fraction) << r.value;
+    bar.upperBound = 20;
+    EXPECT_EQ(bar.fraction(30), 0);
+}
+
+TEST(DSLineChart, PointsArePinnedToThePlot) {
+    DSLineChart chart;
+    chart.rangeStart = at(0);
+    chart.rangeEnd = at(100);
+    chart.valueLow = 0;
+    chart.valueHigh = 100;
+    struct Row {
+        int second;
+        double value, x, y;
+    };
+    const Row rows[] = {
+        {50, 50, 100, 48}, {-10, 150, 0, 0}, {200, -5, 200, 96}, {0, kNaN, 0, 96},
+    };
+    for (const auto& r : rows) {
+        EXPECT_DOUBLE_EQ(chart.x(at(r.second), 200), r.x) << r.second;
+        EXPECT_DOUBLE_EQ(chart.y(r.value, 96), r.y) << r.value;
+    }
+    // Empty window and empty value range: everything at the leading edge and
+    // on the bottom.
+    DSLineChart flat = chart;
+    flat.rangeEnd = flat.rangeStart;
+    flat.valueHigh = flat.valueLow;
+    EXPECT_EQ(flat.x(at(50), 200), 0);
+    EXPECT_EQ(flat.y(80, 96), 96);
+    EXPECT_EQ(flat.rail({DSLineChart::SegmentKind::shaded, {{at(10), 0}, {at(90), 0}}}, 200),
+              (DSLineChart::RailSpan{0, 2}));
+}
+
+TEST(DSLineChart, StepsHoldThePreviousValue) {
+    DSLineChart chart;
+    chart.rangeStart = at(0);
+    chart.rangeEnd = at(100);
+    chart.valueHigh = 100;
+    using K = DSLineChart::SegmentKind;
+    using XY = DSLineChart::XY;
+    const std::vector<DSLineChart::Point> points{{at(0), 10}, {at(50), 50}, {at(100), 20}};
+    EXPECT_EQ(chart.path({K::step, points}, 100, 100),
+              (std::vector<XY>{{0, 90}, {50, 90}, {50, 50}, {100, 50}, {100, 80}}));
+    EXPECT_EQ(chart.path({K::line, points}, 100, 100), (std::vector<XY>{{0, 90}, {50, 50}, {100, 80}}));
+    EXPECT_TRUE(chart.path({K::line, {}}, 100, 100).empty());
+
+    EXPECT_EQ(chart.rail({K::shaded, {{at(30), 0}}}, 100), (DSLineChart::RailSpan{30, 2}));
+    EXPECT_EQ(chart.rail({K::shaded, {{at(60), 0}, {at(20), 0}}}, 100), (DSLineChart::RailSpan{20, 40}));
+
+    EXPECT_EQ(chart.totalHeight(), 96);
+    chart.segments = {{K::blank, points}};
+    EXPECT_EQ(chart.totalHeight(), 96) << "a blank segment adds no rail";
+    chart.segments.push_back({K::shaded, points});
+    EXPECT_EQ(chart.totalHeight(), 104);
+    chart.ticks = {{at(0), "0:00"}};
+    EXPECT_EQ(chart.totalHeight(), 121);
+}
+
+TEST(DSBadge, ColoursByTone) {
+    using T = DSBadge::Tone;
+    using C = DSBadge::Colors;
+    EXPECT_EQ(DSBadge::colors(T::neutral), (C{DSColor::textSecondary, DSColor::fillRaised, false}));
+    EXPECT_EQ(DSBadge::colors(T::attention), (C{DSColor::attention, DSColor::attention, true}));
+    EXPECT_EQ(DSBadge::colors(T::gain), (C{DSColor::gain, DSColor::gain, true}));
+    EXPECT_EQ(DSBadge::colors(T::selected), (C{DSColor::textPrimary, DSColor::fillTrack, false}));
+    EXPECT_EQ(DSBadge::colors(T::live), (C{DSColor::accent, DSColor::accent, true}));
+}

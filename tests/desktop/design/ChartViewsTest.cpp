@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <optional>
+#include <vector>
+
+#include "core/design/DSText.h"
+#include "desktop/design/DSBandChartView.h"
+#include "desktop/design/DSBarChartView.h"
+#include "desktop/design/DSBarLegendView.h"
+#include "desktop/design/DSBatteryGlyphView.h"
+#include "desktop/design/DSDrawNowBlockView.h"
+#include "desktop/design/DSHintLayerView.h"
+#include "desktop/design/DSInfoBubble.h"
+#include "desktop/design/DSInfoDot.h"
+#include "desktop/design/DSLineChartView.h"
+#include "desktop/design/DSPowerBarView.h"
+#include "desktop/design/DSRangeBarView.h"
+
+using namespace vantorel;
+
+namespace {
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "test_desktop_design";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+class ChartViews : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApp(); }
+};
+
+Instant at(int i) { return Instant::fromMillis(i * 1000); }
+
+void click(QWidget& w, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+    QApplication::sendEvent(&w, &release);
+}
+
+} // namespace
+
+TEST_F(ChartViews, BatteryGlyphFillsAtFullLevelAndKnocksTheBoltOut) {
+    // Size 260: one grid unit is 10 pixels, so the clear band is 10 pixels
+    // either side of the bolt's edge.
+    const DSBatteryGlyphView::Colors colors{Qt::black, Qt::red, QColor(Qt::blue)};
+    const QImage withBolt = DSBatteryGlyphView::render({1, true, 260}, colors);
+    const QImage plain = DSBatteryGlyphView::render({1, false, 260}, colors);
+    const QImage empty = DSBatteryGlyphView::render({0, false, 260}, colors);
+    ASSERT_EQ(withBolt.size(), QSize(260, 130));
+
+    // The edge from the bolt's top to its left corner, and its outward normal.
+    const QPointF a(105 + 0.62 * 50, 20), b(105 + 0.05 * 50, 20 + 0.56 * 90);
+    const QPointF mid = (a + b) / 2;
+    const QPointF d = b - a;
+    const double len = std::hypot(d.x(), d.y());
+    const QPointF out(-d.y() / len, d.x() / len);
+    const auto pixel = [](const QImage& img, QPointF p) { return img.pixelColor(p.toPoint()); };
+
+    const QPointF inBand = mid + 5 * out;
+    const QPointF pastBand = mid + 16 * out;
+    EXPECT_EQ(pixel(withBolt, inBand).alpha(), 0) << "the band around the bolt is clear";
+    EXPECT_EQ(pixel(withBolt, pastBand), QColor(Qt::red));
+    EXPECT_EQ(pixel(plain, inBand), QColor(Qt::red)) << "without the bolt the fill is whole";
+    EXPECT_EQ(pixel(withBolt, QPointF(130, 64)), QColor(Qt::blue));
+
+    // At level 1 the fill reaches 2 units from the right edge; at 0 there is none.
+    EXPECT_EQ(plain.pixelColor(236, 65), QColor(Qt::red));
+    EXPECT_EQ(plain.pixelColor(244, 65).alpha(), 0);
+    EXPECT_EQ(empty.pixelColor(40, 65).alpha(), 0);
+    EXPECT_EQ(empty.pixelColor(2, 65), QColor(Qt::black)) << "the outline is drawn at every level";
+    // No bolt colour: the bolt takes the outline's.
+    const QImage outlineBolt = DSBatteryGlyphView::render({1, true, 260}, {Qt::black, Qt::red});
+    EXPECT_EQ(outlineBolt.pixelColor(130, 64), QColor(Qt::black));
+}
+
+TEST_F(ChartViews, BarLegendPhrasesSetTheValueApart) {
+    using Item = DSBarLegend::Item;
+    const auto text = [](const DSBarLegend& legend) {
+        QString all;
+        for (const auto& run : DSBarLegendView::runs(legend)) all += run.text;
+        return all;
+    };
+    const QString dot = QString::fromUtf8("\u25CF");
+    const QString thin = QString(QChar(0x2009));
+    EXPECT_EQ(text({{Item::column(DSChart::Series::apps, "Apps"), Item::column(DSChart::Series::baseline, "Screen and system")}}),
+              dot + " Apps   " + dot + " Screen and system");
+    EXPECT_EQ(text({{Item::toned(std::nullopt, "%@ of %@ left", "3.5", "W")}}), dot + " 3.5" + thin + "W of ");
+    EXPECT_EQ(text({{Item::toned(std::nullopt, "total", "3.5")}}), dot + " total3.5");
+    EXPECT_EQ(text({{Item::toned(std::nullopt, "Apps %@")}}), dot + " Apps %@") << "no value: the template verbatim";
+    EXPECT_TRUE(text({}).isEmpty());
+
+    const auto runs = DSBarLegendView::runs({{Item::toned(DSProgressCapsule::Tone::gain, "avg %@", "42", "%"),
+                                              Item::toned(std::nullopt, "avg %@", "3.5", "W")}});
+    ASSERT_EQ(runs.size(), 11u);
+    EXPECT_EQ(runs[0].tone, DSColor::gain);
+    EXPECT_EQ(runs[2].text, "avg ");
+    EXPECT_EQ(runs[2].tone, DSColor::textTertiary);
+    EXPECT_EQ(runs[3].tone, DSColor::textSecondary);
+    EXPECT_EQ(runs[4].style.size, DSText::footnote.size) << "a symbol unit is drawn smaller";
+    EXPECT_EQ(runs[6].tone, DSColor::textTertiary) << "no tone: a tertiary dot";
+    EXPECT_EQ(runs.back().style.size, DSText::subheadline.size);
+}
+
+TEST_F(ChartViews, DrawNowBlockTakesNoSpaceWithoutADraw) {
+    QWidget host;
+    DSDrawNowBlockView block({0, 0, 5}, &host);
+    EXPECT_TRUE(block.isHidden());
+    block.setBlock({10.2, 3.3, 5});
+    EXPECT_FALSE(block.isHidden());
+    EXPECT_EQ(block.powerBar()->bar().total, "10.0");
+    block.setBlock({std::numeric_limits<double>::quiet_NaN(), 3.3, 5});
+    EXPECT_TRUE(block.isHidden());
+}
+
+TEST_F(ChartViews, BarChartClicksSelectAndUnselect) {
+    std::vector<std::optional<Instant>> picked;
+    DSBarChart chart;
+    chart.bars = {{at(1), 0.5, 0.2}, {at(2), 0.9, 0}, {at(3), 0.1, 0.1}};
+    chart.selection = at(2);
+    DSBarChartView view(chart, {}, [&](std::optional<Instant> id) { picked.push_back(id); });
+    view.resize(300, view.sizeHint().height());
+    const auto spans = chart.columnSpans(300);
+    click(view, QPointF(spans[0].x + 2, 10)); // empty space above a short column counts
+    click(view, QPointF(spans[1].x + 2, 80));
+    click(view, QPointF(spans[2].x + spans[2].width + 2, 80)); // past the last column
+    click(view, QPointF(spans[0].x + 2, chart.height + 5));     // under the plot
+    EXPECT_EQ(picked, (std::vector<std::optional<Instant>>{at(1), std::nullopt}));
+
+    DSBarChartView still(chart);
+    still.resize(300, still.sizeHint().height());
+    click(still, QPointF(spans[0].x + 2, 10)); // no callback: nothing to call, nothing breaks
+}
+
+TEST_F(ChartViews, BandChartColumnsShareTheWidth) {
+    DSBandChart chart;
+    chart.values = {4, 2};
+    DSBandChartView view(chart);
+    view.resize(208, view.sizeHint().height());
+    const auto columns = view.columns();
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_DOUBLE_EQ(columns[0].height(), 56);
+    EXPECT_DOUBLE_EQ(columns[1].height(), 28);
+    EXPECT_DOUBLE_EQ(columns[0].width(), 100);
+    EXPECT_DOUBLE_EQ(columns[1].x(), 108);
+    EXPECT_DOUBLE_EQ(columns[1].bottom(), 56);
+}
+
+TEST_F(ChartViews, RangeLegendPhraseAndMarkers) {
+    const QString thin = QString(QChar(0x2009));
+    const auto runs = DSRangeBarView::legendRuns({{DSColor::gain, "average %@", "31.4", "°C"},
+                                                  {DSColor::accent, "now", "30"}});
+    QString all;
+    for (const auto& r : runs) all += r.text;
+    EXPECT_EQ(all, QString::fromUtf8("\u258E average 31.4") + thin + QString::fromUtf8("°C    \u258E now30"));
+    EXPECT_EQ(runs[0].tone, DSColor::gain);
+    EXPECT_EQ(runs[3].tone, DSColor::textSecondary);
+
+    DSRangeBarView view({.lowerBound = 20, .upperBound = 40, .primary = 50, .secondary = 10});
+    EXPECT_DOUBLE_EQ(view.markerX(50, 200), 200);
+    EXPECT_DOUBLE_EQ(view.markerX(10, 200), 0);
+    EXPECT_DOUBLE_EQ(view.markerX(25, 200), 50);
+}
+
+namespace {
+void hover(QWidget& w, bool on) {
+    if (on) {
+        QEnterEvent enter(QPointF(2, 2), w.mapToGlobal(QPointF(2, 2)), w.mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(&w, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&w, &leave);
+    }
+}
+} // namespace
+
+TEST_F(ChartViews, HintBubbleIsPlacedAgainstTheWindow) {
+    struct Row {
+        int windowWidth, dotRight;
+        QRect bubble;
+    };
+    // A dot whose trailing edge is 10 points from the window's.
+    const Row rows[] = {{720, 710, {436, 36, 272, 0}}, {280, 270, {12, 36, 256, 0}}};
+    for (const auto& r : rows) {
+        QWidget window;
+        window.resize(r.windowWidth, 400);
+        auto* dot = new DSInfoDot("Everything the computer used over the last minutes.", {}, false, &window);
+        dot->setGeometry(r.dotRight - 14, 16, 14, 14);
+        auto* layer = DSHintLayerView::install(&window);
+        EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_FALSE(layer->bubble()->isVisibleTo(&window));
+
+        hover(*dot, true);
+        const QRect g = layer->bubble()->geometry();
+        EXPECT_TRUE(layer->bubble()->isVisibleTo(&window));
+        EXPECT_EQ(g.x(), r.bubble.x()) << r.windowWidth;
+        EXPECT_EQ(g.width(), r.bubble.width()) << r.windowWidth;
+        EXPECT_EQ(g.y(), r.bubble.y()) << "6 points under the dot";
+        EXPECT_EQ(layer->bubble()->text(), dot->text());
+
+        hover(*dot, false);
+        EXPECT_FALSE(layer->bubble()->isVisibleTo(&window));
+    }
+}
+
+TEST_F(ChartViews, LaterDotWinsAndADotLowDownShowsItsBubbleAbove) {
+    QWidget window;
+    window.resize(400, 400);
+    auto* pinned = new DSInfoDot("pinned", {}, true, &window);
+    pinned->setGeometry(20, 20, 14, 14);
+    auto* later = new DSInfoDot("later", {}, false, &window);
+    later->setGeometry(200, 300, 14, 14);
+    auto* layer = DSHintLayerView::install(&window);
+    layer->publish(pinned);
+    EXPECT_EQ(layer->bubble()->text(), "pinned");
+    hover(*later, true);
+    EXPECT_EQ(layer->bubble()->text(), "later");
+    EXPECT_EQ(layer->bubble()->geometry().bottom() + 1, 300 - 6) << "above the dot, 6 points clear";
+    hover(*later, false);
+    EXPECT_EQ(layer->bubble()->text(), "pinned");
+}
+
+TEST_F(ChartViews, InfoDotWithoutALayerStillTaps) {
+    int taps = 0;
+    QWidget window;
+    auto* dot = new DSInfoDot("why", [&] { ++taps; }, false, &window);
+    dot->resize(dot->sizeHint());
+    hover(*dot, true);
+    EXPECT_TRUE(dot->isHovered());
+    click(*dot, QPointF(3, 3));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(dot->accessibleName(), "why");
+}
