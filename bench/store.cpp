@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "core/store/AppDatabase.h"
+#include "core/store/Connection.h"
+#include "core/store/Statement.h"
 #include "core/support/Log.h"
 
 using namespace vantorel;
@@ -115,6 +117,29 @@ static void BM_WarmCacheFrom1920Rows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WarmCacheFrom1920Rows)->Arg(20)->Arg(150)->Unit(benchmark::kMillisecond);
+
+// The floor of a warm-up: the same rows stepped through and every column's
+// value copied out of SQLite, with nothing decoded.
+static void BM_StepThrough1920RowsWithoutDecoding(benchmark::State& state) {
+    setLogLevel(spdlog::level::off);
+    Store s("floor");
+    fillWindows(*s.db, 1920, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.open();
+        state.ResumeTiming();
+        const auto bytes = s.db->queue().read([](Connection& db) {
+            auto st = db.prepare("SELECT * FROM energyWindow WHERE isCompleted = 1 ORDER BY timestamp ASC");
+            std::size_t total = 0;
+            while (st.step())
+                for (int i = 0; i < st.columnCount(); ++i)
+                    if (const SqlValue v = st.column(i); const auto* text = v.text()) total += text->size();
+            return total;
+        });
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_StepThrough1920RowsWithoutDecoding)->Arg(20)->Arg(150)->Unit(benchmark::kMillisecond);
 
 // A year of history: three sessions and six sleep episodes a day.
 static void BM_YearOfSessionsAndSleepEpisodes(benchmark::State& state) {

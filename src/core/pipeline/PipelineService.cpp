@@ -219,9 +219,11 @@ void PipelineService::reportPulseIfDue(const Tick& tick) {
     if (!deps_.pulse) return;
     if (lastPulseCheckAt_ && toSeconds(tick.elapsed - *lastPulseCheckAt_) < pulseInterval) return;
     lastPulseCheckAt_ = tick.elapsed;
-    PulseReporterProtocol* pulse = deps_.pulse;
     const Instant now = tick.date;
-    deps_.main.post([pulse, now] { pulse->reportIfDue(now); });
+    // Through the loop: a report still queued when the program ends finds it gone.
+    deps_.main.post([weak = weak_from_this(), now] {
+        if (auto self = weak.lock()) self->deps_.pulse->reportIfDue(now);
+    });
 }
 
 std::optional<double> PipelineService::workWatts(const BatterySnapshot& battery) const {

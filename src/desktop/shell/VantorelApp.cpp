@@ -5,6 +5,8 @@
 
 #include <QDBusConnection>
 
+#include <future>
+
 #include "core/alerts/AlertService.h"
 #include "core/analytics/AnalyticsClient.h"
 #include "core/analytics/AnalyticsClientService.h"
@@ -121,7 +123,9 @@ void VantorelApp::raiseOpenFileLimit() {
 
 VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& scheduler, Environment environment)
     : environment_(std::move(environment)), defaults_(defaults), demo_(environment_.demo), scheduler_(scheduler) {
-    main_ = std::make_unique<QtMainExecutor>(context);
+    mainContext_ = std::make_unique<QObject>();
+    mainContext_->moveToThread(context->thread());
+    main_ = std::make_unique<QtMainExecutor>(mainContext_.get());
     loopQueue_ = std::make_unique<SerialQueue>("vantorel.pipeline");
     loop_ = std::make_unique<SerialQueueExecutor>(*loopQueue_);
     popoverVisibility_ = std::make_unique<PopoverVisibilityService>();
@@ -155,7 +159,6 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
         log()->warn("measuring into memory for this session: the store file {} cannot be used", file.string());
     else
         log()->info("store: {}", file.string());
-    warmWindowCache();
 
     powerSupply_ = std::make_unique<SysfsPowerSupply>(environment_.sysRoot);
     housekeepingService_ = std::make_unique<HousekeepingService>(
@@ -305,6 +308,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     notificationActions_->registerIn(*notificationCenter_);
 
     predictionPipelineService_->start();
+    warmWindowCache();
     alertService_->start();
     passiveReceiptService_->start();
     morningNightReporter_->start(*sleepWake_);
@@ -337,10 +341,15 @@ VantorelApp::~VantorelApp() {
     if (cacheWarmer_.joinable()) cacheWarmer_.join();
 }
 
-// Read once off the main thread, so the first screen and the loop's first
-// summary find the recent windows in memory.
+// Read once off the main thread, so the screens and the alerts find the
+// recent windows in memory.
 void VantorelApp::warmWindowCache() {
-    cacheWarmer_ = std::thread([db = appDatabase_] {
+    // After the loop's first tick, which then waits for no one.
+    auto firstTick = std::make_shared<std::promise<void>>();
+    auto ready = firstTick->get_future();
+    loop_->post([firstTick] { firstTick->set_value(); });
+    cacheWarmer_ = std::thread([db = appDatabase_, ready = std::move(ready)] {
+        ready.wait();
         const auto started = SystemClock::shared().elapsed();
         const auto windows = db->completedWindows(SystemClock::shared().now().addingSeconds(-warmSpan));
         const double ms = toSeconds(SystemClock::shared().elapsed() - started) * 1000;

@@ -113,7 +113,10 @@ private:
     Preferences& defaults_;
     bool demo_ = false;
 
-    // Threads and timers the services run on.
+    // Threads and timers the services run on. Main-thread work is posted to
+    // an object of ours, so whatever is still queued when the program is torn
+    // down is dropped with it.
+    std::unique_ptr<QObject> mainContext_;
     std::unique_ptr<QtMainExecutor> main_;
     std::unique_ptr<SerialQueue> loopQueue_;
     std::unique_ptr<SerialQueueExecutor> loop_;

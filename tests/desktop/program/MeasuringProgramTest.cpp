@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -88,6 +89,11 @@ TEST(MeasuringProgram, FillsTheStoreFromAScriptedBatteryAndGoesOnAfterARestart) 
     std::optional<ScriptedBattery> battery(std::in_place, home.supplies());
     const pid_t busy = spawnBusyChild();
     ASSERT_GT(busy, 0);
+    // Ended on every way out of the test: it would keep the runner's output open.
+    const std::shared_ptr<void> endBusy(nullptr, [busy](void*) {
+        ::kill(busy, SIGKILL);
+        ::waitpid(busy, nullptr, 0);
+    });
 
     // First run: two completed windows take 180 s from the first sample.
     const pid_t first = launch(home, 1, VANTOREL_EXECUTABLE);
@@ -128,8 +134,6 @@ TEST(MeasuringProgram, FillsTheStoreFromAScriptedBatteryAndGoesOnAfterARestart) 
     ASSERT_GT(again, 0);
     EXPECT_TRUE(runsFor(again, 40s, home.log(2)));
     ASSERT_TRUE(stopsCleanly(again, home.log(2)));
-    ::kill(busy, SIGKILL);
-    ::waitpid(busy, nullptr, 0);
 
     for (const auto& entry : fs::directory_iterator(home.store().parent_path()))
         EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
