@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
@@ -105,4 +107,26 @@ private:
 
 // logind's Manager as far as sleep goes: Inhibit hands out the write end of a
 // pipe; the read end tells when every copy of it has been closed.
+// A test on its own private bus; each connection it makes gets a name no
+// other test in the process uses, and is closed when the test ends.
+class PrivateBusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        if (!bus_.ok()) GTEST_SKIP() << "dbus-run-session is not available";
+        static int n = 0;
+        suffix_ = QString::number(++n);
+    }
+    void TearDown() override {
+        for (const auto& name : names_) QDBusConnection::disconnectFromBus(name);
+    }
+    QDBusConnection connect(const QString& role) {
+        names_.push_back(role + suffix_);
+        return bus_.connect(names_.back());
+    }
+    PrivateBus bus_;
+    QString suffix_;
+    std::vector<QString> names_;
+};
+
 } // namespace vantorel::testing

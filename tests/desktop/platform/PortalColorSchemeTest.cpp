@@ -61,25 +61,7 @@ private:
     bool hasReadOne_;
 };
 
-class Portal : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ensureApp();
-        if (!bus_.ok()) GTEST_SKIP() << "dbus-run-session is not available";
-        static int n = 0;
-        suffix_ = QString::number(++n);
-    }
-    void TearDown() override {
-        for (const auto& name : names_) QDBusConnection::disconnectFromBus(name);
-    }
-    QDBusConnection connect(const QString& role) {
-        names_.push_back(QStringLiteral("portal-") + role + suffix_);
-        return bus_.connect(names_.back());
-    }
-    PrivateBus bus_;
-    QString suffix_;
-    std::vector<QString> names_;
-};
+class Portal : public PrivateBusTest {};
 
 } // namespace
 

@@ -100,25 +100,7 @@ void upowerChanged(QDBusConnection& bus, const QVariantMap& changed, const QStri
     bus.send(signal);
 }
 
-class PowerDbus : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ensureApp();
-        if (!bus_.ok()) GTEST_SKIP() << "dbus-run-session is not available";
-        static int n = 0;
-        suffix_ = QString::number(++n);
-    }
-    void TearDown() override {
-        for (const auto& name : names_) QDBusConnection::disconnectFromBus(name);
-    }
-    QDBusConnection connect(const QString& role) {
-        names_.push_back(role + suffix_);
-        return bus_.connect(names_.back());
-    }
-    PrivateBus bus_;
-    QString suffix_;
-    std::vector<QString> names_;
-};
+class PowerDbus : public PrivateBusTest {};
 
 TEST_F(PowerDbus, SleepIsHeldBackUntilTheWillSleepCallbackReturns) {
     auto fakeBus = connect("logind");
