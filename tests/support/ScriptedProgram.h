@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +97,8 @@ private:
 inline pid_t spawnBusyChild() {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Never outlives the test, even one that is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         volatile std::uint64_t n = 0;
         for (;;) n = n + 1;
     }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -121,9 +122,14 @@ TEST(MeasuringProgram, FillsTheStoreFromAScriptedBatteryAndGoesOnAfterARestart) 
         }
         EXPECT_EQ(before.samples.count(w.id), 1u) << "no time-to-empty sample";
         ASSERT_FALSE(w.processEnergyList.empty());
+        // The busy child leads; another process that kept a whole core busy
+        // too (a test running beside this one) may draw level with it.
         const auto top = std::max_element(w.processEnergyList.begin(), w.processEnergyList.end(),
                                           [](const auto& a, const auto& b) { return a.energyWh < b.energyWh; });
-        EXPECT_EQ(top->pid, busy) << "top process " << top->pid << " " << top->path;
+        const auto child = std::find_if(w.processEnergyList.begin(), w.processEnergyList.end(),
+                                        [&](const auto& p) { return p.pid == busy; });
+        ASSERT_NE(child, w.processEnergyList.end()) << "the busy child is missing";
+        EXPECT_GE(child->energyWh, 0.9 * top->energyWh) << "top process " << top->pid << " " << top->path;
         EXPECT_NEAR(w.avgWatts, drainWatts, 1.5);
     }
     ASSERT_TRUE(before.open.has_value()) << "no open window";
