@@ -23,8 +23,6 @@ namespace vantorel {
 
 namespace {
 
-constexpr auto listenerPoll = std::chrono::milliseconds(200);
-
 // A saving that is not a finite number is no saving at all.
 std::optional<double> finiteMinutes(const GroupHistoricalImpact& g) {
     if (g.savedMinutes && std::isfinite(*g.savedMinutes)) return g.savedMinutes;
@@ -47,6 +45,8 @@ AlertService::~AlertService() { stopListeners(); }
 
 void AlertService::stopListeners() {
     stop_->store(true);
+    for (const auto& closer : closers_) closer.close();
+    closers_.clear();
     for (auto& t : listeners_) {
         if (!t.joinable()) continue;
         // A listener may hold the last reference for a moment and end us on its own thread.
@@ -62,26 +62,24 @@ void AlertService::start() {
     if (!listeners_.empty()) return;
     std::weak_ptr<AlertService> weak = weak_from_this();
     auto& main = main_;
-    listeners_.emplace_back([weak, stop = stop_, &main, stream = appDatabase_.completedWindowsStream()]() mutable {
-        while (!stop->load()) {
-            if (!stream.next(listenerPoll)) {
-                if (stream.error()) return; // a failed stream ends the listening
-                continue;
-            }
+    // The listeners block between values; stopListeners() closes their streams.
+    auto windows = appDatabase_.completedWindowsStream();
+    auto live = liveBatteryService_.stream();
+    closers_ = {windows.closer(), live.closer()};
+    listeners_.emplace_back([weak, stop = stop_, &main, stream = std::move(windows)]() mutable {
+        // A failed stream ends too, and with it the listening.
+        while (stream.next()) {
+            if (stop->load()) return;
             main.post([weak] {
                 if (auto self = weak.lock()) self->evaluate();
             });
         }
     });
-    listeners_.emplace_back([weak, stop = stop_, &main, stream = liveBatteryService_.stream()]() mutable {
-        while (!stop->load()) {
-            auto live = stream.next(listenerPoll);
-            if (!live) {
-                if (stream.isFinished()) return;
-                continue;
-            }
-            main.post([weak, live = *live] {
-                if (auto self = weak.lock()) self->evaluateCharge(live);
+    listeners_.emplace_back([weak, stop = stop_, &main, stream = std::move(live)]() mutable {
+        while (auto sample = stream.next()) {
+            if (stop->load()) return;
+            main.post([weak, sample = *sample] {
+                if (auto self = weak.lock()) self->evaluateCharge(sample);
             });
         }
     });

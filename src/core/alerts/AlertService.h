@@ -21,6 +21,7 @@
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
 #include "core/support/Observable.h"
+#include "core/support/StreamCloser.h"
 
 namespace vantorel {
 
@@ -133,6 +134,7 @@ private:
     std::optional<Instant> lastEvaluatedAt_;
 
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::vector<StreamCloser> closers_;
     std::vector<std::thread> listeners_;
 };
 

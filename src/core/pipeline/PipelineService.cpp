@@ -71,6 +71,10 @@ PipelineService::PipelineService(Dependencies deps)
 
 PipelineService::~PipelineService() {
     listenerStop_->store(true);
+    {
+        std::lock_guard lock(sharedMutex_);
+        powerEventsCloser_.close();
+    }
     if (powerListener_.joinable()) {
         // The listener may hold the last reference for a moment and end us on its own thread.
         if (powerListener_.get_id() == std::this_thread::get_id())
@@ -117,12 +121,14 @@ void PipelineService::listenForPowerEvents() {
     }
     if (!powerEvents_) return;
     std::weak_ptr<PipelineService> weak = weak_from_this();
+    {
+        std::lock_guard lock(sharedMutex_);
+        powerEventsCloser_ = powerEvents_->closer();
+    }
+    // Blocks between events; stop() closes the stream to end it.
     powerListener_ = std::thread([weak, stop = listenerStop_, stream = std::move(*powerEvents_)]() mutable {
-        while (!stop->load()) {
-            if (!stream.next(std::chrono::milliseconds(200))) {
-                if (stream.isFinished()) return;
-                continue;
-            }
+        while (stream.next()) {
+            if (stop->load()) return;
             auto self = weak.lock();
             if (!self) return;
             self->notePowerSourceEvent();
@@ -134,6 +140,7 @@ void PipelineService::listenForPowerEvents() {
 void PipelineService::stop() {
     listenerStop_->store(true);
     std::lock_guard lock(sharedMutex_);
+    powerEventsCloser_.close();
     wakeSubscription_.reset();
     streamOpen_ = false;
     timerTask_.cancel();

@@ -39,6 +39,7 @@
 #include "core/support/Executor.h"
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
+#include "core/support/StreamCloser.h"
 
 namespace vantorel {
 
@@ -204,6 +205,7 @@ private:
     std::atomic<bool> started_{false};
     std::optional<AsyncStream<PowerSourceService::Event>> powerEvents_;
     std::shared_ptr<std::atomic<bool>> listenerStop_ = std::make_shared<std::atomic<bool>>(false);
+    StreamCloser powerEventsCloser_;
     std::thread powerListener_;
     Subscription wakeSubscription_;
     std::atomic<std::size_t> ticksWithReading_{0};

@@ -8,6 +8,7 @@
 
 #include "core/support/Channel.h"
 #include "core/support/Observable.h"
+#include "core/support/StreamCloser.h"
 
 namespace vantorel {
 
@@ -57,6 +58,15 @@ public:
     std::optional<std::string> error() const {
         std::lock_guard lock(state_->mutex);
         return state_->error;
+    }
+
+    // Closes the channel from another thread, waking a consumer blocked in
+    // next(); the subscription ends when the stream itself goes.
+    StreamCloser closer() const {
+        std::weak_ptr<State> weak = state_;
+        return StreamCloser([weak] {
+            if (auto state = weak.lock()) state->channel.close();
+        });
     }
 
     // Stops listening; values already delivered can still be read.

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/support/StreamCloser.h"
+
 namespace vantorel {
 
 // A stream of values from producers on any thread to one consumer, with an
@@ -105,6 +107,21 @@ public:
         if (!state_) return true;
         std::lock_guard lock(state_->mutex);
         return state_->finished;
+    }
+    // Ends the stream from another thread as cancel() would, waking a
+    // consumer blocked in next().
+    StreamCloser closer() const {
+        if (!state_) return {};
+        std::weak_ptr<State> weak = state_;
+        return StreamCloser([weak] {
+            auto state = weak.lock();
+            if (!state) return;
+            {
+                std::lock_guard lock(state->mutex);
+                state->items.clear();
+            }
+            end(state);
+        });
     }
     // The consumer stops listening: buffered values are dropped.
     void cancel() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "StoreRecords.h"
 
@@ -196,4 +198,19 @@ TEST(WindowStore, StreamsSkipUnchangedValuesAndOpenWindowWrites) {
     windows.cancel();
     ASSERT_TRUE(s->persistCompleted(window(at(7))));
     EXPECT_EQ(windows.tryNext(), std::nullopt);
+}
+
+TEST(WindowStore, StreamCloserWakesAListenerBlockedOnAnotherThread) {
+    MemoryStore s;
+    auto windows = s->completedWindowsStream();
+    auto closer = windows.closer();
+    std::atomic<int> received{0};
+    std::thread listener([&, w = std::move(windows)]() mutable {
+        while (w.next()) received.fetch_add(1);
+    });
+    while (received.load() < 1) std::this_thread::yield(); // the first value comes at once
+    closer.close();
+    listener.join();
+    EXPECT_EQ(received.load(), 1);
+    ASSERT_TRUE(s->persistCompleted(window(at(0)))); // the closed stream is not offered more
 }

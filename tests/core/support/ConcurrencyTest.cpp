@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/support/AsyncStream.h"
 #include "core/support/Channel.h"
 #include "core/support/Executor.h"
 #include "core/support/Observable.h"
@@ -103,4 +104,25 @@ TEST(ManualExecutor, DrainsTasksPostedByTasks) {
     ex.post([&] { order.push_back(2); });
     EXPECT_EQ(ex.drain(), 3u);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+// Listener threads block in next() and rely on the closer to wake them on stop.
+TEST(AsyncStream, CloserWakesABlockedConsumerAndOutlivesTheStream) {
+    auto [stream, continuation] = AsyncStream<int>::make();
+    auto closer = stream.closer();
+    bool terminated = false;
+    continuation.setOnTermination([&] { terminated = true; });
+    std::atomic<int> received{0};
+    std::thread consumer([&, s = std::move(stream)]() mutable {
+        while (s.next()) received.fetch_add(1);
+    });
+    continuation.yield(1);
+    while (received.load() < 1) std::this_thread::yield();
+    closer.close();
+    consumer.join(); // hangs here if the closer does not wake next()
+    EXPECT_EQ(received.load(), 1);
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(continuation.yield(2));
+    closer.close(); // the stream is gone: nothing happens
+    StreamCloser{}.close();
 }
