@@ -27,4 +27,13 @@ bool AppLiveness::isRunning(const std::vector<std::string>& bundleIDs, const std
     return false;
 }
 
+bool AppLiveness::isRunning(const std::string& bundlePath, const std::vector<RunningApplication>& running) {
+    return std::any_of(running.begin(), running.end(),
+                       [&](const RunningApplication& app) { return app.bundlePath && *app.bundlePath == bundlePath; });
+}
+
+bool AppLiveness::isRunning(const std::string& bundlePath, ApplicationScopes& applications) {
+    return isRunning(bundlePath, applications.runningApplications());
+}
+
 } // namespace vantorel

@@ -82,5 +82,28 @@ TEST(LinuxProcessProbe, NullSignalTellsWhetherAProcessExists) {
     EXPECT_EQ(probe.sendNullSignal(1), ours ? Probe::delivered : Probe::notPermitted);
 }
 
+TEST(AppLiveness, ByBundlePath) {
+    CountingScopes scopes;
+    scopes.inner.applications = {{500, "org.example.Editor", "/usr/share/applications/org.example.Editor.desktop"},
+                                 {510, "org.example.Bare", std::nullopt}};
+    struct Case {
+        const char* name;
+        std::string path;
+        bool running;
+    };
+    const Case cases[] = {
+        {"the exact path", "/usr/share/applications/org.example.Editor.desktop", true},
+        {"another path to the same name", "/home/u/.local/share/applications/org.example.Editor.desktop", false},
+        {"a prefix", "/usr/share/applications/org.example.Editor", false},
+        {"a case change", "/usr/share/applications/org.example.editor.desktop", false},
+        {"empty never matches an application without a path", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppLiveness::isRunning(c.path, scopes), c.running) << c.name;
+        EXPECT_EQ(AppLiveness::isRunning(c.path, scopes.inner.applications), c.running) << c.name;
+    }
+    EXPECT_EQ(scopes.reads, static_cast<int>(std::size(cases))); // one reading per question
+}
+
 } // namespace
 } // namespace vantorel
