@@ -7,6 +7,8 @@
 #include "core/pipeline/EnergyAggregationService.h"
 #include "core/pipeline/EnergyImpactGroupingService.h"
 #include "core/pipeline/FloorRegressionStore.h"
+#include "core/platform/fixture/FixtureApplicationScopes.h"
+#include "core/platform/fixture/FixtureProcessProbe.h"
 #include "core/sensors/LiveBatteryService.h"
 #include "core/support/Preferences.h"
 #include "core/viewmodel/ConsumptionModelBuilder.h"
@@ -18,18 +20,22 @@ namespace {
 constexpr int applications = 20;
 constexpr int processesPerWindow = 300;
 
-// 300 processes of 20 applications: each a main process with a bundle
-// identifier and helpers found by their owner's path.
+// 300 processes of 20 applications: a main process with the application's
+// identifier and helpers that name it as their owner, all launched from the
+// application's desktop entry.
 ProcessEnergy process(int k, int window) {
     const int a = k % applications;
+    const std::string id = "org.example.Application" + std::to_string(a);
     ProcessEnergy p;
     p.pid = 2'000 + k;
     p.ppid = k < applications ? 1 : 2'000 + a;
-    p.path = "/opt/application" + std::to_string(a) + "/bin/" + (k < applications ? "main" : "helper-" + std::to_string(k));
+    const std::string name = k < applications ? "main" : "helper-" + std::to_string(k);
+    p.path = "/opt/application" + std::to_string(a) + "/bin/" + name;
+    p.ownerPath = "/usr/share/applications/" + id + ".desktop";
     if (k < applications)
-        p.bundleID = "org.example.Application" + std::to_string(a);
+        p.bundleID = id;
     else
-        p.ownerPath = "/opt/application" + std::to_string(a);
+        p.ownerBundleID = id;
     p.energyWh = (1 + (k * 7 + window * 13) % 97) * 2e-6;
     p.gpuWh = k < applications && k % 4 == 0 ? 3e-5 : 0;
     return p;
@@ -70,17 +76,24 @@ struct Setup {
                                          }};
     LiveBatteryService battery;
     FloorRegressionStore floors{prefs};
+    FixtureApplicationScopes session;
+    FixtureProcessProbe probe;
     ConsumptionModelBuilder builder{{
         .aggregation = aggregation,
         .liveBattery = battery,
         .hiddenApps = HiddenAppsStore(prefs),
         .floorRegression = &floors,
         .displayState = [] { return DisplayState{.backlightMicroAmps = 50, .backlightMaxMicroAmps = 100}; },
-        .isRunning = [](const std::vector<std::string>&, const std::vector<std::int32_t>&) { return true; },
+        .applications = &session,
+        .probe = &probe,
         .ownBundleID = "org.example.Vantorel",
     }};
 
     Setup() {
+        for (int a = 0; a < applications; ++a)
+            session.applications.push_back({2'000 + a, "org.example.Application" + std::to_string(a),
+                                            "/usr/share/applications/org.example.Application" +
+                                                std::to_string(a) + ".desktop"});
         LiveBattery live;
         live.snapshot.timeRemainingMin = 240;
         battery.update(live);
@@ -103,6 +116,17 @@ static void BM_ConsumptionModel(benchmark::State& state) {
     state.counters["groups"] = static_cast<double>(groups);
 }
 BENCHMARK(BM_ConsumptionModel)->Arg(20)->Arg(160)->Unit(benchmark::kMillisecond);
+
+// The aggregation alone, to tell the builder's own share of the time.
+static void BM_HistoricalImpactAlone(benchmark::State& state) {
+    Setup setup;
+    const auto ws = windows(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto rows = setup.aggregation.historicalGroupImpact(ws, std::nullopt, 2, 240.0);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_HistoricalImpactAlone)->Arg(20)->Arg(160)->Unit(benchmark::kMillisecond);
 
 // The main thread's part: comparing with the published list, then what the
 // popover reads of it and the promises handed on.

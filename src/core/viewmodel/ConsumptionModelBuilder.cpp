@@ -5,6 +5,9 @@
 
 #include "core/pipeline/EnergyWindowShares.h"
 #include "core/pipeline/FloorRegressionStore.h"
+#include "core/platform/ApplicationScopes.h"
+#include "core/platform/ProcessProbe.h"
+#include "core/sensors/AppLiveness.h"
 #include "core/sensors/LiveBatteryService.h"
 
 namespace vantorel {
@@ -47,6 +50,17 @@ ConsumptionModelBuilder::processes(const std::vector<ProcessHistoricalImpact>& i
 
 std::vector<ConsumptionViewModel::Group>
 ConsumptionModelBuilder::groups(const std::vector<GroupHistoricalImpact>& impacts) const {
+    // The session's applications, read at most once for the whole list.
+    std::vector<RunningApplication> running;
+    bool read = false;
+    const auto isRunning = [&](const GroupHistoricalImpact& g) {
+        if (!deps_.applications || !deps_.probe) return false;
+        if (!read && AppLiveness::needsApplications(g.bundleIDs)) {
+            running = deps_.applications->runningApplications();
+            read = true;
+        }
+        return AppLiveness::isRunning(g.bundleIDs, g.pids, running, *deps_.probe);
+    };
     std::vector<ConsumptionViewModel::Group> out;
     out.reserve(impacts.size());
     for (const auto& g : impacts) {
@@ -67,7 +81,7 @@ ConsumptionModelBuilder::groups(const std::vector<GroupHistoricalImpact>& impact
             .activity = g.activity,
             .savingsTrusted = g.savingsTrusted,
             .savedPctOfLife = g.savedPctOfLife,
-            .isRunning = deps_.isRunning ? deps_.isRunning(g.bundleIDs, g.pids) : false,
+            .isRunning = isRunning(g),
             .bundleIDs = g.bundleIDs,
             .pids = g.pids,
             .processes = processes(g.processHistoricalImpacts),

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,21 +14,19 @@
 
 namespace vantorel {
 
+class ApplicationScopes;
 class FloorRegressionStore;
 class LiveBatteryService;
+class ProcessProbe;
 
 // Turns stored energy windows into the consumption list the popover and the
-// statistics buckets show. Runs on the content view model's queue: every
-// collaborator it reads is safe from there (the battery service and the
-// floor store lock, the hidden keys are read from the preferences), and the
-// liveness check must be one no other thread calls at the same time.
+// statistics buckets show. Runs on the content view model's queue: the
+// battery service, the floor store and the preferences behind the hidden
+// keys lock; the display reader, the applications reader and the probe read
+// the machine and must be ones no other thread uses at the same time.
 class ConsumptionModelBuilder {
 public:
     using FloorBounds = EnergyAggregationServiceProtocol::FloorBounds;
-    // Whether a group's applications or processes run now.
-    using LivenessCheck =
-        std::function<bool(const std::vector<std::string>& bundleIDs, const std::vector<std::int32_t>& pids)>;
-
     struct Dependencies {
         const EnergyAggregationServiceProtocol& aggregation;
         const LiveBatteryService& liveBattery;
@@ -38,7 +35,10 @@ public:
         const FloorRegressionStore* floorRegression = nullptr;
         // The display configuration now; it picks the floor regression.
         std::function<DisplayState()> displayState{};
-        LivenessCheck isRunning{};
+        // Whether a group runs: the session's applications, read once per
+        // list, and the process probe. Without them no group runs.
+        ApplicationScopes* applications = nullptr;
+        ProcessProbe* probe = nullptr;
         // This application's own bundle identifier, kept out of the promises.
         std::optional<std::string> ownBundleID{};
     };

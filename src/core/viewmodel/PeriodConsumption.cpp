@@ -16,7 +16,8 @@ std::optional<PeriodConsumption::Group> firstWithID(const std::vector<PeriodCons
 } // namespace
 
 PeriodConsumption::Group PeriodConsumption::Group::live(const LiveConsumption::Item& item) {
-    return Group{.id = item.id, .name = item.name, .iconPath = item.iconPath, .consumedFraction = item.consumedFraction};
+    return Group{
+        .id = item.id, .name = item.name, .iconPath = item.iconPath, .consumedFraction = item.consumedFraction};
 }
 
 std::vector<PeriodConsumption::Group> PeriodConsumption::baselineGroups() const {

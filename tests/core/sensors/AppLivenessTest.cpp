@@ -55,6 +55,11 @@ TEST(AppLiveness, Cases) {
         probe.processes = {{500, Probe::delivered}, {600, Probe::notPermitted}, {800, Probe::failed}};
         EXPECT_EQ(AppLiveness::isRunning(c.bundleIDs, c.pids, scopes, probe), c.running) << c.name;
         EXPECT_EQ(probe.probed, c.probed) << c.name;
+        // The same answers against one reading taken beforehand.
+        FixtureProcessProbe again;
+        again.processes = probe.processes;
+        EXPECT_EQ(AppLiveness::isRunning(c.bundleIDs, c.pids, scopes.inner.applications, again), c.running) << c.name;
+        EXPECT_EQ(again.probed, c.probed) << c.name;
         // The session is read once at most, and only when an identifier decides.
         bool anyID = false;
         for (const auto& id : c.bundleIDs) anyID = anyID || !id.empty();

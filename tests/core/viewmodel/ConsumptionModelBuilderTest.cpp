@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/pipeline/FloorRegressionStore.h"
+#include "core/platform/fixture/FixtureProcessProbe.h"
 #include "core/sensors/LiveBatteryService.h"
 #include "core/support/Preferences.h"
 #include "core/viewmodel/ConsumptionModelBuilder.h"
@@ -65,13 +66,29 @@ void teachFloor(FloorRegressionStore& store, const std::string& configuration) {
     }
 }
 
+// The session's applications, counting how often they are read.
+struct Session final : ApplicationScopes {
+    std::vector<RunningApplication> applications;
+    int reads = 0;
+    void run(const std::vector<std::string>& ids) {
+        applications.clear();
+        for (const auto& id : ids) applications.push_back({100, id, std::nullopt});
+    }
+    std::vector<RunningApplication> runningApplications() override {
+        ++reads;
+        return applications;
+    }
+    std::optional<std::int32_t> responsiblePID(std::int32_t) override { return std::nullopt; }
+};
+
 struct Fixture {
     MemoryPreferences prefs;
     ScriptedAggregation aggregation;
     LiveBatteryService battery;
     FloorRegressionStore floors{prefs};
     DisplayState display{.backlightMicroAmps = 50, .backlightMaxMicroAmps = 100};
-    std::unordered_set<std::string> running{"org.example.Editor"};
+    Session session;
+    FixtureProcessProbe probe;
     std::optional<std::string> own{};
     bool withFloorStore = true;
 
@@ -82,12 +99,8 @@ struct Fixture {
             .hiddenApps = HiddenAppsStore(prefs),
             .floorRegression = withFloorStore ? &floors : nullptr,
             .displayState = [this] { return display; },
-            .isRunning =
-                [this](const std::vector<std::string>& ids, const std::vector<std::int32_t>& pids) {
-                    for (const auto& id : ids)
-                        if (running.contains(id)) return true;
-                    return ids.empty() && !pids.empty();
-                },
+            .applications = &session,
+            .probe = &probe,
             .ownBundleID = own,
         });
     }
@@ -115,7 +128,8 @@ TEST(HistoryPeriod, CasesRawValuesAndIntervals) {
     }
     EXPECT_EQ(HistoryPeriod::maxInterval, 14400);
     EXPECT_EQ(HistoryPeriod{}, HistoryPeriod::thirtyMinutes);
-    for (const int raw : {0, -30, 29, 31, 120, 1800, 14400}) EXPECT_EQ(HistoryPeriod::fromRaw(raw), std::nullopt) << raw;
+    for (const int raw : {0, -30, 29, 31, 120, 1800, 14400})
+        EXPECT_EQ(HistoryPeriod::fromRaw(raw), std::nullopt) << raw;
 }
 
 TEST(HistoryPeriod, OrdersAndHashesByMinutes) {
@@ -172,6 +186,7 @@ ProcessHistoricalImpact process(const std::string& name, double consumedPct, dou
 
 TEST(ConsumptionModelBuilder, GroupsCarryTheAggregationRows) {
     Fixture f;
+    f.session.run({"org.example.Editor"});
     f.aggregation.rows = {
         GroupHistoricalImpact{
             .key = "org.example.Editor",
@@ -312,7 +327,7 @@ TEST(ConsumptionModelBuilder, AsksTheAggregationWithFloorMinimumAndPromiseBase) 
 TEST(ConsumptionModelBuilder, PoolStretchLeavesOutHiddenStoppedAndOwnGroups) {
     using Stretch = ScriptedAggregation::Stretch;
     Fixture f;
-    f.running = {"org.example.Editor", "org.example.Player", "org.example.Vantorel", "org.example.Hidden"};
+    f.session.run({"org.example.Editor", "org.example.Player", "org.example.Vantorel", "org.example.Hidden"});
     f.own = "ORG.example.vantorel";
     HiddenAppsStore(f.prefs).setHidden(true, "org.example.Hidden");
     f.aggregation.rows = {
@@ -357,4 +372,47 @@ TEST(ConsumptionModelBuilder, NoRowsGiveTheEmptyList) {
     EXPECT_TRUE(model.kind.isListEmpty());
     EXPECT_EQ(model.poolStretchLow, std::nullopt); // nothing to stretch against
     EXPECT_EQ(model.poolStretchHigh, std::nullopt);
+}
+
+TEST(ConsumptionModelBuilder, RunningRowsFromOneReadingOfTheSession) {
+    using Probe = ProcessProbe::Result;
+    Fixture f;
+    f.session.run({"org.example.Editor", "org.example.Player"});
+    f.probe.processes = {{500, Probe::delivered}, {600, Probe::notPermitted}};
+    struct Case {
+        const char* what;
+        std::vector<std::string> bundleIDs;
+        std::vector<std::int32_t> pids;
+        bool running;
+    };
+    const Case cases[] = {
+        {"a running application", {"org.example.Editor"}, {}, true},
+        {"the second identifier runs", {"org.example.Gone", "org.example.Player"}, {}, true},
+        {"identifiers decide over a live pid", {"org.example.Gone"}, {500}, false},
+        {"only empty identifiers: a live pid", {""}, {500}, true},
+        {"someone else's process", {}, {600}, true},
+        {"a pid that is gone", {}, {700}, false},
+        {"pid 0 and below", {}, {0, -1}, false},
+        {"nothing to go by", {}, {}, false},
+    };
+    std::vector<GroupHistoricalImpact> rows;
+    for (const auto& c : cases)
+        rows.push_back({.key = c.what, .name = c.what, .bundleIDs = c.bundleIDs, .pids = c.pids});
+    const auto groups = f.builder().groups(rows);
+    ASSERT_EQ(groups.size(), std::size(cases));
+    for (std::size_t i = 0; i < groups.size(); ++i) EXPECT_EQ(groups[i].isRunning, cases[i].running) << cases[i].what;
+    EXPECT_EQ(f.session.reads, 1);
+    EXPECT_EQ(f.probe.probed, (std::vector<std::int32_t>{500, 600, 700}));
+
+    // Rows without identifiers never read the session.
+    f.session.reads = 0;
+    (void)f.builder().groups({rows[4], rows[5]});
+    EXPECT_EQ(f.session.reads, 0);
+
+    // Without a session reader or probe nothing counts as running.
+    const auto blind = ConsumptionModelBuilder({.aggregation = f.aggregation,
+                                                .liveBattery = f.battery,
+                                                .hiddenApps = HiddenAppsStore(f.prefs)})
+                           .groups(rows);
+    for (const auto& g : blind) EXPECT_FALSE(g.isRunning) << g.id;
 }
