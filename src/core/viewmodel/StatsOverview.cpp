@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/design/ClockFormatter.h"
+#include "core/domain/CollectionExtensions.h"
 
 namespace vantorel {
 namespace {
@@ -49,16 +50,27 @@ std::string StatsOverview::bucketRangeLabel(const std::vector<StatsBucket>& buck
     return ClockFormatter::time(date, context);
 }
 
-const ConsumptionViewModel& StatsOverview::windowConsumption(const std::optional<ConsumptionViewModel>& bucket,
-                                                             const std::optional<ConsumptionViewModel>& stats,
-                                                             const ConsumptionViewModel& popover) {
-    if (bucket) return *bucket;
+PeriodConsumption StatsOverview::windowConsumption(const std::optional<ConsumptionViewModel>& bucket,
+                                                   const std::optional<ConsumptionViewModel>& stats,
+                                                   const ConsumptionViewModel& popover) {
+    if (bucket) return bucket->asPeriod();
     return periodConsumption(stats, popover);
 }
 
-const ConsumptionViewModel& StatsOverview::periodConsumption(const std::optional<ConsumptionViewModel>& stats,
-                                                             const ConsumptionViewModel& popover) {
-    return stats ? *stats : popover;
+PeriodConsumption StatsOverview::periodConsumption(const std::optional<ConsumptionViewModel>& stats,
+                                                   const ConsumptionViewModel& popover) {
+    return stats ? stats->asPeriod() : popover.asPeriod();
+}
+
+std::vector<PeriodConsumption::Group> StatsOverview::overviewGroups(const PeriodConsumption& window) {
+    using Group = PeriodConsumption::Group;
+    std::vector<Group> apps;
+    for (const auto& g : window.groups)
+        if (!g.isBaseline()) apps.push_back(g);
+    return sortedDescending(
+        apps, [](const Group& g) { return g.consumedFraction; },
+        [](const Group& g) -> const std::string& { return g.name; },
+        [](const Group& g) -> const std::string& { return g.id; });
 }
 
 std::vector<SessionSummary> StatsOverview::sessionsInPeriod(const std::vector<SessionSummary>& sessions,

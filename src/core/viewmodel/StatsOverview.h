@@ -8,12 +8,12 @@
 #include "core/analysis/PeriodTotals.h"
 #include "core/analysis/StatsPeriod.h"
 #include "core/design/DSBarChart.h"
-#include "core/domain/CollectionExtensions.h"
 #include "core/domain/SessionSummary.h"
 #include "core/support/Instant.h"
 #include "core/support/LocaleContext.h"
 #include "core/viewmodel/ConsumptionViewModel.h"
 #include "core/viewmodel/OverviewScale.h"
+#include "core/viewmodel/PeriodConsumption.h"
 #include "core/viewmodel/StatsBucket.h"
 
 namespace vantorel {
@@ -34,25 +34,15 @@ struct StatsOverview {
                                         const LocaleContext& context = LocaleContext::current());
 
     // The chosen bucket's list, else the scope's, else the popover's.
-    static const ConsumptionViewModel& windowConsumption(const std::optional<ConsumptionViewModel>& bucket,
-                                                         const std::optional<ConsumptionViewModel>& stats,
-                                                         const ConsumptionViewModel& popover);
+    static PeriodConsumption windowConsumption(const std::optional<ConsumptionViewModel>& bucket,
+                                               const std::optional<ConsumptionViewModel>& stats,
+                                               const ConsumptionViewModel& popover);
     // The scope's list, else the popover's; a chosen bucket does not count.
-    static const ConsumptionViewModel& periodConsumption(const std::optional<ConsumptionViewModel>& stats,
-                                                         const ConsumptionViewModel& popover);
-
-    // The application rows: no hardware, system or unattributed row; the
-    // largest share first, then by name, then by id. Works on the groups of
-    // either consumption form.
-    template <class Group>
-    static std::vector<Group> overviewGroups(const std::vector<Group>& groups) {
-        std::vector<Group> apps;
-        for (const auto& g : groups)
-            if (!g.isHardware && !g.isSystem && !g.isUnattributed) apps.push_back(g);
-        return sortedDescending(
-            apps, [](const Group& g) { return g.consumedFraction; }, [](const Group& g) -> const std::string& { return g.name; },
-            [](const Group& g) -> const std::string& { return g.id; });
-    }
+    static PeriodConsumption periodConsumption(const std::optional<ConsumptionViewModel>& stats,
+                                               const ConsumptionViewModel& popover);
+    // The application rows of the window's list: no hardware, system or
+    // unattributed row; the largest share first, then by name, then by id.
+    static std::vector<PeriodConsumption::Group> overviewGroups(const PeriodConsumption& window);
 
     // The journal's sessions that started within the period, in its order.
     static std::vector<SessionSummary> sessionsInPeriod(const std::vector<SessionSummary>& sessions,

@@ -80,9 +80,10 @@ TEST(StatsOverview, GroupsAreApplicationsOnlyLargestFirst) {
     system.isSystem = true;
     auto unattributed = group("unattributed-cpu", "Background", 0.3);
     unattributed.isUnattributed = true;
-    const auto rows = StatsOverview::overviewGroups(std::vector{
-        group("b", "Editor", 0.1), hardware, group("c", "Browser", 0.2), system, unattributed,
-        group("a", "Editor", 0.1), group("d", "Archive", 0.1)});
+    const auto rows = StatsOverview::overviewGroups(
+        list({group("b", "Editor", 0.1), hardware, group("c", "Browser", 0.2), system, unattributed,
+              group("a", "Editor", 0.1), group("d", "Archive", 0.1)})
+            .asPeriod());
     std::vector<std::string> ids;
     for (const auto& g : rows) ids.push_back(g.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"c", "d", "a", "b"}));
@@ -103,9 +104,12 @@ TEST(StatsOverview, ChosenBucketMovesTheWindowListButNotThePeriodList) {
         {chosen, std::nullopt, "b", "p"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(StatsOverview::windowConsumption(c.bucket, c.stats, popover).groupList()[0].id, c.window);
-        EXPECT_EQ(StatsOverview::periodConsumption(c.stats, popover).groupList()[0].id, c.period);
+        EXPECT_EQ(StatsOverview::windowConsumption(c.bucket, c.stats, popover).groups[0].id, c.window);
+        EXPECT_EQ(StatsOverview::periodConsumption(c.stats, popover).groups[0].id, c.period);
     }
+    // The period form's watts are the share of the list's power.
+    const auto shown = StatsOverview::windowConsumption(list({group("x", "X", 0.25)}, 8), std::nullopt, popover);
+    EXPECT_EQ(shown.groups[0].watts, 2);
 }
 
 SessionSummary counted(std::string id, Instant start, std::vector<SessionApp> apps) {
