@@ -33,11 +33,12 @@ void StatsModel::refreshStats() {
         // The session start belongs to the queue, so it is read here.
         const auto start = sessionStart ? sessionStart() : std::nullopt;
         const Instant since = start ? start->addingSeconds(-kSessionLead) : now.addingSeconds(-kNoSessionLookback);
+        // The store's shared windows are used as they are: a copy of two days
+        // of process lists would cost more than everything else here.
         const WindowList windows = db->completedWindows(since);
-        const auto all = windows.toVector();
-        const auto sessions = BatterySessionBuilder::sessions(all, now);
+        const auto sessions = BatterySessionBuilder::sessions(windows, now);
         auto buckets = StatsBuckets::buckets(windows, sessions, now);
-        auto series = ChargeSeries::make(db->completedWindows(now.addingSeconds(-kChargeDay)).toVector());
+        auto series = ChargeSeries::make(db->completedWindows(now.addingSeconds(-kChargeDay)));
         std::optional<ConsumptionViewModel> consumption;
         if (make) consumption = make(StatsBuckets::usableWindows(windows, sessions, now), kScopeMinWindows);
         main->post([this, life, buckets = std::move(buckets), consumption = std::move(consumption),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "StatsTestSupport.h"
+#include "core/support/SerialQueue.h"
+#include "core/support/SerialQueueExecutor.h"
 #include "core/viewmodel/StatsModel.h"
 
 namespace vantorel {
@@ -141,6 +143,25 @@ TEST_F(StatsModelFixture, ARefreshKeepsTheChosenBucketAndItsList) {
     settle(queue, main);
     EXPECT_EQ(model->selectedStatsBucket().get(), first);
     EXPECT_EQ(model->bucketConsumption().get(), list);
+}
+
+TEST_F(StatsModelFixture, ReadsRunOnTheQueueThreadAndResultsOnMain) {
+    store(utc("2025-03-03T10:00:00Z"), 60);
+    SerialQueue serial("predictionsQueue");
+    SerialQueueExecutor onQueue(serial);
+    std::vector<bool> readOnQueue;
+    StatsModel::Hooks hooks;
+    hooks.sessionStart = [&] {
+        readOnQueue.push_back(serial.isCurrent());
+        return std::optional<Instant>{};
+    };
+    StatsModel model(*db, onQueue, main, clock, describe, hooks);
+    model.refreshStats();
+    serial.sync([] {});
+    EXPECT_TRUE(model.statsBuckets().get().empty()) << "not applied before the main thread runs";
+    main.drain();
+    EXPECT_EQ(readOnQueue, std::vector<bool>{true});
+    EXPECT_FALSE(model.statsBuckets().get().empty());
 }
 
 TEST_F(StatsModelFixture, WorkQueuedForAGoneModelDoesNothing) {
