@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -172,12 +173,20 @@ struct Setup {
 // main thread; the main thread only posts and later applies.
 static void BM_StatisticsRefreshYearOfSessionsTwoDaysOfWindows(benchmark::State& state) {
     Setup s;
-    double mainMs = 0;
+    double mainMs = 0, queueCpuMs = 0;
+    // The queue thread's own CPU time, apart from waiting for a core on a busy machine.
+    auto threadCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
+        double cpuStart = 0;
+        s.onQueue.post([&] { cpuStart = threadCpuMs(); });
         const auto t0 = std::chrono::steady_clock::now();
         s.stats->refreshStats();
         const auto t1 = std::chrono::steady_clock::now();
-        s.queue.sync([] {});
+        s.queue.sync([&] { queueCpuMs += threadCpuMs() - cpuStart; });
         const auto t2 = std::chrono::steady_clock::now();
         s.main.drain();
         const auto t3 = std::chrono::steady_clock::now();
@@ -186,6 +195,7 @@ static void BM_StatisticsRefreshYearOfSessionsTwoDaysOfWindows(benchmark::State&
     if (s.stats->statsBuckets().get().empty() || s.journal->sessions().get().size() != 1095)
         state.SkipWithError("the refresh did not publish");
     state.counters["main_ms"] = benchmark::Counter(mainMs / static_cast<double>(state.iterations()));
+    state.counters["queue_cpu_ms"] = benchmark::Counter(queueCpuMs / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_StatisticsRefreshYearOfSessionsTwoDaysOfWindows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
