@@ -18,7 +18,12 @@ ChargeSeries::Kind ChargeSeries::gapKind(double from, double to) {
     return to - from >= 2 ? Kind::mains : Kind::unmeasured;
 }
 
-ChargeSeries ChargeSeries::make(const std::vector<EnergyWindow>& windows) {
+ChargeSeries ChargeSeries::make(const std::vector<EnergyWindow>& windows) { return makeFrom(windows); }
+
+ChargeSeries ChargeSeries::makeShared(const WindowList& windows) { return makeFrom(windows); }
+
+template <class Windows>
+ChargeSeries ChargeSeries::makeFrom(const Windows& windows) {
     std::vector<Usable> kept;
     kept.reserve(windows.size());
     for (const auto& w : windows) {

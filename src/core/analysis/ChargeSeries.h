@@ -1,9 +1,11 @@
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <vector>
 
 #include "core/domain/EnergyWindow.h"
+#include "core/store/WindowList.h"
 #include "core/support/Instant.h"
 
 namespace vantorel {
@@ -31,10 +33,21 @@ struct ChargeSeries {
 
     // Any order of windows; windows without both charges are ignored.
     static ChargeSeries make(const std::vector<EnergyWindow>& windows);
+    // The same over the store's shared windows, without copying them (a
+    // template so that a braced empty list still means the vector).
+    template <std::same_as<WindowList> Shared>
+    static ChargeSeries make(const Shared& windows) {
+        return makeShared(windows);
+    }
     // A rise of at least 2 points across a gap means the adapter was in.
     static Kind gapKind(double from, double to);
 
     bool operator==(const ChargeSeries&) const = default;
+
+private:
+    static ChargeSeries makeShared(const WindowList& windows);
+    template <class Windows>
+    static ChargeSeries makeFrom(const Windows& windows);
 };
 
 } // namespace vantorel

@@ -20,6 +20,8 @@ std::optional<std::string> IcuNumbers::format(double value, const std::string& l
         case Style::Whole: f = f.precision(Precision::maxFraction(0)); break;
         case Style::OneDigit: f = f.precision(Precision::fixedFraction(1)); break;
         case Style::OneDigitUngrouped: f = f.precision(Precision::fixedFraction(1)).grouping(UNUM_GROUPING_OFF); break;
+        case Style::UpToOneDigit: f = f.precision(Precision::maxFraction(1)); break;
+        case Style::UpToTwoDigits: f = f.precision(Precision::maxFraction(2)); break;
         }
         it = cache.emplace(key, std::move(f)).first;
     }

@@ -12,6 +12,8 @@ struct IcuNumbers {
         Whole,             // no fraction digits, locale grouping
         OneDigit,          // exactly one fraction digit, locale grouping
         OneDigitUngrouped, // exactly one fraction digit, no grouping
+        UpToOneDigit,      // at most one fraction digit, locale grouping
+        UpToTwoDigits,     // at most two fraction digits, locale grouping
     };
     // Nothing when ICU fails.
     static std::optional<std::string> format(double value, const std::string& locale, Style style);

@@ -59,6 +59,17 @@ std::vector<BatterySession> BatterySessionBuilder::sessions(const std::vector<En
     std::vector<const EnergyWindow*> sorted;
     sorted.reserve(windows.size());
     for (const auto& w : windows) sorted.push_back(&w);
+    return fromPointers(std::move(sorted), now);
+}
+
+std::vector<BatterySession> BatterySessionBuilder::fromShared(const WindowList& windows, Instant now) {
+    std::vector<const EnergyWindow*> sorted;
+    sorted.reserve(windows.size());
+    for (const auto& w : windows) sorted.push_back(&w);
+    return fromPointers(std::move(sorted), now);
+}
+
+std::vector<BatterySession> BatterySessionBuilder::fromPointers(std::vector<const EnergyWindow*> sorted, Instant now) {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const EnergyWindow* a, const EnergyWindow* b) { return a->timestamp < b->timestamp; });
     if (sorted.empty()) return {};

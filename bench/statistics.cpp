@@ -1,0 +1,201 @@
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/pipeline/EnergyAggregationService.h"
+#include "core/pipeline/EnergyImpactGroupingService.h"
+#include "core/pipeline/FloorRegressionStore.h"
+#include "core/platform/fixture/FixtureApplicationScopes.h"
+#include "core/platform/fixture/FixtureProcessProbe.h"
+#include "core/sensors/LiveBatteryService.h"
+#include "core/store/AppDatabase.h"
+#include "core/store/RecordTable.h"
+#include "core/store/WriteContext.h"
+#include "core/support/Log.h"
+#include "core/support/Preferences.h"
+#include "core/support/SerialQueue.h"
+#include "core/support/SerialQueueExecutor.h"
+#include "core/viewmodel/ConsumptionModelBuilder.h"
+#include "core/viewmodel/JournalModel.h"
+#include "core/viewmodel/StatsModel.h"
+#include "core/viewmodel/StatsNavigation.h"
+
+using namespace vantorel;
+
+namespace {
+
+const Instant kNow = Instant::fromSeconds(1'740'830'400); // 2025-03-01T12:00:00Z
+constexpr int kApplications = 20;
+constexpr int kProcessesPerWindow = 100;
+
+ProcessEnergy process(int k, int window) {
+    const int a = k % kApplications;
+    ProcessEnergy p;
+    p.pid = 2'000 + k;
+    p.ppid = k < kApplications ? 1 : 2'000 + a;
+    p.path = "/opt/application" + std::to_string(a) + "/bin/" +
+             (k < kApplications ? "main" : "helper-" + std::to_string(k));
+    if (k < kApplications) p.bundleID = "org.example.Application" + std::to_string(a);
+    else p.ownerPath = "/opt/application" + std::to_string(a);
+    p.energyWh = (1 + (k * 7 + window * 13) % 97) * 2e-6;
+    p.gpuWh = k < kApplications && k % 4 == 0 ? 3e-5 : 0;
+    return p;
+}
+
+// Two days of back-to-back windows in two battery sessions, one a day.
+EnergyWindow window(int i) {
+    EnergyWindow w;
+    w.timestamp = kNow.addingSeconds(-90.0 * (1920 - i));
+    w.id = w.timestamp.identifier();
+    w.durationSeconds = 90;
+    w.avgWatts = 9 + (i % 10) * 0.3;
+    w.totalEnergyWh = w.avgWatts * 90 / 3600;
+    w.baselineWattsMean = 5.5;
+    w.isMeasurementValid = w.isCompleted = w.managedMeasured = true;
+    w.cpuManagedEnergyWh = 0.06;
+    w.unattributedManagedEnergyWh = 0.02;
+    w.gpuManagedEnergyWh = 0.015;
+    w.cpuUnattributedManagedEnergyWh = 0.01;
+    w.firstChargePercent = 100 - (i % 960) * 0.09;
+    w.lastChargePercent = w.firstChargePercent - 0.09;
+    w.sessionStartedAt = kNow.addingSeconds(-90.0 * (1920 - (i / 960) * 960));
+    for (int k = 0; k < kProcessesPerWindow; ++k) w.processEnergyList.push_back(process(k, i));
+    return w;
+}
+
+// A year of sessions (three a day, with their applications) and charges.
+void fillYear(AppDatabase& db) {
+    db.queue().write([&](WriteContext& ctx) {
+        for (int day = 365; day > 0; --day) {
+            const Instant dayStart = kNow.addingSeconds(-86'400.0 * day);
+            for (int s = 0; s < 3; ++s) {
+                SessionSummary summary;
+                summary.startedAt = dayStart.addingSeconds(3600.0 * (1 + 6 * s));
+                summary.endedAt = summary.startedAt.addingSeconds(3 * 3600.0);
+                summary.id = summary.startedAt.identifier();
+                summary.energyWh = 30;
+                summary.measuredSeconds = 10'000;
+                summary.startChargePercent = 90;
+                summary.endChargePercent = 60;
+                for (int a = 0; a < 5; ++a)
+                    summary.topApps.push_back(SessionApp{"Application " + std::to_string((day + a) % kApplications),
+                                                         std::nullopt, 0.1});
+                RecordTable::save(ctx.db, summary);
+            }
+            ChargeSummary c;
+            c.startedAt = dayStart.addingSeconds(20 * 3600.0);
+            c.endedAt = c.startedAt.addingSeconds(3600);
+            c.id = c.startedAt.identifier();
+            RecordTable::save(ctx.db, c);
+        }
+        for (int i = 0; i < 1920; ++i) RecordTable::save(ctx.db, window(i));
+        for (const char* t : {"energyWindow", "sessionSummary", "chargeSummary"}) ctx.markChanged(t);
+    });
+}
+
+struct Setup {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("vantorel-bench-statistics-" + std::to_string(getpid()));
+    ManualClock clock{kNow};
+    MemoryPreferences prefs;
+    std::shared_ptr<AppDatabase> db;
+    EnergyAggregationService aggregation{std::make_shared<EnergyImpactGroupingService>(),
+                                         [](const std::vector<std::string>&, const std::vector<std::int32_t>&) {
+                                             return true;
+                                         }};
+    LiveBatteryService battery;
+    FloorRegressionStore floors{prefs};
+    FixtureApplicationScopes session;
+    FixtureProcessProbe probe;
+    std::unique_ptr<ConsumptionModelBuilder> builder;
+    SerialQueue queue{"predictionsQueue"};
+    SerialQueueExecutor onQueue{queue};
+    ManualExecutor main;
+    std::unique_ptr<StatsModel> stats;
+    std::unique_ptr<StatsNavigation> navigation;
+    std::unique_ptr<JournalModel> journal;
+
+    Setup() {
+        setLogLevel(spdlog::level::off);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        db = AppDatabase::makeShared(dir / "vantorel.sqlite", prefs, clock, {});
+        fillYear(*db);
+        for (int a = 0; a < kApplications; ++a)
+            session.applications.push_back({2'000 + a, "org.example.Application" + std::to_string(a),
+                                            "/usr/share/applications/org.example.Application" +
+                                                std::to_string(a) + ".desktop"});
+        builder = std::make_unique<ConsumptionModelBuilder>(ConsumptionModelBuilder::Dependencies{
+            .aggregation = aggregation,
+            .liveBattery = battery,
+            .hiddenApps = HiddenAppsStore(prefs),
+            .floorRegression = &floors,
+            .displayState = [] { return DisplayState{}; },
+            .applications = &session,
+            .probe = &probe,
+        });
+        StatsModel::Hooks hooks;
+        hooks.refreshJournal = [this] { journal->refreshJournal(); };
+        stats = std::make_unique<StatsModel>(
+            *db, onQueue, main, clock,
+            [this](const WindowList& windows, int minWindows) {
+                return builder->makeConsumptionModel(windows.toVector(), minWindows);
+            },
+            hooks);
+        navigation = std::make_unique<StatsNavigation>(*stats, nullptr);
+        journal = std::make_unique<JournalModel>(*db, onQueue, main, clock, *stats, *navigation,
+                                                 dir / "vantorel.sqlite");
+        (void)db->completedWindows(kNow.addingSeconds(-172'800)); // the loop keeps the cache warm
+    }
+    ~Setup() {
+        queue.sync([] {});
+        journal.reset();
+        navigation.reset();
+        stats.reset();
+        db.reset();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+} // namespace
+
+// The statistics refresh of an open window without a tracked session: two
+// days of windows (1,920 of 100 processes) into buckets, the scope's
+// consumption list and the day's charge curve, then the journal over a year
+// of sessions (1,095) and charges. The time is the queue's work, off the
+// main thread; the main thread only posts and later applies.
+static void BM_StatisticsRefreshYearOfSessionsTwoDaysOfWindows(benchmark::State& state) {
+    Setup s;
+    double mainMs = 0, queueCpuMs = 0;
+    // The queue thread's own CPU time, apart from waiting for a core on a busy machine.
+    auto threadCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    };
+    for (auto _ : state) {
+        double cpuStart = 0;
+        s.onQueue.post([&] { cpuStart = threadCpuMs(); });
+        const auto t0 = std::chrono::steady_clock::now();
+        s.stats->refreshStats();
+        const auto t1 = std::chrono::steady_clock::now();
+        s.queue.sync([&] { queueCpuMs += threadCpuMs() - cpuStart; });
+        const auto t2 = std::chrono::steady_clock::now();
+        s.main.drain();
+        const auto t3 = std::chrono::steady_clock::now();
+        mainMs += std::chrono::duration<double, std::milli>((t1 - t0) + (t3 - t2)).count();
+    }
+    if (s.stats->statsBuckets().get().empty() || s.journal->sessions().get().size() != 1095)
+        state.SkipWithError("the refresh did not publish");
+    state.counters["main_ms"] = benchmark::Counter(mainMs / static_cast<double>(state.iterations()));
+    state.counters["queue_cpu_ms"] = benchmark::Counter(queueCpuMs / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_StatisticsRefreshYearOfSessionsTwoDaysOfWindows)->Unit(benchmark::kMillisecond)->UseRealTime();
+

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+// The statistics window's tabs.
+struct StatsTab {
+    enum Case { session, history, battery };
+    Case value = session;
+
+    // The tab a freshly opened window shows.
+    static StatsTab entry() { return {session}; }
+    std::string rawValue() const {
+        switch (value) {
+        case session: return "session";
+        case history: return "history";
+        case battery: return "battery";
+        }
+        return "session";
+    }
+    static std::optional<StatsTab> fromRaw(std::string_view raw) {
+        for (auto c : {session, history, battery})
+            if (StatsTab{c}.rawValue() == raw) return StatsTab{c};
+        return std::nullopt;
+    }
+
+    friend bool operator==(StatsTab, StatsTab) = default;
+};
+
+} // namespace vantorel
