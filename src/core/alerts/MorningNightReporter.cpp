@@ -12,12 +12,6 @@
 
 namespace vantorel {
 
-namespace {
-
-constexpr double nightSeconds = 18'000;
-
-} // namespace
-
 MorningNightReporter::MorningNightReporter(AppDatabase& appDatabase, AppSettings& settings, NotificationRouter& router,
                                            SharedNotificationPolicy& policy, BatteryProviderProtocol& battery,
                                            Post post, ReadEpisodes readEpisodes, const Clock& clock,

@@ -7,7 +7,6 @@
 #include <set>
 #include <thread>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include "FakeNotificationCenter.h"
 #include "core/alerts/AlertService.h"
@@ -18,6 +17,9 @@
 #include "core/store/Connection.h"
 #include "core/store/DatabaseQueue.h"
 #include "core/support/Log.h"
+#include "support/LogCapture.h"
+
+using vantorel::testing::LogCapture;
 
 using namespace vantorel;
 
@@ -388,21 +390,6 @@ TEST(AlertService, SampleWithoutSourceChangesNothingAndMainsClearsTheHungryApp) 
 namespace {
 
 // What the alert service's logger writes while it lives.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16)) {
-        logger("AlertService")->sinks().push_back(sink_);
-    }
-    ~LogCapture() {
-        auto& sinks = logger("AlertService")->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    std::vector<std::string> lines() { return sink_->last_formatted(); }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
-
 } // namespace
 
 TEST(AlertService, ShortfallIsLoggedOnlyWhenANotificationIsAsked) {
@@ -412,7 +399,7 @@ TEST(AlertService, ShortfallIsLoggedOnlyWhenANotificationIsAsked) {
                                         {30, ac, -5, 79.4, true, 1},
                                         {40, ac, -5, 79.3, true, 1}};
     {
-        LogCapture log;
+        LogCapture log("AlertService");
         AlertFixture f;
         play(f, shortfall, 25, std::nullopt);
         const auto lines = log.lines();
@@ -422,7 +409,7 @@ TEST(AlertService, ShortfallIsLoggedOnlyWhenANotificationIsAsked) {
             << lines[0];
     }
     {
-        LogCapture log;
+        LogCapture log("AlertService");
         AlertFixture f;
         f.settings.notifyAdapterShort.set(false);
         auto quiet = shortfall;

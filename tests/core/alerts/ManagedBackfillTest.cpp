@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <algorithm>
 
 #include "core/alerts/ReceiptFixture.h"
 #include "core/store/Connection.h"
 #include "core/support/Log.h"
+#include "support/LogCapture.h"
 
 namespace vantorel {
 namespace {
@@ -103,16 +103,16 @@ TEST(ManagedBackfill, AFailedSaveIsLoggedAndTheRunGoesOn) {
                            " ON quitReceiptSample WHEN NEW.appName = 'refused'"
                            " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     });
-    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
-    logger("QuitReceipts")->sinks().push_back(sink);
-    f.service.backfillManagedDrops(f.now());
-    auto& sinks = logger("QuitReceipts")->sinks();
-    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+    std::vector<std::string> lines;
+    {
+        vantorel::testing::LogCapture log("QuitReceipts");
+        f.service.backfillManagedDrops(f.now());
+        lines = log.lines();
+    }
 
     const auto awaiting = f.receipts();
     ASSERT_EQ(awaiting.size(), 1u) << "the next row was still filled";
     EXPECT_EQ(awaiting[0].appName, "refused") << "taken again by the next run";
-    const auto lines = sink->last_formatted();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("error"), std::string::npos);
     EXPECT_NE(lines[0].find("disk full"), std::string::npos);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <unistd.h>
 
@@ -14,6 +13,9 @@
 #include "core/sensors/PowerLogParser.h"
 #include "core/sensors/PowerLogReader.h"
 #include "core/support/Log.h"
+#include "support/LogCapture.h"
+
+using vantorel::testing::LogCapture;
 
 using namespace vantorel;
 using Kind = SleepEpisode::Kind;
@@ -37,20 +39,6 @@ SleepEpisode episode(Instant at, Kind kind, std::optional<double> seconds, std::
 }
 
 // Captures what the power-log logger writes while it lives.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16)) {
-        logger("PowerLog")->sinks().push_back(sink_);
-    }
-    ~LogCapture() {
-        auto& sinks = logger("PowerLog")->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    std::vector<std::string> lines() { return sink_->last_formatted(); }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
 } // namespace
 
 TEST(PowerLogParser, RecordedLogExcerpt) {
@@ -218,7 +206,7 @@ TEST(PowerLogParser, HostileInputIsSkipped) {
 TEST(PowerLogReader, FailuresAreLoggedOnce) {
     FixturePowerLogSource source;
     source.output.failure = "journalctl finished with status 1";
-    LogCapture log;
+    LogCapture log("PowerLog");
     EXPECT_TRUE(PowerLogReader::episodes(source).empty());
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -284,7 +272,7 @@ TEST(PowerLogReader, AnUnreadableJournalFallsBackToTheRecordedSleeps) {
     });
     FixturePowerLogSource source;
     source.output.failure = "the system journal is not readable by this user";
-    LogCapture log;
+    LogCapture log("PowerLog");
     const std::vector<SleepEpisode> expected = {
         episode(slept, Kind::sleep, 8 * 3600, 84, true, Reason::other),
         episode(woke, Kind::wake, std::nullopt, 81, true, Reason::other)};

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include "core/store/AppDatabase.h"
 #include "core/support/Log.h"
 #include "core/support/Preferences.h"
 #include "StoreTestSupport.h"
+#include "support/LogCapture.h"
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -147,11 +147,9 @@ TEST(Recovery, AReadOnlyFileRunsInMemoryAndSaysWhy) {
     if (child == 0) {
         // Permissions bind root only once it is someone else.
         if (geteuid() == 0 && setuid(65534) != 0) _exit(8);
-        auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
-        logger("AppDatabase")->sinks().push_back(sink);
+        vantorel::testing::LogCapture log("AppDatabase");
         auto db = AppDatabase::makeShared(file, prefs, clock, {});
-        std::string logged;
-        for (const auto& line : sink->last_formatted()) logged += line;
+        const std::string logged = log.text();
         const int code = !db->isInMemory()                          ? 1
                          : !storeWorks(*db)                         ? 2
                          : logged.find("read-only") == std::string::npos ? 3
@@ -251,17 +249,13 @@ TEST(Recovery, DamageMetAfterOpeningIsCheckedAndSetAsideAtTheNextStart) {
     buildStoreWithDamagedTable(file, clock);
     MemoryPreferences prefs;
     {
-        auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
-        logger("AppDatabase")->sinks().push_back(sink);
+        vantorel::testing::LogCapture log("AppDatabase");
         auto db = AppDatabase::makeShared(file, prefs, clock, {});
         ASSERT_FALSE(db->isInMemory());
         EXPECT_FALSE(prefs.contains(AppDatabase::recoveredAtKey));
         EXPECT_THROW(db->queue().read([](Connection& c) { c.prepare("SELECT COUNT(*) FROM filler").scalar(); }),
                      SqlError);
-        auto& sinks = logger("AppDatabase")->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
-        std::string logged;
-        for (const auto& line : sink->last_formatted()) logged += line;
+        const std::string logged = log.text();
         EXPECT_NE(logged.find("[error]"), std::string::npos) << logged;
         EXPECT_TRUE(fs::exists(AppDatabase::checkMarkName(file)));
         EXPECT_TRUE(storeWorks(*db)) << "the rest of the store goes on working";

@@ -7,10 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include "core/support/Log.h"
 #include "core/support/Preferences.h"
+#include "support/LogCapture.h"
+
+using vantorel::testing::LogCapture;
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -34,27 +36,6 @@ void writeFile(const fs::path& p, const std::string& text) {
 }
 
 // Lines one component logs while it lives.
-class LogCapture {
-public:
-    explicit LogCapture(std::string component)
-        : component_(std::move(component)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16)) {
-        logger(component_)->sinks().push_back(sink_);
-    }
-    ~LogCapture() {
-        auto& sinks = logger(component_)->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    std::string text() const {
-        std::string all;
-        for (const auto& line : sink_->last_formatted()) all += line;
-        return all;
-    }
-
-private:
-    std::string component_;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
-
 std::size_t countAside(const fs::path& dir) {
     std::size_t n = 0;
     for (auto& e : fs::directory_iterator(dir))

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +15,9 @@
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
 #include "desktop/shell/VantorelApp.h"
+#include "support/LogCapture.h"
+
+using vantorel::testing::LogCapture;
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -25,33 +27,6 @@ namespace {
 const fs::path kPowerSupplies = fs::path(VANTOREL_FIXTURES) / "power_supply";
 
 // What the named loggers write while it lives.
-class LogCapture {
-public:
-    explicit LogCapture(std::vector<std::string> names)
-        : names_(std::move(names)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
-        for (const auto& n : names_) logger(n)->sinks().push_back(sink_);
-    }
-    ~LogCapture() {
-        for (const auto& n : names_) {
-            auto& sinks = logger(n)->sinks();
-            sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-        }
-    }
-    bool has(const std::string& text) const {
-        const auto lines = sink_->last_formatted();
-        return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.find(text) != std::string::npos; });
-    }
-    std::string all() const {
-        std::string out;
-        for (const auto& l : sink_->last_formatted()) out += l;
-        return out;
-    }
-
-private:
-    std::vector<std::string> names_;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
-
 struct TempDir {
     fs::path path;
     TempDir() {
@@ -103,15 +78,15 @@ TEST(VantorelApp, StartsWithWhatTheMachineHasAndSaysWhatIsMissing) {
             EXPECT_EQ(app.hasBattery(), c.battery);
             EXPECT_EQ(app.appDatabase().isInMemory(), c.inMemory);
             // The loop's first tick reads the battery off the main thread.
-            EXPECT_TRUE(shelltest::pumpUntil([&] { return log.has("first battery reading"); }, 10'000)) << log.all();
+            EXPECT_TRUE(shelltest::pumpUntil([&] { return log.has("first battery reading"); }, 10'000)) << log.text();
             if (c.battery) {
                 EXPECT_TRUE(shelltest::pumpUntil([&] { return app.pipeline().ticksWithReading() >= 1; }));
             }
         }
-        EXPECT_TRUE(log.has(c.logged)) << log.all();
-        EXPECT_TRUE(log.has("no system bus")) << log.all();
+        EXPECT_TRUE(log.has(c.logged)) << log.text();
+        EXPECT_TRUE(log.has("no system bus")) << log.text();
         if (c.inMemory) {
-            EXPECT_TRUE(log.has("Not a directory") || log.has("unable to open")) << log.all();
+            EXPECT_TRUE(log.has("Not a directory") || log.has("unable to open")) << log.text();
         }
         EXPECT_EQ(fs::exists(store), !c.inMemory);
     }
