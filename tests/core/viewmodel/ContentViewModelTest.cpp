@@ -45,6 +45,65 @@ TEST(ContentViewModel, DemonstrationModeIgnoresEveryInput) {
     EXPECT_EQ(m.consumption().get().groupList(), DemoData::groups());
 }
 
+TEST(ContentViewModel, SamplesWhileHiddenArePublishedOnceOnOpening) {
+    ModelFixture f;
+    auto& m = *f.model;
+    std::vector<HeaderViewModel> published;
+    auto sub = m.header().subscribe([&](const HeaderViewModel& h) { published.push_back(h); });
+
+    LiveBattery last;
+    for (int i = 0; i < 5; ++i) {
+        last = onBattery(f.clock, 80 - i);
+        f.deliver(last);
+        f.advance(10);
+    }
+    EXPECT_TRUE(published.empty());
+
+    f.open();
+    ASSERT_EQ(published.size(), 1u);
+    ASSERT_TRUE(published[0].asOnBattery());
+    EXPECT_EQ(published[0].asOnBattery()->chargePercent, 76); // the newest
+    EXPECT_EQ(m.now().get(), f.clock.now());
+    EXPECT_EQ(f.prefs.getInt(UsageCounters::popoverOpensKey), 1);
+
+    // Opening again without hiding has no second effect; an equal header notifies nobody.
+    f.open();
+    f.deliver(last);
+    EXPECT_EQ(published.size(), 1u);
+    EXPECT_EQ(f.prefs.getInt(UsageCounters::popoverOpensKey), 1);
+
+    // Visible: each new sample is presented at once.
+    f.deliver(onBattery(f.clock, 75));
+    EXPECT_EQ(published.size(), 2u);
+
+    // Hidden again: parked.
+    f.hide();
+    f.deliver(onBattery(f.clock, 74));
+    EXPECT_EQ(published.size(), 2u);
+}
+
+TEST(ContentViewModel, StatisticsWindowCountsAsVisible) {
+    ModelFixture f;
+    auto& m = *f.model;
+    f.deliver(onBattery(f.clock, 64));
+    EXPECT_EQ(m.header().get(), HeaderViewModel::undefined());
+
+    m.setStatsWindowOpen(true);
+    f.settle();
+    EXPECT_TRUE(f.visibility.isStatsWindowVisible());
+    ASSERT_TRUE(m.header().get().asOnBattery());
+    EXPECT_EQ(m.header().get().asOnBattery()->chargePercent, 64);
+
+    f.deliver(onBattery(f.clock, 63));
+    EXPECT_EQ(m.header().get().asOnBattery()->chargePercent, 63);
+
+    m.setStatsWindowOpen(false);
+    f.settle();
+    EXPECT_FALSE(f.visibility.isStatsWindowVisible());
+    f.deliver(onBattery(f.clock, 62));
+    EXPECT_EQ(m.header().get().asOnBattery()->chargePercent, 63);
+}
+
 TEST(ContentViewModel, DestroyedWhileASampleIsOnItsWay) {
     ModelFixture f;
     f.open();
