@@ -58,6 +58,7 @@ TEST(ContentViewModel, SamplesWhileHiddenArePublishedOnceOnOpening) {
         f.advance(10);
     }
     EXPECT_TRUE(published.empty());
+    EXPECT_EQ(m.powerEpoch(), 1); // the session bookkeeping ran all the same
 
     f.open();
     ASSERT_EQ(published.size(), 1u);
