@@ -1,20 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/alerts/PassiveReceiptService.h"
 #include "core/domain/AppActivity.h"
 #include "core/domain/AppHistoryProcess.h"
 #include "core/domain/EnergyBreakdownItem.h"
+#include "core/domain/LiveShares.h"
+#include "core/support/Instant.h"
+#include "core/viewmodel/PeriodConsumption.h"
 
 namespace vantorel {
 
 // Where the machine's energy went: one row per application group plus the
-// baseline rows.
+// baseline rows. A pure value: every list below is computed on each call.
+//
+// "This application" is told by its own bundle identifier, handed in by the
+// caller (`ownBundleID`); without one no group is this application.
 struct ConsumptionViewModel {
+    using OwnBundleID = std::optional<std::string_view>;
+    // Whether an application bundle (a desktop entry's path) runs now.
+    using BundlePathLiveness = std::function<bool(const std::string& bundlePath)>;
+
     // One process row of an application.
     struct Process {
         std::string id{};
@@ -68,6 +81,16 @@ struct ConsumptionViewModel {
         std::optional<double> stretchHigh{};
         std::vector<EnergyBreakdownItem> breakdown{};
 
+        bool isBaseline() const { return isHardware || isSystem || isUnattributed; }
+        // One of its bundle identifiers is ours, compared without case.
+        bool isSelf(OwnBundleID ownBundleID) const;
+        // The minutes quitting it would give back, when that promise holds.
+        std::optional<double> minutesBack(OwnBundleID ownBundleID) const;
+
+        // A row from a live share: active, ongoing, no projection.
+        static Group live(std::string id, std::string name, std::optional<std::string> iconPath,
+                          double consumedFraction, double watts, bool isHardware, bool isRunning);
+
         bool operator==(const Group&) const = default;
     };
 
@@ -88,6 +111,41 @@ struct ConsumptionViewModel {
     std::optional<double> poolStretchHigh{};
 
     const std::vector<Group>& groupList() const { return kind.grouped; }
+
+    // Sum of watts over every group, hidden ones included.
+    double machineWatts() const;
+    // Application rows not hidden: watts descending, then name, then id.
+    std::vector<Group> appGroups() const;
+    double poolWatts() const;
+    // Application rows that run now.
+    std::vector<Group> actionableGroups() const;
+    // Running application rows other than this application.
+    std::vector<Group> quitCandidates(OwnBundleID ownBundleID = std::nullopt) const;
+    double promisePoolWatts(OwnBundleID ownBundleID = std::nullopt) const;
+    double promisePoolWattsLow(OwnBundleID ownBundleID = std::nullopt) const;
+    bool poolSavingsTrusted(OwnBundleID ownBundleID = std::nullopt) const;
+    // The first quit candidate when it is worth naming; later ones never are.
+    std::optional<Group> biggestWin(OwnBundleID ownBundleID = std::nullopt) const;
+    // Hidden application rows, in list order; a hidden baseline row is not one.
+    std::vector<Group> hiddenGroups() const;
+    std::vector<Group> baselineGroups() const;
+    double baselineFraction() const;
+    bool hasBaseline() const { return baselineFraction() > 0; }
+    std::optional<Group> cpuWithoutOwnerGroup() const;
+    std::optional<Group> unattributedGroup() const;
+    // The slim form of the statistics pages; watts from the period's power.
+    PeriodConsumption asPeriod() const;
+
+    // A list from the live shares at the machine's watts; absent without
+    // positive watts or without shares. A share with an icon runs when its
+    // bundle does; the rest of the pool becomes the hardware row.
+    static std::optional<ConsumptionViewModel> fromLive(const LiveShares& shares, std::optional<double> machineWatts,
+                                                        const BundlePathLiveness& isBundleRunning);
+    // The promises a list shows: running application rows with a projection,
+    // this application left out.
+    static std::vector<PassiveReceiptService::ShownPromise> promiseSnapshots(const std::vector<Group>& groups,
+                                                                             Instant at,
+                                                                             OwnBundleID ownBundleID = std::nullopt);
 
     bool operator==(const ConsumptionViewModel&) const = default;
 };

@@ -55,6 +55,11 @@ TEST(AppLiveness, Cases) {
         probe.processes = {{500, Probe::delivered}, {600, Probe::notPermitted}, {800, Probe::failed}};
         EXPECT_EQ(AppLiveness::isRunning(c.bundleIDs, c.pids, scopes, probe), c.running) << c.name;
         EXPECT_EQ(probe.probed, c.probed) << c.name;
+        // The same answers against one reading taken beforehand.
+        FixtureProcessProbe again;
+        again.processes = probe.processes;
+        EXPECT_EQ(AppLiveness::isRunning(c.bundleIDs, c.pids, scopes.inner.applications, again), c.running) << c.name;
+        EXPECT_EQ(again.probed, c.probed) << c.name;
         // The session is read once at most, and only when an identifier decides.
         bool anyID = false;
         for (const auto& id : c.bundleIDs) anyID = anyID || !id.empty();
@@ -80,6 +85,29 @@ TEST(LinuxProcessProbe, NullSignalTellsWhetherAProcessExists) {
     ASSERT_EQ(::stat("/proc/1", &st), 0);
     const bool ours = ::geteuid() == 0 || st.st_uid == ::geteuid();
     EXPECT_EQ(probe.sendNullSignal(1), ours ? Probe::delivered : Probe::notPermitted);
+}
+
+TEST(AppLiveness, ByBundlePath) {
+    CountingScopes scopes;
+    scopes.inner.applications = {{500, "org.example.Editor", "/usr/share/applications/org.example.Editor.desktop"},
+                                 {510, "org.example.Bare", std::nullopt}};
+    struct Case {
+        const char* name;
+        std::string path;
+        bool running;
+    };
+    const Case cases[] = {
+        {"the exact path", "/usr/share/applications/org.example.Editor.desktop", true},
+        {"another path to the same name", "/home/u/.local/share/applications/org.example.Editor.desktop", false},
+        {"a prefix", "/usr/share/applications/org.example.Editor", false},
+        {"a case change", "/usr/share/applications/org.example.editor.desktop", false},
+        {"empty never matches an application without a path", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppLiveness::isRunning(c.path, scopes), c.running) << c.name;
+        EXPECT_EQ(AppLiveness::isRunning(c.path, scopes.inner.applications), c.running) << c.name;
+    }
+    EXPECT_EQ(scopes.reads, static_cast<int>(std::size(cases))); // one reading per question
 }
 
 } // namespace
