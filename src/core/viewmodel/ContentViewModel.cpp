@@ -66,12 +66,12 @@ private:
 std::shared_ptr<ContentViewModel> ContentViewModel::create(
     AppDatabase& appDatabase, const EnergyAggregationServiceProtocol& energyAggregationService,
     LiveBatteryService& liveBatteryService, FunnelTracker& funnel, SavingsService& savingsService,
-    PopoverVisibilityService& visibility, AppSettings& settings, bool hasBattery, bool canMeasureProcesses,
-    Environment environment) {
-    std::shared_ptr<ContentViewModel> model(new ContentViewModel(appDatabase, energyAggregationService,
-                                                                 liveBatteryService, funnel, savingsService,
-                                                                 visibility, settings, hasBattery,
-                                                                 canMeasureProcesses, std::move(environment)));
+    PopoverVisibilityService& visibility, AppSettings& settings,
+    std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder, bool hasBattery, bool canMeasureProcesses,
+    PassiveReceiptService* passiveReceipts, Environment environment) {
+    std::shared_ptr<ContentViewModel> model(new ContentViewModel(
+        appDatabase, energyAggregationService, liveBatteryService, funnel, savingsService, visibility, settings,
+        std::move(consumptionBuilder), hasBattery, canMeasureProcesses, passiveReceipts, std::move(environment)));
     model->start();
     return model;
 }
@@ -80,7 +80,8 @@ ContentViewModel::ContentViewModel(AppDatabase& appDatabase,
                                    const EnergyAggregationServiceProtocol& energyAggregationService,
                                    LiveBatteryService& liveBatteryService, FunnelTracker& funnel,
                                    SavingsService& savingsService, PopoverVisibilityService& visibility,
-                                   AppSettings& settings, bool hasBattery, bool canMeasureProcesses,
+                                   AppSettings& settings, std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder,
+                                   bool hasBattery, bool canMeasureProcesses, PassiveReceiptService* passiveReceipts,
                                    Environment environment)
     : appDatabase_(appDatabase), energyAggregationService_(energyAggregationService),
       liveBatteryService_(liveBatteryService), funnel_(funnel), savingsService_(savingsService),
@@ -91,7 +92,9 @@ ContentViewModel::ContentViewModel(AppDatabase& appDatabase,
           [&appDatabase] { return appDatabase.completedWindowsStream(); },
           [&appDatabase] { return appDatabase.sessionSummaryStream(); }})),
       queue_(queueFor(environment.queue, ownQueue_, ownQueueExecutor_)),
-      factService_(environment.defaults, environment.clock), now_(environment.clock.now()),
+      factService_(environment.defaults, environment.clock), consumptionBuilder_(std::move(consumptionBuilder)),
+      passiveReceipts_(passiveReceipts), hiddenApps_(environment.defaults),
+      ownBundleID_(std::move(environment.ownBundleID)), now_(environment.clock.now()),
       q_(std::make_unique<Queued>()) {}
 
 void ContentViewModel::start() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,8 +27,11 @@
 #include "core/support/Observable.h"
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
+#include "core/alerts/HiddenAppsStore.h"
+#include "core/viewmodel/ConsumptionModelBuilder.h"
 #include "core/viewmodel/ConsumptionViewModel.h"
 #include "core/viewmodel/HeaderViewModel.h"
+#include "core/viewmodel/HistoryPeriod.h"
 
 namespace vantorel {
 
@@ -36,6 +40,7 @@ class AppSettings;
 class EnergyAggregationServiceProtocol;
 class FunnelTracker;
 class LiveBatteryService;
+class PassiveReceiptService;
 class PopoverVisibilityService;
 class SavingsService;
 class SerialQueue;
@@ -61,6 +66,8 @@ public:
         Scheduler& scheduler;    // times the re-subscription of a failed observation
         Preferences& defaults;   // the fact service's store
         bool demoMode = false;
+        // This application's own bundle identifier, kept out of the promises.
+        std::optional<std::string> ownBundleID{};
         Executor* queue = nullptr; // none: the model runs its own serial queue
         std::optional<Observations> observations{};
     };
@@ -79,8 +86,9 @@ public:
                                                     LiveBatteryService& liveBatteryService, FunnelTracker& funnel,
                                                     SavingsService& savingsService,
                                                     PopoverVisibilityService& visibility, AppSettings& settings,
+                                                    std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder,
                                                     bool hasBattery, bool canMeasureProcesses,
-                                                    Environment environment);
+                                                    PassiveReceiptService* passiveReceipts, Environment environment);
     ~ContentViewModel();
     ContentViewModel(const ContentViewModel&) = delete;
     ContentViewModel& operator=(const ContentViewModel&) = delete;
@@ -103,6 +111,26 @@ public:
     [[nodiscard]] Subscription observeIsStatsWindowOpen(std::function<void(const bool&)> cb) {
         return isStatsWindowOpen_.subscribe(std::move(cb));
     }
+
+    // The period the popover's list covers; a change rebuilds the list.
+    HistoryPeriod selectedHistoryPeriod() const { return selectedHistoryPeriod_.get(); }
+    void selectHistoryPeriod(HistoryPeriod period);
+    [[nodiscard]] Subscription observeSelectedHistoryPeriod(std::function<void(const HistoryPeriod&)> cb) {
+        return selectedHistoryPeriod_.subscribe(std::move(cb));
+    }
+    // The periods the store holds windows for.
+    Observable<std::set<HistoryPeriod>>& availableHistoryPeriods() { return availableHistoryPeriods_; }
+    // Hides or shows a group again, then rebuilds the list.
+    void setGroupHidden(const std::string& groupID, bool hidden);
+    // The number of the newest consumption refresh.
+    std::int64_t consumptionGeneration() const { return consumptionGeneration_; }
+
+    // thirtyMinutes once any window is stored, the longer ones once the
+    // oldest window is that old; none without a window.
+    static std::set<HistoryPeriod> availableHistoryPeriods(std::optional<Instant> oldestTimestamp, Instant now);
+    static HistoryPeriod resolvedHistoryPeriod(HistoryPeriod selected, const std::set<HistoryPeriod>& available);
+    static std::vector<EnergyWindow> windowsForSelectedHistoryPeriod(const std::vector<EnergyWindow>& windows,
+                                                                     HistoryPeriod period, Instant now);
 
     // The number of power-source changes seen, and when the machine last
     // switched to battery.
@@ -155,8 +183,9 @@ private:
 
     ContentViewModel(AppDatabase& appDatabase, const EnergyAggregationServiceProtocol& energyAggregationService,
                      LiveBatteryService& liveBatteryService, FunnelTracker& funnel, SavingsService& savingsService,
-                     PopoverVisibilityService& visibility, AppSettings& settings, bool hasBattery,
-                     bool canMeasureProcesses, Environment environment);
+                     PopoverVisibilityService& visibility, AppSettings& settings,
+                     std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder, bool hasBattery,
+                     bool canMeasureProcesses, PassiveReceiptService* passiveReceipts, Environment environment);
     void start();
 
     // Runs `task` with the model on the queue or the main thread; nothing
@@ -181,6 +210,9 @@ private:
     void refreshConsumptionFromQueue();
     // Main thread.
     void refreshConsumption();
+    void configureConsumption(const std::vector<EnergyWindow>& windows, std::optional<Instant> oldestTimestamp,
+                              HistoryPeriod selectedPeriod);
+    void publishConsumption(ConsumptionViewModel model, std::int64_t generation, bool clearWhenEmpty);
 
     // --- live battery presentation (queue) ------------------------------------
     void publishPresentation(const LiveBattery& battery);
@@ -215,6 +247,10 @@ private:
     std::unique_ptr<SerialQueueExecutor> ownQueueExecutor_;
     Executor& queue_;
     PopoverFactService factService_;
+    std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder_; // used on the queue only
+    PassiveReceiptService* passiveReceipts_;
+    HiddenAppsStore hiddenApps_;
+    std::optional<std::string> ownBundleID_;
 
     // --- main thread ----------------------------------------------------------
     Observable<HeaderViewModel> header_{HeaderViewModel::undefined()};
@@ -227,6 +263,10 @@ private:
     Observable<SettingsTab> settingsTab_{SettingsTab::general};
     Observable<std::optional<MethodologyTopic>> methodologyTopic_{};
     Observable<bool> isStatsWindowOpen_{false};
+    Observable<HistoryPeriod> selectedHistoryPeriod_{HistoryPeriod::thirtyMinutes};
+    Observable<std::set<HistoryPeriod>> availableHistoryPeriods_{{HistoryPeriod::thirtyMinutes}};
+    std::int64_t consumptionGeneration_ = 0;
+    std::int64_t listEpoch_ = -1; // the power epoch at which the shown list was filled
     std::int64_t powerEpoch_ = 0;
     std::optional<Instant> lastUnplugAt_{};
     std::optional<Instant> sessionStartOnMain_{};

@@ -24,7 +24,10 @@ void ContentViewModel::trackSession(const LiveBattery& battery) {
     q.isOnBattery = onBattery;
     onMain([](ContentViewModel& self) { ++self.powerEpoch_; });
     if (!onBattery) return;
-    onMain([at = battery.snapshot.timestamp](ContentViewModel& self) { self.lastUnplugAt_ = at; });
+    onMain([at = battery.snapshot.timestamp](ContentViewModel& self) {
+        self.lastUnplugAt_ = at;
+        self.selectHistoryPeriod(HistoryPeriod::thirtyMinutes);
+    });
     refreshJournal();
 }
 

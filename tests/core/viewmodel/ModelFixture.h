@@ -30,17 +30,24 @@ namespace vantorel::testing {
 
 inline const Instant t0 = Instant::fromMillis(1'740'787'200'000); // 2025-03-01T00:00:00Z
 
+// Gives its impacts for any windows at all, none for no windows; a
+// sequence, when set, gives one list per call (the last one repeats).
 class CountingAggregation final : public EnergyAggregationServiceProtocol {
 public:
     std::vector<GroupHistoricalImpact> impacts;
+    std::vector<std::vector<GroupHistoricalImpact>> sequence;
     mutable std::atomic<int> calls{0};
+    mutable std::size_t lastWindowCount = 0;
 
     double horizonMinutes(const std::vector<EnergyWindow>&) const override { return 30; }
     std::optional<double> stretchFactor(double, double, double) const override { return std::nullopt; }
-    std::vector<GroupHistoricalImpact> historicalGroupImpact(const std::vector<EnergyWindow>&,
+    std::vector<GroupHistoricalImpact> historicalGroupImpact(const std::vector<EnergyWindow>& windows,
                                                              std::optional<FloorBounds>, int,
                                                              std::optional<double>) const override {
-        ++calls;
+        const auto call = static_cast<std::size_t>(calls++);
+        lastWindowCount = windows.size();
+        if (windows.empty()) return {};
+        if (!sequence.empty()) return sequence[std::min(call, sequence.size() - 1)];
         return impacts;
     }
     double groupEnergyWh(const std::vector<EnergyWindow>&, const std::string&) const override { return 0; }
@@ -128,8 +135,10 @@ struct ModelFixture {
                                           .queue = &queue,
                                           .observations = ContentViewModel::Observations{
                                               windowsObserved.source(), sessionsObserved.source()}};
-        model = ContentViewModel::create(*db, aggregation, live, funnel, savings, visibility, settings, o.hasBattery,
-                                         o.canMeasureProcesses, env);
+        auto builder = std::make_unique<ConsumptionModelBuilder>(
+            ConsumptionModelBuilder::Dependencies{.aggregation = aggregation, .liveBattery = live, .hiddenApps = HiddenAppsStore(prefs)});
+        model = ContentViewModel::create(*db, aggregation, live, funnel, savings, visibility, settings,
+                                         std::move(builder), o.hasBattery, o.canMeasureProcesses, nullptr, env);
         if (!o.demoMode) {
             // Every listener is up before the test feeds anything.
             EXPECT_TRUE(eventually([&] { return windowsObserved.subscriptions() == 1 && sessionsObserved.subscriptions() == 1; }));
