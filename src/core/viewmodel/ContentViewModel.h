@@ -22,6 +22,7 @@
 #include "core/settings/MethodologyTopic.h"
 #include "core/settings/SettingsTab.h"
 #include "core/store/StoreStream.h"
+#include "core/store/WindowList.h"
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
 #include "core/support/Observable.h"
@@ -210,7 +211,7 @@ private:
     void refreshConsumptionFromQueue();
     // Main thread.
     void refreshConsumption();
-    void configureConsumption(const std::vector<EnergyWindow>& windows, std::optional<Instant> oldestTimestamp,
+    void configureConsumption(const WindowList& windows, std::optional<Instant> oldestTimestamp,
                               HistoryPeriod selectedPeriod);
     void publishConsumption(ConsumptionViewModel model, std::int64_t generation, bool clearWhenEmpty);
 

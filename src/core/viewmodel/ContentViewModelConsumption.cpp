@@ -64,20 +64,29 @@ void ContentViewModel::refreshConsumption() {
     }
     onQueue([selected = selectedHistoryPeriod_.get()](ContentViewModel& self) {
         auto oldest = self.appDatabase_.oldestCompletedTimestamp();
-        auto windows =
-            self.appDatabase_.completedWindows(self.clock_.now().addingSeconds(-HistoryPeriod::maxInterval)).toVector();
+        // Shared with the store's cache: pointers cross to the main thread, not process lists.
+        auto windows = self.appDatabase_.completedWindows(self.clock_.now().addingSeconds(-HistoryPeriod::maxInterval));
         self.onMain([windows = std::move(windows), oldest, selected](ContentViewModel& self) {
             self.configureConsumption(windows, oldest, selected);
         });
     });
 }
 
-void ContentViewModel::configureConsumption(const std::vector<EnergyWindow>& windows,
-                                            std::optional<Instant> oldestTimestamp, HistoryPeriod selectedPeriod) {
+void ContentViewModel::configureConsumption(const WindowList& windows, std::optional<Instant> oldestTimestamp,
+                                            HistoryPeriod selectedPeriod) {
     const auto now = clock_.now();
     const auto available = availableHistoryPeriods(oldestTimestamp, now);
     availableHistoryPeriods_.set(available);
     auto period = resolvedHistoryPeriod(selectedPeriod, available);
+
+    // The choice needs only when each window lies: outlines stand in for the
+    // windows here, named by their place in the list.
+    std::vector<EnergyWindow> outlines(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        outlines[i].id = std::to_string(i);
+        outlines[i].timestamp = windows[i].timestamp;
+        outlines[i].durationSeconds = windows[i].durationSeconds;
+    }
 
     // On battery only the run of windows that reaches the present counts.
     std::vector<EnergyWindow> candidates;
@@ -85,11 +94,11 @@ void ContentViewModel::configureConsumption(const std::vector<EnergyWindow>& win
     bool clearWhenEmpty = false;
     const auto live = liveBatteryService_.current();
     if (live && live->powerSource == PowerSource::battery) {
-        candidates = WindowRibbon::endingNow(windows, now, ribbonMaxGapSeconds);
+        candidates = WindowRibbon::endingNow(outlines, now, ribbonMaxGapSeconds);
         ribbonApplied = true;
-        clearWhenEmpty = candidates.empty() && !windows.empty();
+        clearWhenEmpty = candidates.empty() && !outlines.empty();
     } else {
-        candidates = windows;
+        candidates = std::move(outlines);
     }
 
     auto selected = windowsForSelectedHistoryPeriod(candidates, period, now);
@@ -107,9 +116,13 @@ void ContentViewModel::configureConsumption(const std::vector<EnergyWindow>& win
     }
     if (period != selectedHistoryPeriod_.get()) selectHistoryPeriod(period);
 
+    std::vector<WindowList::Ref> picked;
+    picked.reserve(selected.size());
+    for (const auto& o : selected) picked.push_back(windows.refs()[std::stoul(o.id)]);
+
     const auto generation = ++consumptionGeneration_;
-    onQueue([selected = std::move(selected), generation, clearWhenEmpty](ContentViewModel& self) {
-        auto model = self.consumptionBuilder_->makeConsumptionModel(selected, minWindows);
+    onQueue([picked = WindowList(std::move(picked)), generation, clearWhenEmpty](ContentViewModel& self) {
+        auto model = self.consumptionBuilder_->makeConsumptionModel(picked.toVector(), minWindows);
         self.onMain([model = std::move(model), generation, clearWhenEmpty](ContentViewModel& self) mutable {
             self.publishConsumption(std::move(model), generation, clearWhenEmpty);
         });
