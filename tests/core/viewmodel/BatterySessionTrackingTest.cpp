@@ -173,3 +173,29 @@ TEST(BatterySessionTracking, RestoresTheSessionTheStoreWasRecording) {
         }
     }
 }
+
+TEST(BatterySessionTracking, LiveMachineWattsOnceTheSessionHasRunAMinute) {
+    const struct {
+        const char* name;
+        std::vector<double> steps; // s between battery samples
+        std::optional<double> watts;
+    } cases[] = {
+        {"one sample", {0}, std::nullopt},
+        {"40 s measured", {0, 40}, std::nullopt},
+        {"a minute measured", {0, 30, 30}, 9},
+        {"a long gap is not measured", {0, 90}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ModelFixture f;
+        f.open();
+        EXPECT_FALSE(f.model->isRunningOnBattery()) << c.name;
+        for (double s : c.steps) {
+            f.advance(s);
+            f.deliver(onBattery(f.clock, 80));
+        }
+        EXPECT_EQ(f.model->liveMachineWatts(), c.watts) << c.name;
+        EXPECT_TRUE(f.model->isRunningOnBattery()) << c.name;
+        f.deliver(onMains(f.clock, 80));
+        EXPECT_EQ(f.model->liveMachineWatts(), std::nullopt) << c.name;
+    }
+}
