@@ -94,7 +94,7 @@ public:
     ContentViewModel(const ContentViewModel&) = delete;
     ContentViewModel& operator=(const ContentViewModel&) = delete;
 
-    // --- published (main thread) ------------------------------------------
+    // --- published (main thread): views subscribe; only the model sets them ---
     Observable<HeaderViewModel>& header() { return header_; }
     Observable<ChargingViewModel>& charging() { return charging_; }
     Observable<bool>& isDeficitConfirmed() { return isDeficitConfirmed_; }
