@@ -100,10 +100,7 @@ ContentViewModel::ContentViewModel(AppDatabase& appDatabase,
 void ContentViewModel::start() {
     if (demoMode_) {
         header_.set(DemoData::header());
-        auto demo = ConsumptionViewModel{};
-        demo.kind = ConsumptionViewModel::Kind::makeGrouped(DemoData::groups());
-        demo.coveredMinutes = 60;
-        consumption_.set(std::move(demo));
+        consumption_.set(DemoData::consumption());
         return;
     }
     if (!hasBattery_) header_.set(HeaderViewModel::noBattery());
