@@ -1,0 +1,270 @@
+#include "core/viewmodel/ContentViewModel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "core/alerts/SavingsService.h"
+#include "core/analytics/FunnelTracker.h"
+#include "core/pipeline/PopoverVisibilityService.h"
+#include "core/sensors/LiveBatteryService.h"
+#include "core/store/AppDatabase.h"
+#include "core/support/Log.h"
+#include "core/support/SerialQueue.h"
+#include "core/support/SerialQueueExecutor.h"
+#include "core/viewmodel/DemoData.h"
+
+namespace vantorel {
+namespace {
+
+constexpr auto listenerPoll = std::chrono::milliseconds(100);
+constexpr double firstRetrySeconds = 1;
+constexpr double lastRetrySeconds = 300;
+
+Executor& queueFor(Executor* given, std::shared_ptr<SerialQueue>& own, std::unique_ptr<SerialQueueExecutor>& exec) {
+    if (given) return *given;
+    own = std::make_shared<SerialQueue>("predictionsQueue");
+    exec = std::make_unique<SerialQueueExecutor>(*own);
+    return *exec;
+}
+
+// A pause timed by the scheduler, armed before anyone hears of it.
+class Backoff {
+public:
+    Backoff(Scheduler& scheduler, double seconds) : gate_(std::make_shared<Gate>()) {
+        timer_ = scheduler.after(durationFromSeconds(seconds), [gate = gate_] {
+            {
+                std::lock_guard lock(gate->mutex);
+                gate->fired = true;
+            }
+            gate->cv.notify_all();
+        });
+    }
+    // False when the listener was stopped first.
+    bool wait(const std::atomic<bool>& stop) {
+        std::unique_lock lock(gate_->mutex);
+        while (!gate_->fired) {
+            if (stop.load()) return false;
+            gate_->cv.wait_for(lock, listenerPoll);
+        }
+        return !stop.load();
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool fired = false;
+    };
+    std::shared_ptr<Gate> gate_;
+    TimerHandle timer_;
+};
+
+} // namespace
+
+std::shared_ptr<ContentViewModel> ContentViewModel::create(
+    AppDatabase& appDatabase, const EnergyAggregationServiceProtocol& energyAggregationService,
+    LiveBatteryService& liveBatteryService, FunnelTracker& funnel, SavingsService& savingsService,
+    PopoverVisibilityService& visibility, AppSettings& settings,
+    std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder, bool hasBattery, bool canMeasureProcesses,
+    PassiveReceiptService* passiveReceipts, Environment environment) {
+    std::shared_ptr<ContentViewModel> model(new ContentViewModel(
+        appDatabase, energyAggregationService, liveBatteryService, funnel, savingsService, visibility, settings,
+        std::move(consumptionBuilder), hasBattery, canMeasureProcesses, passiveReceipts, std::move(environment)));
+    model->start();
+    return model;
+}
+
+ContentViewModel::ContentViewModel(AppDatabase& appDatabase,
+                                   const EnergyAggregationServiceProtocol& energyAggregationService,
+                                   LiveBatteryService& liveBatteryService, FunnelTracker& funnel,
+                                   SavingsService& savingsService, PopoverVisibilityService& visibility,
+                                   AppSettings& settings, std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder,
+                                   bool hasBattery, bool canMeasureProcesses, PassiveReceiptService* passiveReceipts,
+                                   Environment environment)
+    : appDatabase_(appDatabase), energyAggregationService_(energyAggregationService),
+      liveBatteryService_(liveBatteryService), funnel_(funnel), savingsService_(savingsService),
+      visibility_(visibility), settings_(settings), hasBattery_(hasBattery),
+      canMeasureProcesses_(canMeasureProcesses), clock_(environment.clock), main_(environment.main),
+      scheduler_(environment.scheduler), demoMode_(environment.demoMode),
+      observations_(environment.observations.value_or(Observations{
+          [&appDatabase] { return appDatabase.completedWindowsStream(); },
+          [&appDatabase] { return appDatabase.sessionSummaryStream(); }})),
+      queue_(queueFor(environment.queue, ownQueue_, ownQueueExecutor_)),
+      factService_(environment.defaults, environment.clock), consumptionBuilder_(std::move(consumptionBuilder)),
+      passiveReceipts_(passiveReceipts), hiddenApps_(environment.defaults),
+      ownBundleID_(std::move(environment.ownBundleID)), now_(environment.clock.now()),
+      q_(std::make_unique<Queued>()) {}
+
+void ContentViewModel::start() {
+    if (demoMode_) {
+        header_.set(DemoData::header());
+        consumption_.set(DemoData::consumption());
+        return;
+    }
+    if (!hasBattery_) header_.set(HeaderViewModel::noBattery());
+    // Without a per-process counter nothing can be split, whatever the battery.
+    if (!canMeasureProcesses_) header_.set(HeaderViewModel::noEnergyCounter());
+    observeVisibility();
+    startListeningBatteryChanges();
+    startListeningWindowChanges();
+    refreshJournal();
+}
+
+ContentViewModel::~ContentViewModel() {
+    stop_->store(true);
+    for (auto& t : listeners_) {
+        if (!t.joinable()) continue;
+        if (t.get_id() == std::this_thread::get_id())
+            t.detach();
+        else
+            t.join();
+    }
+    // The last reference may go on our own queue's thread, which cannot join
+    // itself: the main thread lets the queue go instead.
+    if (ownQueue_ && ownQueue_->isCurrent()) main_.post([queue = std::move(ownQueue_)] {});
+}
+
+void ContentViewModel::onQueue(std::function<void(ContentViewModel&)> task) {
+    queue_.post([weak = weak_from_this(), task = std::move(task)] {
+        if (auto self = weak.lock()) task(*self);
+    });
+}
+
+void ContentViewModel::onMain(std::function<void(ContentViewModel&)> task) {
+    main_.post([weak = weak_from_this(), task = std::move(task)] {
+        if (auto self = weak.lock()) task(*self);
+    });
+}
+
+// --- visibility ----------------------------------------------------------------
+
+void ContentViewModel::observeVisibility() {
+    std::weak_ptr<ContentViewModel> weak = weak_from_this();
+    visibility_.onBecameVisible = [weak] {
+        if (auto self = weak.lock()) self->popoverBecameVisible();
+    };
+    visibility_.onBecameHidden = [weak] {
+        if (auto self = weak.lock()) self->popoverBecameHidden();
+    };
+}
+
+void ContentViewModel::popoverBecameVisible() {
+    const auto at = clock_.now();
+    now_.set(at);
+    funnel_.notePopoverOpened();
+    factService_.popoverDidOpen(at);
+    onQueue([](ContentViewModel& self) {
+        auto& q = *self.q_;
+        q.isPopoverVisible = true;
+        // The kept sample first, so the header is current before the list is rebuilt.
+        if (auto pending = std::exchange(q.pendingBattery, std::nullopt)) self.publishPresentation(*pending);
+        if (std::exchange(q.needsConsumptionRefresh, false)) self.refreshConsumptionFromQueue();
+    });
+}
+
+void ContentViewModel::popoverBecameHidden() {
+    onQueue([](ContentViewModel& self) { self.q_->isPopoverVisible = false; });
+}
+
+// --- listeners -----------------------------------------------------------------
+
+void ContentViewModel::startListeningBatteryChanges() {
+    std::weak_ptr<ContentViewModel> weak = weak_from_this();
+    listeners_.emplace_back([weak, stop = stop_, &queue = queue_, stream = liveBatteryService_.stream()]() mutable {
+        while (!stop->load()) {
+            auto live = stream.next(listenerPoll);
+            if (!live) {
+                if (stream.isFinished()) return;
+                continue;
+            }
+            queue.post([weak, live = std::move(*live)] {
+                if (auto self = weak.lock()) self->handleBattery(live);
+            });
+        }
+    });
+}
+
+template <class T>
+void ContentViewModel::listen(std::function<StoreStream<T>()> subscribe,
+                              std::function<void(ContentViewModel&, const T&)> forward, const char* what) {
+    std::weak_ptr<ContentViewModel> weak = weak_from_this();
+    listeners_.emplace_back([weak, stop = stop_, &queue = queue_, &scheduler = scheduler_,
+                             subscribe = std::move(subscribe), forward = std::move(forward), what]() {
+        double retry = firstRetrySeconds;
+        while (!stop->load()) {
+            auto stream = subscribe();
+            std::optional<std::string> error;
+            while (!stop->load()) {
+                auto value = stream.next(listenerPoll);
+                if (value) {
+                    retry = firstRetrySeconds; // it works again
+                    queue.post([weak, forward, value = std::move(*value)] {
+                        if (auto self = weak.lock()) forward(*self, value);
+                    });
+                    continue;
+                }
+                if ((error = stream.error())) break;
+            }
+            if (stop->load()) return;
+            // A failed observation would leave the lists frozen: try again later.
+            Backoff backoff(scheduler, retry);
+            logger("ContentViewModel")->error("{} observation failed ({}); listening again in {:.0f} s", what, *error,
+                                              retry);
+            if (!backoff.wait(*stop)) return;
+            retry = std::min(retry * 2, lastRetrySeconds);
+        }
+    });
+}
+
+void ContentViewModel::startListeningWindowChanges() {
+    listen<std::string>(observations_.sessionSummaries,
+                        [](ContentViewModel& self, const std::string&) { self.refreshJournal(); }, "session summary");
+    listen<std::int64_t>(observations_.completedWindows,
+                         [](ContentViewModel& self, const std::int64_t&) { self.refreshConsumptionFromQueue(); },
+                         "completed window");
+}
+
+void ContentViewModel::refreshJournal() {}
+
+void ContentViewModel::handleBattery(const LiveBattery& battery) {
+    trackSession(battery);
+    auto& q = *q_;
+    if (!q.isPopoverVisible && !q.isStatsWindowOpen) {
+        q.pendingBattery = battery; // only the newest waits
+        return;
+    }
+    publishPresentation(battery);
+}
+
+// --- statistics window ---------------------------------------------------------
+
+void ContentViewModel::setStatsWindowOpen(bool open) {
+    if (!isStatsWindowOpen_.set(open)) return;
+    visibility_.setIsStatsWindowVisible(open);
+    onQueue([open](ContentViewModel& self) {
+        auto& q = *self.q_;
+        q.isStatsWindowOpen = open;
+        if (!open) return;
+        if (auto pending = std::exchange(q.pendingBattery, std::nullopt)) self.publishPresentation(*pending);
+    });
+    if (open) refreshConsumption();
+}
+
+// --- computed ------------------------------------------------------------------
+
+bool ContentViewModel::isRunningOnBattery() const {
+    const auto live = liveBatteryService_.current();
+    return live && live->snapshot.isOnBattery.value_or(false);
+}
+
+std::optional<double> ContentViewModel::liveMachineWatts() const {
+    const auto h = header_.get();
+    if (const auto* b = h.asOnBattery(); b && b->sessionMinutes && *b->sessionMinutes >= 1) return b->dischargeWatts;
+    return std::nullopt;
+}
+
+SavingsSummary ContentViewModel::savings() const { return savingsService_.summary().get(); }
+
+} // namespace vantorel

@@ -1,0 +1,283 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/analysis/PopoverFactService.h"
+#include "core/domain/ChargingState.h"
+#include "core/domain/ChargingViewModel.h"
+#include "core/domain/DeficitGate.h"
+#include "core/domain/EnergyMode.h"
+#include "core/domain/SavingsSummary.h"
+#include "core/domain/SessionBoundary.h"
+#include "core/sensors/LiveBattery.h"
+#include "core/settings/MethodologyTopic.h"
+#include "core/settings/SettingsTab.h"
+#include "core/store/StoreStream.h"
+#include "core/store/WindowList.h"
+#include "core/support/Clock.h"
+#include "core/support/Executor.h"
+#include "core/support/Observable.h"
+#include "core/support/Preferences.h"
+#include "core/support/Scheduler.h"
+#include "core/alerts/HiddenAppsStore.h"
+#include "core/viewmodel/ConsumptionModelBuilder.h"
+#include "core/viewmodel/ConsumptionViewModel.h"
+#include "core/viewmodel/HeaderViewModel.h"
+#include "core/viewmodel/HistoryPeriod.h"
+
+namespace vantorel {
+
+class AppDatabase;
+class AppSettings;
+class EnergyAggregationServiceProtocol;
+class FunnelTracker;
+class LiveBatteryService;
+class PassiveReceiptService;
+class PopoverVisibilityService;
+class SavingsService;
+class SerialQueue;
+class SerialQueueExecutor;
+
+// The one observable model behind the popover, the statistics window and the
+// settings window. It listens to the live battery and to the store's change
+// observations, does every read and rebuild on its own serial queue and
+// publishes on the main thread. Published members are read and observed on
+// the main thread only. Made by create(); closures it hands out hold it weakly.
+class ContentViewModel : public std::enable_shared_from_this<ContentViewModel> {
+public:
+    // The store observations the model follows; by default the database's.
+    struct Observations {
+        std::function<StoreStream<std::int64_t>()> completedWindows;
+        std::function<StoreStream<std::string>()> sessionSummaries;
+    };
+
+    // What the model needs besides its collaborators.
+    struct Environment {
+        const Clock& clock;
+        Executor& main;
+        Scheduler& scheduler;    // times the re-subscription of a failed observation
+        Preferences& defaults;   // the fact service's store
+        bool demoMode = false;
+        // This application's own bundle identifier, kept out of the promises.
+        std::optional<std::string> ownBundleID{};
+        Executor* queue = nullptr; // none: the model runs its own serial queue
+        std::optional<Observations> observations{};
+    };
+
+    // The running battery session as the header shows it.
+    struct SessionProgress {
+        std::optional<double> minutes;
+        std::optional<double> usedPercent;
+        bool operator==(const SessionProgress&) const = default;
+    };
+
+    // Main thread. Builds the model and, unless in demonstration mode, starts
+    // its visibility handlers and listeners.
+    static std::shared_ptr<ContentViewModel> create(AppDatabase& appDatabase,
+                                                    const EnergyAggregationServiceProtocol& energyAggregationService,
+                                                    LiveBatteryService& liveBatteryService, FunnelTracker& funnel,
+                                                    SavingsService& savingsService,
+                                                    PopoverVisibilityService& visibility, AppSettings& settings,
+                                                    std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder,
+                                                    bool hasBattery, bool canMeasureProcesses,
+                                                    PassiveReceiptService* passiveReceipts, Environment environment);
+    ~ContentViewModel();
+    ContentViewModel(const ContentViewModel&) = delete;
+    ContentViewModel& operator=(const ContentViewModel&) = delete;
+
+    // --- published (main thread): views subscribe; only the model sets them ---
+    Observable<HeaderViewModel>& header() { return header_; }
+    Observable<ChargingViewModel>& charging() { return charging_; }
+    Observable<bool>& isDeficitConfirmed() { return isDeficitConfirmed_; }
+    Observable<bool>& isMeterFresh() { return isMeterFresh_; }
+    Observable<EnergyMode>& energyMode() { return energyMode_; }
+    Observable<Instant>& now() { return now_; }
+    Observable<ConsumptionViewModel>& consumption() { return consumption_; }
+    Observable<SettingsTab>& settingsTab() { return settingsTab_; }
+    Observable<std::optional<MethodologyTopic>>& methodologyTopic() { return methodologyTopic_; }
+
+    // Set by the statistics window; opening it publishes a kept sample and
+    // rebuilds the consumption.
+    bool isStatsWindowOpen() const { return isStatsWindowOpen_.get(); }
+    void setStatsWindowOpen(bool open);
+    [[nodiscard]] Subscription observeIsStatsWindowOpen(std::function<void(const bool&)> cb) {
+        return isStatsWindowOpen_.subscribe(std::move(cb));
+    }
+
+    // The period the popover's list covers; a change rebuilds the list.
+    HistoryPeriod selectedHistoryPeriod() const { return selectedHistoryPeriod_.get(); }
+    void selectHistoryPeriod(HistoryPeriod period);
+    [[nodiscard]] Subscription observeSelectedHistoryPeriod(std::function<void(const HistoryPeriod&)> cb) {
+        return selectedHistoryPeriod_.subscribe(std::move(cb));
+    }
+    // The periods the store holds windows for.
+    Observable<std::set<HistoryPeriod>>& availableHistoryPeriods() { return availableHistoryPeriods_; }
+    // Hides or shows a group again, then rebuilds the list.
+    void setGroupHidden(const std::string& groupID, bool hidden);
+    // The number of the newest consumption refresh.
+    std::int64_t consumptionGeneration() const { return consumptionGeneration_; }
+
+    // thirtyMinutes once any window is stored, the longer ones once the
+    // oldest window is that old; none without a window.
+    static std::set<HistoryPeriod> availableHistoryPeriods(std::optional<Instant> oldestTimestamp, Instant now);
+    static HistoryPeriod resolvedHistoryPeriod(HistoryPeriod selected, const std::set<HistoryPeriod>& available);
+    static std::vector<EnergyWindow> windowsForSelectedHistoryPeriod(const std::vector<EnergyWindow>& windows,
+                                                                     HistoryPeriod period, Instant now);
+
+    // The number of power-source changes seen, and when the machine last
+    // switched to battery.
+    std::int64_t powerEpoch() const { return powerEpoch_; }
+    std::optional<Instant> lastUnplugAt() const { return lastUnplugAt_; }
+    // The start of the current battery session, as the queue last handed it over.
+    std::optional<Instant> sessionStart() const { return sessionStartOnMain_; }
+
+    // The charging values and the observed deficit and meter flags together.
+    ChargingState chargingState() const;
+    // The newest live sample's battery flag; false without one.
+    bool isRunningOnBattery() const;
+    // The draw on battery once the session has run a minute.
+    std::optional<double> liveMachineWatts() const;
+    SavingsSummary savings() const;
+
+    PopoverFactService& factService() { return factService_; }
+
+    // "—" for none, the catalog's less-than-a-minute text below 1.
+    static std::string durationText(std::optional<double> minutes);
+    // The period's machine watts when there are any, else the measured draw.
+    static BatteryVerdict verdictWatts(double horizon, std::optional<double> measured);
+
+private:
+    // State that only closures running on the queue read and write.
+    struct Queued {
+        bool isPopoverVisible = false;
+        bool isStatsWindowOpen = false;
+        std::optional<LiveBattery> pendingBattery{};
+        bool needsConsumptionRefresh = false;
+        DeficitGate deficitGate{};
+        SessionProgress lastSessionSummary{};
+        // The last energy mode handed to the main thread, and the machine
+        // watts of the last published consumption, handed back from it.
+        EnergyMode energyMode = EnergyMode::automatic;
+        double machineWatts = 0;
+        // The battery session.
+        std::optional<Instant> sessionStart{};
+        std::optional<double> sessionStartPercent{};
+        double sessionMeasuredSeconds = 0;
+        double sessionSpentMAh = 0;
+        std::optional<double> lastPackMAh{};
+        std::optional<double> lastOnBatteryCharge{};
+        std::optional<Instant> lastOnBatteryTimestamp{};
+        std::optional<SessionBoundary::Observation> lastObservation{};
+        bool isOnBattery = false;
+        std::optional<Instant> onACSince{};
+        std::optional<Instant> handedOverSessionStart{};
+    };
+
+    ContentViewModel(AppDatabase& appDatabase, const EnergyAggregationServiceProtocol& energyAggregationService,
+                     LiveBatteryService& liveBatteryService, FunnelTracker& funnel, SavingsService& savingsService,
+                     PopoverVisibilityService& visibility, AppSettings& settings,
+                     std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder, bool hasBattery,
+                     bool canMeasureProcesses, PassiveReceiptService* passiveReceipts, Environment environment);
+    void start();
+
+    // Runs `task` with the model on the queue or the main thread; nothing
+    // when the model is gone by then.
+    void onQueue(std::function<void(ContentViewModel&)> task);
+    void onMain(std::function<void(ContentViewModel&)> task);
+
+    // --- core -----------------------------------------------------------------
+    void observeVisibility();
+    void popoverBecameVisible();
+    void popoverBecameHidden();
+    void startListeningBatteryChanges();
+    void startListeningWindowChanges();
+    template <class T>
+    void listen(std::function<StoreStream<T>()> subscribe, std::function<void(ContentViewModel&, const T&)> forward,
+                const char* what);
+    void handleBattery(const LiveBattery& battery); // queue
+    void refreshJournal();                          // the journal is not kept here yet
+
+    // --- consumption ------------------------------------------------------------
+    // From the queue: parked while nothing is visible, else on to the main thread.
+    void refreshConsumptionFromQueue();
+    // Main thread.
+    void refreshConsumption();
+    void configureConsumption(const WindowList& windows, std::optional<Instant> oldestTimestamp,
+                              HistoryPeriod selectedPeriod);
+    void publishConsumption(ConsumptionViewModel model, std::int64_t generation, bool clearWhenEmpty);
+
+    // --- live battery presentation (queue) ------------------------------------
+    void publishPresentation(const LiveBattery& battery);
+    static ChargingViewModel makeChargingModel(const BatterySnapshot& snapshot);
+    static HeaderViewModel onAcViewModel(const BatterySnapshot& snapshot);
+    void applyHeader(HeaderViewModel header); // main
+
+    // --- battery session tracking (queue) -------------------------------------
+    void trackSession(const LiveBattery& battery);
+    SessionProgress sessionProgress(const BatterySnapshot& snapshot, std::optional<PowerSource> source);
+    void restoreSession(const SessionBoundary::Observation& observation, const BatterySnapshot& snapshot);
+    void resetSession();
+    std::optional<double> spentPercent(std::optional<double> fullMAh) const;
+    void handOverSessionStart();
+
+    // --- collaborators --------------------------------------------------------
+    AppDatabase& appDatabase_;
+    const EnergyAggregationServiceProtocol& energyAggregationService_;
+    LiveBatteryService& liveBatteryService_;
+    FunnelTracker& funnel_;
+    SavingsService& savingsService_;
+    PopoverVisibilityService& visibility_;
+    AppSettings& settings_;
+    const bool hasBattery_;
+    const bool canMeasureProcesses_;
+    const Clock& clock_;
+    Executor& main_;
+    Scheduler& scheduler_;
+    const bool demoMode_;
+    Observations observations_;
+    std::shared_ptr<SerialQueue> ownQueue_;
+    std::unique_ptr<SerialQueueExecutor> ownQueueExecutor_;
+    Executor& queue_;
+    PopoverFactService factService_;
+    std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder_; // used on the queue only
+    PassiveReceiptService* passiveReceipts_;
+    HiddenAppsStore hiddenApps_;
+    std::optional<std::string> ownBundleID_;
+
+    // --- main thread ----------------------------------------------------------
+    Observable<HeaderViewModel> header_{HeaderViewModel::undefined()};
+    Observable<ChargingViewModel> charging_{};
+    Observable<bool> isDeficitConfirmed_{false};
+    Observable<bool> isMeterFresh_{true};
+    Observable<EnergyMode> energyMode_{EnergyMode::automatic};
+    Observable<Instant> now_{};
+    Observable<ConsumptionViewModel> consumption_{};
+    Observable<SettingsTab> settingsTab_{SettingsTab::general};
+    Observable<std::optional<MethodologyTopic>> methodologyTopic_{};
+    Observable<bool> isStatsWindowOpen_{false};
+    Observable<HistoryPeriod> selectedHistoryPeriod_{HistoryPeriod::thirtyMinutes};
+    Observable<std::set<HistoryPeriod>> availableHistoryPeriods_{{HistoryPeriod::thirtyMinutes}};
+    std::int64_t consumptionGeneration_ = 0;
+    std::int64_t listEpoch_ = -1; // the power epoch at which the shown list was filled
+    std::int64_t powerEpoch_ = 0;
+    std::optional<Instant> lastUnplugAt_{};
+    std::optional<Instant> sessionStartOnMain_{};
+
+    // --- the queue's --------------------------------------------------------
+    std::unique_ptr<Queued> q_;
+
+    // --- listeners ----------------------------------------------------------
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::thread> listeners_;
+};
+
+} // namespace vantorel
