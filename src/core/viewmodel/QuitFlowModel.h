@@ -57,9 +57,7 @@ public:
         std::string groupID{};
         std::vector<std::string> bundleIDs{};
         std::vector<std::int32_t> pids{};
-        bool operator==(const PendingSignalQuit& o) const {
-            return name == o.name && groupID == o.groupID && bundleIDs == o.bundleIDs && pids == o.pids;
-        }
+        bool operator==(const PendingSignalQuit&) const = default;
     };
 
     // The promise the last quit by group id had on show.

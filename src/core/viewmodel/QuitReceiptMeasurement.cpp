@@ -82,8 +82,10 @@ void QuitReceiptMeasurement::measure(Task& task) {
     std::weak_ptr<int> alive = alive_;
     std::weak_ptr<Task> weakTask = task_;
     const auto step = durationFromSeconds(measuringStep);
-    task.timer = deps_.scheduler.every(step, step, Duration::zero(), [this, alive, weakTask] {
-        deps_.main.post([this, alive, weakTask] {
+    // The timer runs on the scheduler's thread: it only hands over to main.
+    Executor& main = deps_.main;
+    task.timer = deps_.scheduler.every(step, step, Duration::zero(), [this, alive, weakTask, &main] {
+        main.post([this, alive, weakTask] {
             auto t = weakTask.lock();
             if (!alive.lock() || !isCurrent(t)) return;
             if (const auto live = deps_.liveBattery.current(); live && live->snapshot.isOnBattery == false)
@@ -184,8 +186,9 @@ void QuitReceiptMeasurement::finish(std::shared_ptr<Task> task) {
 void QuitReceiptMeasurement::wait(Task& task) {
     std::weak_ptr<int> alive = alive_;
     std::weak_ptr<Task> weakTask = task_;
-    task.timer = deps_.scheduler.after(durationFromSeconds(waitingStep), [this, alive, weakTask] {
-        deps_.main.post([this, alive, weakTask] {
+    Executor& main = deps_.main;
+    task.timer = deps_.scheduler.after(durationFromSeconds(waitingStep), [this, alive, weakTask, &main] {
+        main.post([this, alive, weakTask] {
             auto t = weakTask.lock();
             if (!alive.lock() || !isCurrent(t)) return;
             ++t->passes;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "core/store/StoreTestSupport.h"
 #include "core/support/Executor.h"
 #include "core/support/Preferences.h"
@@ -168,8 +170,11 @@ TEST(AppHistoryModel, BuiltFromTheStoreOnTheQueue) {
     EXPECT_EQ(got[1], AppHistory::empty()) << "no window in the last 1000 s";
 
     // The model gone before the queue gets to it: the completion still runs.
+    std::promise<void> release;
+    queue.async([gate = release.get_future().share()] { gate.wait(); });
     model->buildAppHistory("editor", 3600, [&](AppHistory h) { got.push_back(std::move(h)); });
     model.reset();
+    release.set_value();
     queue.sync([] {});
     main.drain();
     ASSERT_EQ(got.size(), 3u);
