@@ -67,9 +67,12 @@ bool AppTerminationService::terminate(const std::vector<std::string>& bundleIDs,
         reached = true;
     }
     if (reached) return true;
+    // An application reached through a sampled pid must still be the sampled
+    // process (pid and start time); a reused pid falls through to
+    // signalProcess, which refuses it as well.
     for (const auto& p : distinct(pids)) {
         if (p.pid <= 0 || p.pid == ownPID_) continue;
-        if (auto app = workspace_.application(p.pid); app && !isOwn(*app)) {
+        if (auto app = workspace_.application(p.pid); app && !isOwn(*app) && app->processes.front() == p) {
             workspace_.terminate(*app);
             reached = true;
         } else if (workspace_.signalProcess(p, false)) {
@@ -91,7 +94,7 @@ bool AppTerminationService::forceTerminate(const std::vector<std::string>& bundl
     }
     for (const auto& p : distinct(pids)) {
         if (p.pid <= 0 || p.pid == ownPID_ || handled.count(p.pid)) continue;
-        if (auto app = workspace_.application(p.pid); app && !isOwn(*app)) {
+        if (auto app = workspace_.application(p.pid); app && !isOwn(*app) && app->processes.front() == p) {
             workspace_.forceTerminate(*app);
             reached = true;
         } else if (workspace_.signalProcess(p, true)) {

@@ -76,5 +76,17 @@ TEST(AppTerminationService, AProtectedIdentifierRefusesTheWholeRequest) {
     EXPECT_TRUE(f.workspace.signalled.empty());
 }
 
+TEST(AppTerminationService, AReusedPidReachesNoApplication) {
+    // pid 500 now runs the editor started at tick 1; the sample saw another process.
+    for (const bool force : {false, true}) {
+        TerminationFixture f;
+        const std::vector<ProcessIdentity> sampled{{500, 7}};
+        EXPECT_FALSE(force ? f.service.forceTerminate({}, sampled) : f.service.terminate({}, sampled));
+        EXPECT_TRUE(f.workspace.terminated.empty());
+        EXPECT_TRUE(f.workspace.forced.empty());
+        EXPECT_TRUE(f.workspace.signalled.empty());
+    }
+}
+
 } // namespace
 } // namespace vantorel
