@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/support/Executor.h"
+#include "core/design/DSText.h"
 #include "desktop/design/DSAppListView.h"
 #include "desktop/design/DSAppRowView.h"
 #include "desktop/design/DSInfoDot.h"
@@ -221,4 +222,25 @@ TEST_F(AppList, HeadsCarryInfoAccessoryAndTheCaptionGutter) {
     DSListHeadView bare("Apps");
     EXPECT_EQ(bare.infoDot(), nullptr);
     EXPECT_EQ(bare.layout()->contentsMargins().bottom(), 1);
+}
+
+TEST_F(AppList, LabelLinesFollowEveryChangeAtTheSameWidth) {
+    // Lines are kept per width; each change that alters them must drop them.
+    DSLabel label("Mail", DSText::callout, DSColor::textPrimary);
+    EXPECT_EQ(label.lines(200), QStringList{"Mail"});
+    label.setText("Calendar and contacts");
+    EXPECT_EQ(label.lines(200), QStringList{"Calendar and contacts"});
+    label.setUpperCase(true);
+    EXPECT_EQ(label.lines(200), QStringList{"CALENDAR AND CONTACTS"});
+    label.setUpperCase(false);
+    label.setText("A long text that wraps onto more than one line at this width");
+    const auto wrapped = label.lines(120);
+    EXPECT_GT(wrapped.size(), 1);
+    label.setMaximumLines(1);
+    const auto cut = label.lines(120);
+    ASSERT_EQ(cut.size(), 1);
+    label.setStyle(DSText::footnote);
+    EXPECT_GT(label.lines(120)[0].size(), cut[0].size()) << "the smaller style keeps more of the text";
+    label.setMaximumLines(0);
+    EXPECT_GT(label.lines(120).size(), 1);
 }
