@@ -141,13 +141,33 @@ void DSAppListView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const DSAppList rules = model();
     const QPainterPath block = shape();
-    painter.fillPath(block, DSColorResolver::color(rules.nested ? DSColor::fillFaint : DSColor::fillSubtle, palette()));
-    painter.setClipPath(block);
+    const double w = width();
+    const double h = height();
+    // The rounded outline only matters near the top and bottom edges: the
+    // block is filled as a path only in those bands and as a plain rectangle
+    // between them, which keeps a long list cheap to paint.
+    const double band = std::min(std::floor(h / 2), std::ceil(DSAppList::radius * 1.5));
+    const auto fillShaped = [&](const QRectF& area, const QColor& colour) {
+        if (area.top() >= band && area.bottom() <= h - band) {
+            painter.fillRect(area, colour);
+            return;
+        }
+        painter.save();
+        painter.setClipRect(area);
+        painter.fillPath(block, colour);
+        painter.restore();
+    };
+    const QColor fill = DSColorResolver::color(rules.nested ? DSColor::fillFaint : DSColor::fillSubtle, palette());
+    fillShaped(QRectF(0, 0, w, band), fill);
+    if (h > 2 * band) painter.fillRect(QRectF(0, band, w, h - 2 * band), fill);
+    fillShaped(QRectF(0, h - band, w, band), fill);
+
+    // The light follows the corners of the first and last rows.
     const QColor hover = DSColorResolver::color(DSColor::fillHover, palette());
     for (int i = 0; i < count(); ++i) {
         const double light = light_[static_cast<std::size_t>(i)];
         if (light <= 0 || !rowLeads(i)) continue;
-        painter.fillRect(rowArea(i), DSColorResolver::faded(hover, light));
+        fillShaped(rowArea(i), DSColorResolver::faded(hover, light));
     }
     // Hairlines of one device pixel, starting under the titles.
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -157,7 +177,7 @@ void DSAppListView::paintEvent(QPaintEvent*) {
     for (int i = 0; i < count(); ++i) {
         if (!rules.hasSeparatorBelow(i)) continue;
         const double y = rows_[static_cast<std::size_t>(i)]->geometry().bottom() + 1 - line;
-        painter.fillRect(QRectF(DSAppList::separatorLeading, y, width() - DSAppList::separatorLeading, line), separator);
+        painter.fillRect(QRectF(DSAppList::separatorLeading, y, w - DSAppList::separatorLeading, line), separator);
     }
 }
 

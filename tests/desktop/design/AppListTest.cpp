@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -243,4 +244,26 @@ TEST_F(AppList, LabelLinesFollowEveryChangeAtTheSameWidth) {
     EXPECT_GT(label.lines(120)[0].size(), cut[0].size()) << "the smaller style keeps more of the text";
     label.setMaximumLines(0);
     EXPECT_GT(label.lines(120).size(), 1);
+}
+
+TEST_F(AppList, LightOfAnEndRowKeepsToTheRoundedCorners) {
+    std::unique_ptr<DSAppListView> view(list(2));
+    const auto render = [&] {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage before = render();
+    send(view->rowAt(1), QEvent::Enter);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QImage lit = render();
+    const int bottom = view->height() - 1;
+    EXPECT_EQ(lit.pixelColor(0, bottom).alpha(), 0) << "the corner stays outside";
+    EXPECT_GT(lit.pixelColor(150, bottom).alpha(), before.pixelColor(150, bottom).alpha())
+        << "the light reaches the bottom edge";
+    EXPECT_GT(lit.pixelColor(150, view->height() - 20).alpha(), before.pixelColor(150, view->height() - 20).alpha());
+    EXPECT_EQ(lit.pixelColor(150, 10), before.pixelColor(150, 10)) << "the first row stays unlit";
 }
