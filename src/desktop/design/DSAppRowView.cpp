@@ -1,5 +1,7 @@
 #include "desktop/design/DSAppRowView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <mutex>
 
 #include "core/design/DSText.h"
 #include "desktop/design/DSAnimation.h"
@@ -30,6 +33,26 @@ QString plainToolTip(const QString& text) {
 }
 
 int points(double value) { return static_cast<int>(std::lround(value)); }
+
+// A row that leads somewhere is a button to assistive tools, pressed like
+// one; a row without an action keeps the plain widget role.
+class RowButton final : public QAccessibleWidget {
+public:
+    explicit RowButton(DSAppRowView* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) static_cast<DSAppRowView*>(widget())->trigger();
+        else QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* rowFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("vantorel::DSAppRowView")) return nullptr;
+    auto* row = qobject_cast<DSAppRowView*>(object);
+    return row && row->leads() ? new RowButton(row) : nullptr;
+}
 } // namespace
 
 DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* parent, AppIconCache* cache)
@@ -40,6 +63,9 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
       icon_(new DSAppIconView({row_.icon, DSAppRow::iconSize, row_.iconTone}, content_, cache)),
       title_(new DSLabel(qt(row_.title), DSText::callout, DSColor::textPrimary, content_)),
       animation_(DSAnimation::make(DSMotion::micro, this)) {
+    // Before anything could ask for the row's interface and have it cached.
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(rowFactory); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(qt(row_.title));
     setMinimumHeight(points(DSAppRow::minHeight));
@@ -173,13 +199,17 @@ void DSAppRowView::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     event->accept();
     // Anywhere in the row counts, the empty parts too.
-    if (wasPressed && rect().contains(event->position().toPoint())) action_();
+    if (wasPressed && rect().contains(event->position().toPoint())) trigger();
+}
+
+void DSAppRowView::trigger() {
+    if (action_) action_();
 }
 
 void DSAppRowView::keyPressEvent(QKeyEvent* event) {
     if (action_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
-        action_();
+        trigger();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -29,6 +29,8 @@ public:
     const DSAppRow& row() const { return row_; }
     bool leads() const { return static_cast<bool>(action_); }
     bool isHovered() const { return hovered_; }
+    // Runs the action, if the row has one.
+    void trigger();
     // The chevron's symbol, when one is drawn.
     std::optional<QString> chevron() const;
 

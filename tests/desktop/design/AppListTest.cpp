@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
@@ -266,4 +267,20 @@ TEST_F(AppList, LightOfAnEndRowKeepsToTheRoundedCorners) {
         << "the light reaches the bottom edge";
     EXPECT_GT(lit.pixelColor(150, view->height() - 20).alpha(), before.pixelColor(150, view->height() - 20).alpha());
     EXPECT_EQ(lit.pixelColor(150, 10), before.pixelColor(150, 10)) << "the first row stays unlit";
+}
+
+TEST_F(AppList, OnlyARowWithAnActionIsAButtonToAssistiveTools) {
+    int taps = 0;
+    DSAppRowView leading({.title = "Mail"}, [&] { ++taps; });
+    DSAppRowView plain({.title = "Mail"});
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(&leading);
+    QAccessibleInterface* widget = QAccessible::queryAccessibleInterface(&plain);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_NE(widget->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Mail");
+    ASSERT_NE(button->actionInterface(), nullptr);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 1);
 }
