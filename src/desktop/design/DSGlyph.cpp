@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -54,26 +56,39 @@ void DSGlyph::paint(QPainter& painter, const QRectF& box, const QString& symbol,
                                  std::hypot(t.m11(), t.m12())});
     const QSize pixels(static_cast<int>(std::ceil(box.width() * dpr)), static_cast<int>(std::ceil(box.height() * dpr)));
     if (pixels.isEmpty()) return;
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QByteArray svg = drawing(symbol, size);
-        if (!svg.isEmpty()) {
-            QSvgRenderer renderer(svg);
-            renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
-        } else {
-            const QIcon icon = QIcon::fromTheme(symbol);
-            if (icon.isNull()) return;
-            p.drawPixmap(0, 0, icon.pixmap(pixels));
+    // Lists draw the same few symbols on every row and every frame: each
+    // drawing is made once per symbol, size, colour and pixel size.
+    const QString key = QStringLiteral("dsglyph:%1:%2:%3:%4x%5")
+                            .arg(symbol)
+                            .arg(static_cast<int>(size))
+                            .arg(colour.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(pixels.width())
+                            .arg(pixels.height());
+    QPixmap cached;
+    if (!QPixmapCache::find(key, &cached)) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QByteArray svg = drawing(symbol, size);
+            if (!svg.isEmpty()) {
+                QSvgRenderer renderer(svg);
+                renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+            } else {
+                const QIcon icon = QIcon::fromTheme(symbol);
+                if (icon.isNull()) return;
+                p.drawPixmap(0, 0, icon.pixmap(pixels));
+            }
+            // One colour: keep the drawing's coverage, take the tone.
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(image.rect(), colour);
         }
-        // One colour: keep the drawing's coverage, take the tone.
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), colour);
+        cached = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, cached);
     }
-    image.setDevicePixelRatio(dpr);
-    painter.drawImage(box.topLeft(), image);
+    cached.setDevicePixelRatio(dpr);
+    painter.drawPixmap(box.topLeft(), cached);
 }
 
 void DSGlyph::paintEvent(QPaintEvent*) {

@@ -27,6 +27,7 @@ void DSLabel::updatePolicy() {
 
 void DSLabel::setText(const QString& text) {
     if (text == text_) return;
+    relayout();
     text_ = text;
     setAccessibleName(text);
     updateGeometry();
@@ -35,6 +36,7 @@ void DSLabel::setText(const QString& text) {
 
 void DSLabel::setStyle(const DSTextStyle& style) {
     if (style == style_) return;
+    relayout();
     style_ = style;
     updateGeometry();
     update();
@@ -48,12 +50,14 @@ void DSLabel::setTone(DSColor tone) {
 
 void DSLabel::setUpperCase(bool upper) {
     if (upper == upper_) return;
+    relayout();
     upper_ = upper;
     updateGeometry();
     update();
 }
 
 void DSLabel::setMaximumLines(int lines) {
+    relayout();
     maxLines_ = std::max(lines, 0);
     updatePolicy();
     updateGeometry();
@@ -68,7 +72,16 @@ void DSLabel::setTextOpacity(double opacity) {
 
 QString DSLabel::shown() const { return upper_ ? text_.toUpper() : text_; }
 
+void DSLabel::relayout() { linesWidth_ = -1; }
+
 QStringList DSLabel::lines(double width) const {
+    if (width == linesWidth_) return lines_;
+    lines_ = layoutLines(width);
+    linesWidth_ = width;
+    return lines_;
+}
+
+QStringList DSLabel::layoutLines(double width) const {
     const QFont font = DSTypography::font(style_);
     const QFontMetricsF metrics(font);
     const QString text = shown();
@@ -132,7 +145,10 @@ void DSLabel::paintEvent(QPaintEvent*) {
 }
 
 void DSLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) updateGeometry();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+        relayout();
+        updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

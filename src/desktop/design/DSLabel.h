@@ -45,7 +45,10 @@ protected:
 
 private:
     QString shown() const;
+    QStringList layoutLines(double width) const;
     void updatePolicy();
+    // Drops the lines kept for the last width.
+    void relayout();
 
     QString text_;
     DSTextStyle style_;
@@ -53,6 +56,10 @@ private:
     bool upper_ = false;
     int maxLines_ = 0;
     double opacity_ = 1;
+    // The lines of the last width asked for: a list repaints its rows far
+    // more often than their texts or widths change.
+    mutable double linesWidth_ = -1;
+    mutable QStringList lines_;
 };
 
 } // namespace vantorel
