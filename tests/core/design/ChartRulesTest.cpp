@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/design/DSBadge.h"
@@ -351,6 +353,29 @@ TEST(DSLineChart, StepsHoldThePreviousValue) {
     EXPECT_EQ(chart.totalHeight(), 104);
     chart.ticks = {{at(0), "0:00"}};
     EXPECT_EQ(chart.totalHeight(), 121);
+}
+
+TEST(DSLineChart, TitlesNearTheTopGetRoomAboveThePlot) {
+    struct Row {
+        std::vector<DSLineChart::GridLine> grid;
+        double inset;
+    };
+    // Plot 0…100 over 96 points: a title stands 12 points above its line.
+    const Row rows[] = {
+        {{{100, "100%"}, {50, "50%"}, {0, ""}}, 12},
+        {{{100, ""}, {50, "50%"}}, 0},   // an untitled line at the top needs no room
+        {{{95, "95%"}}, 12 - 4.8},
+        {{{150, "over"}}, 12},          // pinned to the top edge like the points
+        {{{80, "80%"}, {0, "0%"}}, 0},
+        {{}, 0},
+    };
+    for (const auto& r : rows) {
+        DSLineChart chart;
+        chart.valueHigh = 100;
+        chart.grid = r.grid;
+        EXPECT_NEAR(chart.topInset(), r.inset, 1e-9) << r.grid.size();
+        EXPECT_NEAR(chart.totalHeight(), 96 + r.inset, 1e-9);
+    }
 }
 
 TEST(DSBadge, ColoursByTone) {
