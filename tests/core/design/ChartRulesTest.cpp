@@ -265,6 +265,24 @@ TEST(DSHintLayer, BubbleGoesBelowADotInTheUpperPart) {
     EXPECT_DOUBLE_EQ(above.edgeY, 604);
 }
 
+TEST(DSHintLayer, MotionIsKeyedOnTheText) {
+    using T = DSHintLayer::Transition;
+    const std::optional<std::string> none;
+    struct Row {
+        std::optional<std::string> from, to;
+        T transition;
+    };
+    const Row rows[] = {
+        {none, none, T::none},           {none, "why", T::appear},
+        {"why", none, T::disappear},     {"why", "why", T::reposition},
+        {"why", "how", T::change},       {"why", "Why", T::change},
+        {"", none, T::disappear},        {none, "", T::appear},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(DSHintLayer::transition(r.from, r.to), r.transition)
+            << r.from.value_or("(none)") << " -> " << r.to.value_or("(none)");
+}
+
 TEST(DSPromiseLine, WorthShowingOnlyWhenTheShownTimesDiffer) {
     struct Row {
         std::optional<double> minutes, stretch;

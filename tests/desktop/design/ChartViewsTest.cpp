@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QVariantAnimation>
+#include <QWindow>
 
 #include <cmath>
 #include <optional>
@@ -341,4 +343,96 @@ TEST_F(ChartViews, BarChartValueLabelsStayReadableOverColumns) {
     for (const QPoint p : {QPoint(298, ruleY + 6), QPoint(298, 6)})
         EXPECT_EQ(a.pixelColor(p), b.pixelColor(p)) << "no column shows through the label at y " << p.y();
     EXPECT_NE(a.pixelColor(170, 50), b.pixelColor(170, 50)) << "the columns themselves are drawn";
+}
+
+namespace {
+void showExposed(QWidget& window) {
+    window.show();
+    for (int i = 0; i < 100 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents();
+}
+
+void finish(QVariantAnimation* motion) {
+    if (motion->state() == QAbstractAnimation::Running) motion->setCurrentTime(motion->duration());
+}
+} // namespace
+
+TEST_F(ChartViews, HintBubbleFadesAndMovesWithTheMicroMotion) {
+    QWidget window;
+    window.resize(720, 400);
+    auto* first = new DSInfoDot("first", {}, false, &window);
+    first->setGeometry(20, 20, 14, 14);
+    auto* second = new DSInfoDot("second", {}, false, &window);
+    second->setGeometry(400, 100, 14, 14);
+    auto* layer = DSHintLayerView::install(&window);
+    showExposed(window);
+    auto* motion = layer->motion();
+    EXPECT_EQ(motion->duration(), 120);
+
+    hover(*first, true);
+    EXPECT_EQ(motion->state(), QAbstractAnimation::Running) << "appearing is animated";
+    EXPECT_EQ(layer->bubbleOpacity(), 0);
+    finish(motion);
+    EXPECT_EQ(layer->bubbleOpacity(), 1);
+    const QRect atFirst = layer->bubble()->geometry();
+
+    // Straight onto another dot: one motion carries the bubble over.
+    hover(*first, false);
+    hover(*second, true);
+    EXPECT_EQ(layer->bubble()->text(), "second");
+    EXPECT_TRUE(layer->bubble()->isVisible());
+    EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
+    finish(motion);
+    const QRect atSecond = layer->bubble()->geometry();
+    EXPECT_NE(atSecond.topLeft(), atFirst.topLeft());
+    EXPECT_EQ(layer->bubbleOpacity(), 1) << "a move does not fade";
+
+    // The same hint at a new place follows it without a motion of its own.
+    second->move(350, 100);
+    layer->publish(second);
+    EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(layer->bubble()->geometry().x(), atSecond.x() - 50);
+
+    hover(*second, false);
+    EXPECT_FALSE(layer->bubble()->isVisible()) << "no hint: the bubble is gone at once";
+    EXPECT_TRUE(layer->isFadingOut()) << "its picture fades";
+    finish(motion);
+    EXPECT_FALSE(layer->isFadingOut());
+}
+
+TEST_F(ChartViews, HintBubbleCastsItsShadowBelow) {
+    QWidget window;
+    window.resize(300, 300);
+    QPalette light = window.palette();
+    light.setColor(QPalette::Window, Qt::white);
+    window.setPalette(light);
+    window.setAutoFillBackground(true);
+    auto* dot = new DSInfoDot("A hint with a shadow under it.", {}, true, &window);
+    dot->setGeometry(140, 20, 14, 14);
+    auto* layer = DSHintLayerView::install(&window);
+    window.show();
+    layer->publish(dot);
+    finish(layer->motion());
+    const QRect bubble = layer->bubble()->geometry();
+    const QImage image = window.grab().toImage();
+    const auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+    // 4 points down, so darker under the bottom edge than over the top one.
+    EXPECT_LT(grey(bubble.center().x(), bubble.bottom() + 4), 245);
+    EXPECT_LT(grey(bubble.center().x(), bubble.bottom() + 4), grey(bubble.center().x(), bubble.top() - 4));
+    EXPECT_EQ(grey(bubble.center().x(), bubble.bottom() + 40), 255) << "and nowhere far from it";
+}
+
+TEST_F(ChartViews, InfoDotTurnsItsColourWithTheMicroMotion) {
+    QWidget window;
+    auto* dot = new DSInfoDot("why", {}, false, &window);
+    const QColor rest = dot->glyphColor();
+    hover(*dot, true);
+    EXPECT_EQ(dot->hoverMotion()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(dot->glyphColor(), rest);
+    finish(dot->hoverMotion());
+    const QColor hovered = dot->glyphColor();
+    EXPECT_GT(hovered.alphaF(), rest.alphaF()) << "secondary ink is stronger than tertiary";
+    hover(*dot, false);
+    finish(dot->hoverMotion());
+    EXPECT_EQ(dot->glyphColor(), rest);
 }
