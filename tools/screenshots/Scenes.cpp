@@ -18,6 +18,8 @@
 #include "desktop/design/DSExplainCard.h"
 #include "desktop/design/DSPromiseLineView.h"
 #include "desktop/design/DSReceiptBlock.h"
+#include "desktop/design/DSMetricValue.h"
+#include "desktop/design/DSRecCardView.h"
 #include "desktop/design/DSBandChartView.h"
 #include "desktop/design/DSBarChartView.h"
 #include "desktop/design/DSBarLegendView.h"
@@ -579,6 +581,35 @@ QWidget* promises() {
     return root;
 }
 
+QWidget* recCards() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    column->addWidget(new DSRecCardView({.label = "Tip", .title = "Lower the screen brightness"}, {}, {}, root));
+    auto* quit = new QPushButton("Quit Editor");
+    auto* later = new QPushButton("Not now");
+    column->addWidget(new DSRecCardView(
+        {.label = "Recommendation",
+         .title = "Quit Editor to gain 40 min",
+         .titleHighlight = "40 min",
+         .titleInfo = "Editor drew 4.2 W on average over the last hour, more than any other application.",
+         .sub = "Drawing 4.2 W for 1 hr 12 min"},
+        {.icon = new DSGlyph("gearshape", DSGlyph::Size::small, DSColor::textSecondary),
+         .value = DSMetricValue::make("4.2", QString("W"), DSColor::attention),
+         .actions = {quit, later},
+         .footer = note("Measured over the last hour", root)},
+        [] {}, root));
+    column->addWidget(new DSRecCardView(
+        {.label = "Charging care",
+         .labelTone = DSColor::gain,
+         .title = "Some Application With A Really Very Long Name keeps the machine awake <b>all night</b>, "
+                  "on battery, every night this week",
+         .titleHighlight = "night",
+         .titleInfo = "A long title wraps to two lines and is cut; the figure keeps its size."},
+        {.value = DSMetricValue::make("1,234.5", QString("W"))}, {}, root));
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> Scene::all() {
@@ -591,6 +622,7 @@ std::vector<Scene> Scene::all() {
         {"bar-chart", 320, barCharts},  {"band-chart", 300, bandCharts}, {"range-bar", 320, rangeBars},
         {"badge", 360, badges},         {"empty-state", 320, emptyStates}, {"promise-receipt", 320, promises},
         {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
+        {"rec-card", 320, recCards},
     };
 }
 

@@ -15,6 +15,7 @@
 #include "core/design/DSLineChart.h"
 #include "core/design/DSPromiseLine.h"
 #include "core/design/DSRangeBar.h"
+#include "core/design/DSRecCard.h"
 #include "core/design/DSTemplateParts.h"
 
 using namespace vantorel;
@@ -394,6 +395,28 @@ TEST(DSLineChart, TitlesNearTheTopGetRoomAboveThePlot) {
         EXPECT_NEAR(chart.topInset(), r.inset, 1e-9) << r.grid.size();
         EXPECT_NEAR(chart.totalHeight(), 96 + r.inset, 1e-9);
     }
+}
+
+TEST(DSRecCard, HighlightsTheFirstExactOccurrence) {
+    using R = DSRecCard::Range;
+    const std::optional<std::string> none;
+    const std::optional<R> plain;
+    struct Row {
+        const char* title;
+        std::optional<std::string> phrase;
+        std::optional<R> range;
+    };
+    const Row rows[] = {
+        {"Quit Editor to gain 40 min", "40 min", R{20, 6}},
+        {"40 min now, 40 min later", "40 min", R{0, 6}},   // twice: only the first
+        {"Quit Editor to gain 40 MIN", "40 min", plain},   // letter case differs
+        {"Quit Editor", "Browser", plain},
+        {"Quit Editor", "", plain},
+        {"Quit Editor", none, plain},
+        {"Lower the brightness \u2014 save 1 W", "save 1 W", R{25, 8}}, // bytes, after a multi-byte dash
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(DSRecCard::highlightRange(r.title, r.phrase), r.range) << r.title;
 }
 
 TEST(DSBadge, ColoursByTone) {

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <cmath>
+
+#include "core/design/DSRecCard.h"
+#include "core/design/DSText.h"
+#include "desktop/design/DSGlyph.h"
+#include "desktop/design/DSInfoDot.h"
+#include "desktop/design/DSLabel.h"
+#include "desktop/design/DSMetricValue.h"
+#include "desktop/design/DSRecCardView.h"
+#include "desktop/design/DSTypography.h"
+#include "desktop/design/DSValue.h"
+
+using namespace vantorel;
+
+namespace {
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "test_desktop_design";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+class CardsAndRows : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApp(); }
+};
+
+void click(QWidget& w, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+    QApplication::sendEvent(&w, &release);
+}
+
+// Lays a card out at a width as a layout would, shown off screen so its
+// children are placed at once.
+void lay(QWidget& w, int width) {
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.show();
+    w.resize(width, w.heightForWidth(width));
+}
+
+QRect inCard(const QWidget* child, const QWidget* card) { return QRect(child->mapTo(card, QPoint(0, 0)), child->size()); }
+
+} // namespace
+
+TEST_F(CardsAndRows, RecCardSpacesItsRowsByWhatItHas) {
+    const int label = static_cast<int>(std::ceil(DSTypography::lineBox(DSText::sectionCaps)));
+    struct Row {
+        bool sub, actions, footer;
+    };
+    for (const Row r : {Row{false, false, false}, Row{true, false, false}, Row{false, true, false},
+                        Row{true, true, true}}) {
+        DSRecCard card{.label = "Recommendation", .title = "Quit Editor"};
+        if (r.sub) card.sub = "It drew 4.2 W over the last hour";
+        DSRecCardView::Parts parts{.value = DSMetricValue::make("4.2", QString("W"))};
+        if (r.actions) parts.actions = {new QPushButton("Quit"), new QPushButton("Not now")};
+        if (r.footer) parts.footer = new DSLabel("footer", DSText::footnote, DSColor::textTertiary);
+        DSRecCardView view(card, parts);
+        lay(view, 320);
+        const QRect row = view.titleRow()->geometry();
+        EXPECT_EQ(row.top(), 11 + label + 6);
+        int bottom = row.bottom() + 1;
+        if (r.sub) {
+            ASSERT_NE(view.subLine(), nullptr);
+            EXPECT_EQ(view.subLine()->geometry().top(), bottom + 5);
+            bottom = view.subLine()->geometry().bottom() + 1;
+        } else {
+            EXPECT_EQ(view.subLine(), nullptr);
+        }
+        if (r.actions) {
+            ASSERT_NE(view.actionsRow(), nullptr);
+            EXPECT_EQ(view.actionsRow()->geometry().top(), bottom + 9) << "actions 9 points under what comes before";
+            const auto buttons = view.actionsRow()->findChildren<QPushButton*>();
+            ASSERT_EQ(buttons.size(), 2);
+            EXPECT_EQ(buttons[1]->x(), buttons[0]->geometry().right() + 1 + 9);
+            bottom = view.actionsRow()->geometry().bottom() + 1;
+        }
+        if (r.footer) bottom += 6 + static_cast<int>(std::ceil(DSTypography::lineBox(DSText::footnote)));
+        EXPECT_EQ(view.height(), bottom + 11) << r.sub << r.actions << r.footer;
+    }
+}
+
+TEST_F(CardsAndRows, RecCardTitleWrapsToTwoLinesAndTheFigureNeverShrinks) {
+    const QString title = "Quit Some Application With A Really Very Long Name to gain about forty minutes on this "
+                          "charge before the battery runs out completely";
+    auto* figure = DSMetricValue::make("1,234.5", QString("W"));
+    DSRecCardView view({.label = "Heavy", .title = title.toStdString()}, {.value = figure});
+    lay(view, 280);
+    const QStringList lines = view.titleLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+    EXPECT_EQ(view.titleText()->toolTip(), title) << "hovering shows the whole title";
+    EXPECT_EQ(figure->width(), figure->sizeHint().width());
+    EXPECT_EQ(inCard(figure, &view).right() + 1, 280 - 12) << "at the trailing end";
+    EXPECT_LE(inCard(view.titleText(), &view).right(), inCard(figure, &view).left() - 16) << "the title gives way";
+
+    DSRecCardView shortTitle({.label = "Heavy", .title = "Quit Editor"}, {.value = DSMetricValue::make("4", QString("W"))});
+    lay(shortTitle, 280);
+    EXPECT_EQ(shortTitle.titleLines(), QStringList{"Quit Editor"});
+    EXPECT_LT(shortTitle.height(), view.height());
+}
+
+TEST_F(CardsAndRows, RecCardInfoDotSitsOnTheTitlesCapitalsAndTaps) {
+    int taps = 0;
+    auto* icon = new DSGlyph("bolt.fill", DSGlyph::Size::small, DSColor::textSecondary);
+    DSRecCardView view({.label = "Charging", .title = "Keep the charge at 80%", .titleInfo = "Why 80%"},
+                       {.icon = icon, .value = DSMetricValue::make("80", QString("%"))}, [&] { ++taps; });
+    lay(view, 320);
+    ASSERT_NE(view.infoDot(), nullptr);
+    EXPECT_EQ(view.infoDot()->text(), "Why 80%");
+    const QRect text = inCard(view.titleText(), &view);
+    const QRect dot = inCard(view.infoDot(), &view);
+    const QRect glyph = inCard(icon, &view);
+    const double titleStyleBaseline = DSTypography::baselineOffset(DSText::body.withWeight(DSFontWeight::semibold));
+    const double baseline = text.top() + titleStyleBaseline;
+    const double cap = DSTypography::baselineOffset(DSText::body) - DSTypography::capInset(DSText::body);
+    EXPECT_NEAR(dot.center().y() + 0.5, baseline - cap / 2, 1.0) << "centred on the capitals";
+    EXPECT_NEAR(glyph.top() + 0.82 * 16, baseline, 1.0) << "the icon's lowest 18 % below the baseline";
+    EXPECT_EQ(glyph.size(), QSize(16, 16));
+    EXPECT_EQ(dot.left(), text.right() + 1 + 6);
+    click(*view.infoDot(), QPointF(3, 3));
+    EXPECT_EQ(taps, 1);
+
+    DSRecCardView plain({.label = "Charging", .title = "Keep the charge at 80%"}, {});
+    EXPECT_EQ(plain.infoDot(), nullptr);
+}
+
+TEST_F(CardsAndRows, MetricValueIsTheAnswerInTheMetricRowStyle) {
+    const auto bare = DSMetricValue::config("42", std::nullopt);
+    EXPECT_EQ(bare.style, DSText::metricRow);
+    EXPECT_EQ(bare.role, DSValueRole::answer);
+    EXPECT_FALSE(bare.countsDown);
+    EXPECT_FALSE(bare.tint.has_value()) << "no tone: the answer role's colour";
+    EXPECT_EQ(DSValueRoles::numberTone(bare.role), DSColor::textPrimary);
+    const auto toned = DSMetricValue::config("1.5", QString("W"), DSColor::gain);
+    EXPECT_EQ(toned.tint, DSColor::gain);
+    EXPECT_EQ(toned.unit, QString("W"));
+}
