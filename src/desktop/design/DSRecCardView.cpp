@@ -215,6 +215,7 @@ DSRecCardView::DSRecCardView(DSRecCard card, Parts parts, std::function<void()> 
         highlight = std::make_pair(start, length);
     }
     auto* text = new TitleText(title, highlight, this);
+    title_ = text;
     if (card_.titleInfo)
         dot_ = new DSInfoDot(QString::fromStdString(*card_.titleInfo), std::move(onTitleInfo), false, this);
     if (parts.icon) parts.icon->setFixedSize(kIconSize, kIconSize);
@@ -233,7 +234,7 @@ DSRecCardView::DSRecCardView(DSRecCard card, Parts parts, std::function<void()> 
     footer_ = parts.footer;
 }
 
-QWidget* DSRecCardView::titleText() const { return row_->findChild<TitleText*>(); }
+QWidget* DSRecCardView::titleText() const { return title_; }
 
 QStringList DSRecCardView::titleLines() const {
     auto* text = static_cast<TitleText*>(titleText());

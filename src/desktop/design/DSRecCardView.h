@@ -50,6 +50,7 @@ private:
     DSRecCard card_;
     DSLabel* label_;
     QWidget* row_;
+    QWidget* title_;
     DSInfoDot* dot_ = nullptr;
     DSLabel* sub_ = nullptr;
     QWidget* actions_ = nullptr;
