@@ -7,11 +7,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
+#include "core/design/ClockFormatter.h"
 #include "core/design/DSText.h"
+#include "core/design/PowerFormatter.h"
+#include "core/design/ShareFormatter.h"
+#include "core/domain/EnergyWindow.h"
 #include "desktop/design/DSBackLink.h"
 #include "desktop/design/DSBadgeView.h"
 #include "desktop/design/DSEmptyState.h"
@@ -20,6 +25,8 @@
 #include "desktop/design/DSReceiptBlock.h"
 #include "desktop/design/DSMetricValue.h"
 #include "desktop/design/DSRecCardView.h"
+#include "desktop/design/DSWindowListView.h"
+#include "desktop/design/DSWindowRowView.h"
 #include "desktop/design/DSBandChartView.h"
 #include "desktop/design/DSBarChartView.h"
 #include "desktop/design/DSBarLegendView.h"
@@ -610,6 +617,111 @@ QWidget* recCards() {
     return root;
 }
 
+// Three stored windows of a battery session, as the store hands them out.
+std::vector<EnergyWindow> storedWindows() {
+    const auto process = [](const char* path, double wh, std::optional<std::string> bundle = std::nullopt) {
+        ProcessEnergy p;
+        p.path = path;
+        p.bundleID = std::move(bundle);
+        p.energyWh = wh;
+        return p;
+    };
+    std::vector<EnergyWindow> windows;
+    const double whs[][4] = {{0.060, 0.031, 0.012, 0.004}, {0.071, 0.025, 0.010, 0.002}, {0.055, 0.040, 0.015, 0.001}};
+    for (int i = 0; i < 3; ++i) {
+        EnergyWindow w;
+        w.timestamp = Instant::fromMillis(1'765'600'000'000LL + i * 90'000LL);
+        w.id = std::to_string(w.timestamp.millis());
+        w.durationSeconds = 90;
+        w.isCompleted = true;
+        w.processEnergyList = {
+            process("/usr/lib/firefox/firefox", whs[i][0], "org.mozilla.firefox"),
+            process("/usr/bin/code", whs[i][1]),
+            process("/opt/<b>Some Application</b> With A Really Very Long Name/bin/app", whs[i][2]),
+            process("/usr/bin/pipewire", whs[i][3]),
+        };
+        double total = 0.05; // the screen and the system
+        for (const auto& p : w.processEnergyList) total += p.energyWh;
+        w.totalEnergyWh = total;
+        w.avgWatts = total * 3600 / 90;
+        windows.push_back(w);
+    }
+    return windows;
+}
+
+QWidget* windowRows() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    // Each consumer's share of the windows, largest first.
+    const auto windows = storedWindows();
+    double total = 0, seconds = 0;
+    std::vector<std::pair<std::string, double>> shares;
+    for (const auto& w : windows) {
+        total += w.totalEnergyWh;
+        seconds += w.durationSeconds;
+        for (const auto& p : w.processEnergyList) {
+            const std::string name = p.path.substr(p.path.rfind('/') + 1);
+            const std::string title = p.path.find("Some Application") != std::string::npos
+                                          ? "<b>Some Application</b> With A Really Very Long Name"
+                                          : name;
+            auto it = std::find_if(shares.begin(), shares.end(), [&](const auto& e) { return e.first == title; });
+            if (it == shares.end()) shares.emplace_back(title, p.energyWh);
+            else it->second += p.energyWh;
+        }
+    }
+    std::sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const auto rowFor = [&](std::size_t i) {
+        const auto parts = ShareFormatter::parts(shares[i].second / total);
+        DSWindowRow row{.title = shares[i].first, .value = parts.number, .unit = parts.unit,
+                        .valueCaption = PowerFormatter::watts(shares[i].second * 3600 / seconds) + " avg",
+                        .valueRole = DSValueRoles::row(static_cast<int>(i), 0)};
+        if (i == 1) row.subtitle = "3 processes";
+        if (i == 2) row.disclosure = DSRowDisclosure::collapsed;
+        return row;
+    };
+    const auto icon = [] { return new DSGlyph("gearshape", DSGlyph::Size::small, DSColor::textSecondary); };
+
+    column->addWidget(note("empty list: no panel", root));
+    column->addWidget(new DSWindowListView(0, [](int) { return new QWidget; }, 40, root));
+    column->addWidget(note("one row that opens a page", root));
+    column->addWidget(new DSWindowListView(1, [&](int) { return new DSWindowRowView(rowFor(0), icon(), [] {}); }, 40, root));
+    column->addWidget(note("three stored windows, every consumer", root));
+    column->addWidget(new DSWindowListView(
+        static_cast<int>(shares.size()),
+        [&](int i) {
+            const auto index = static_cast<std::size_t>(i);
+            // The last row has no page to open; its value still lines up.
+            return new DSWindowRowView(rowFor(index), icon(), index + 1 < shares.size() ? std::function<void()>([] {}) : nullptr);
+        },
+        40, root));
+    column->addWidget(note("no icons, expanded, no chevron column", root));
+    column->addWidget(new DSWindowListView(
+        2,
+        [&](int i) {
+            DSWindowRow row = rowFor(static_cast<std::size_t>(i));
+            row.showsIcon = false;
+            if (i == 0) row.disclosure = DSRowDisclosure::expanded;
+            else row.reservesChevron = false;
+            return new DSWindowRowView(row);
+        },
+        40, root));
+    column->addWidget(note("a session row on the same frame", root));
+    column->addWidget(new DSWindowListView(
+        1,
+        [&](int) {
+            auto* leading = new DSLabel(QString::fromStdString(ClockFormatter::time(windows.front().timestamp) + " \u2013 " +
+                                                               ClockFormatter::time(windows.back().timestamp)),
+                                        DSText::windowRow, DSColor::textPrimary);
+            leading->setMaximumLines(1);
+            auto* trailing = new DSValue({.number = QString::fromStdString(ClockFormatter::duration(seconds / 60)),
+                                          .style = DSText::windowMetric});
+            return new DSWindowRowShell(leading, trailing, {.action = [] {}});
+        },
+        40, root));
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> Scene::all() {
@@ -622,7 +734,7 @@ std::vector<Scene> Scene::all() {
         {"bar-chart", 320, barCharts},  {"band-chart", 300, bandCharts}, {"range-bar", 320, rangeBars},
         {"badge", 360, badges},         {"empty-state", 320, emptyStates}, {"promise-receipt", 320, promises},
         {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
-        {"rec-card", 320, recCards},
+        {"rec-card", 320, recCards},   {"window-rows", 320, windowRows},
     };
 }
 

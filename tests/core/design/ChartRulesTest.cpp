@@ -17,6 +17,8 @@
 #include "core/design/DSRangeBar.h"
 #include "core/design/DSRecCard.h"
 #include "core/design/DSTemplateParts.h"
+#include "core/design/DSWindowList.h"
+#include "core/design/DSWindowRow.h"
 
 using namespace vantorel;
 
@@ -427,4 +429,40 @@ TEST(DSBadge, ColoursByTone) {
     EXPECT_EQ(DSBadge::colors(T::gain), (C{DSColor::gain, DSColor::gain, true}));
     EXPECT_EQ(DSBadge::colors(T::selected), (C{DSColor::textPrimary, DSColor::fillTrack, false}));
     EXPECT_EQ(DSBadge::colors(T::live), (C{DSColor::accent, DSColor::accent, true}));
+}
+
+TEST(DSWindowRow, ChevronColumnAndValueInset) {
+    using C = DSWindowRow::Chevron;
+    using D = DSRowDisclosure;
+    const std::optional<D> none;
+    struct Row {
+        bool action;
+        std::optional<D> disclosure;
+        bool reserves;
+        C chevron;
+        double inset;
+    };
+    const Row rows[] = {
+        {false, none, false, C::none, 12},          // no column: the value 12 points from the edge
+        {false, none, true, C::blank, 29},          // column kept, nothing drawn
+        {true, none, false, C::next, 29},           // an action always has its column
+        {true, none, true, C::next, 29},
+        {false, D::collapsed, true, C::down, 29},   // a disclosure without an action still shows
+        {false, D::expanded, true, C::up, 29},
+        {true, D::expanded, false, C::up, 29},
+        {false, D::collapsed, false, C::none, 12},  // no action, no reserved column: nowhere to show it
+    };
+    for (const auto& r : rows) {
+        const auto c = DSWindowRow::chevron(r.action, r.disclosure, r.reserves);
+        EXPECT_EQ(c, r.chevron) << r.action << " " << r.reserves;
+        EXPECT_EQ(DSWindowRow::trailingInset(c), r.inset);
+    }
+    EXPECT_FALSE(DSWindowRow::highlightsOnHover(false));
+    EXPECT_TRUE(DSWindowRow::highlightsOnHover(true));
+}
+
+TEST(DSWindowList, SeparatorsBetweenRowsOnly) {
+    for (const auto& [rows, separators] : {std::pair<std::size_t, std::size_t>{0, 0}, {1, 0}, {2, 1}, {30, 29}})
+        EXPECT_EQ(DSWindowList::separatorCount(rows), separators) << rows;
+    EXPECT_EQ(DSWindowList::defaultSeparatorInset, 40) << "separators start under the titles";
 }

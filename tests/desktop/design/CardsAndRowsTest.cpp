@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QVariantAnimation>
 #include <QPushButton>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "desktop/design/DSRecCardView.h"
 #include "desktop/design/DSTypography.h"
 #include "desktop/design/DSValue.h"
+#include "desktop/design/DSWindowListView.h"
+#include "desktop/design/DSWindowRowView.h"
 
 using namespace vantorel;
 
@@ -144,4 +147,133 @@ TEST_F(CardsAndRows, MetricValueIsTheAnswerInTheMetricRowStyle) {
     const auto toned = DSMetricValue::config("1.5", QString("W"), DSColor::gain);
     EXPECT_EQ(toned.tint, DSColor::gain);
     EXPECT_EQ(toned.unit, QString("W"));
+}
+
+namespace {
+void hover(QWidget& w, bool on) {
+    if (on) {
+        QEnterEvent enter(QPointF(2, 2), w.mapToGlobal(QPointF(2, 2)), w.mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(&w, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&w, &leave);
+    }
+}
+
+void finish(QVariantAnimation* motion) {
+    if (motion->state() == QAbstractAnimation::Running) motion->setCurrentTime(motion->duration());
+}
+
+QWidget* icon() { return new DSGlyph("gearshape", DSGlyph::Size::small, DSColor::textSecondary); }
+
+void layRow(QWidget& w, int width) {
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.show();
+    w.resize(width, w.sizeHint().height());
+}
+} // namespace
+
+TEST_F(CardsAndRows, WindowRowKeepsValuesAlignedWhateverItsChevron) {
+    using C = DSWindowRow::Chevron;
+    struct Row {
+        bool action;
+        std::optional<DSRowDisclosure> disclosure;
+        bool reserves;
+        C chevron;
+        double opacity;
+        int valueRight;
+    };
+    // A 300-point row: the value ends 12 points in, or 29 with the column.
+    const Row rows[] = {
+        {false, std::nullopt, false, C::none, 0, 288},
+        {false, std::nullopt, true, C::blank, 0, 271},
+        {true, std::nullopt, true, C::next, 1, 271},
+        {false, DSRowDisclosure::collapsed, true, C::down, 1, 271},
+        {false, DSRowDisclosure::expanded, true, C::up, 1, 271},
+    };
+    for (const auto& r : rows) {
+        DSWindowRow data{.title = "Editor", .value = "42", .unit = "%", .reservesChevron = r.reserves,
+                         .disclosure = r.disclosure};
+        DSWindowRowView view(data, icon(), r.action ? std::function<void()>([] {}) : std::function<void()>());
+        layRow(view, 300);
+        EXPECT_EQ(view.chevron(), r.chevron);
+        EXPECT_EQ(view.chevronOpacity(), r.opacity);
+        const QRect value(view.value()->mapTo(&view, QPoint(0, 0)), view.value()->size());
+        EXPECT_EQ(value.right() + 1, r.valueRight) << int(r.chevron);
+        EXPECT_GE(view.height(), 49);
+    }
+}
+
+TEST_F(CardsAndRows, OnlyARowWithAnActionHighlightsAndTakesClicksAnywhere) {
+    int opened = 0;
+    DSWindowRowView active({.title = "Editor", .value = "4.2", .unit = "W"}, icon(), [&] { ++opened; });
+    DSWindowRowView still({.title = "Editor", .value = "4.2", .unit = "W"}, icon());
+    for (auto* v : {&active, &still}) layRow(*v, 300);
+
+    hover(still, true);
+    EXPECT_FALSE(still.isHovered());
+    EXPECT_EQ(still.hoverFill(), 0);
+    click(still, QPointF(150, 20));
+    EXPECT_EQ(still.focusPolicy(), Qt::NoFocus) << "not a button";
+
+    hover(active, true);
+    EXPECT_TRUE(active.isHovered());
+    EXPECT_EQ(active.hoverMotion()->duration(), 120) << "the micro motion";
+    finish(active.hoverMotion());
+    EXPECT_EQ(active.hoverFill(), 1);
+    // The empty space between title and value, the title itself, the edge.
+    click(active, QPointF(150, 20));
+    click(*active.title(), QPointF(2, 2));
+    click(active, QPointF(2, active.height() - 2));
+    EXPECT_EQ(opened, 3);
+    hover(active, false);
+    finish(active.hoverMotion());
+    EXPECT_EQ(active.hoverFill(), 0);
+}
+
+TEST_F(CardsAndRows, LongTitleIsCutAndOutsideTextStaysText) {
+    const std::string name = "<b>Some Application</b> With A Really Very Long Name That Cannot Fit";
+    DSWindowRowView view({.title = name, .value = "1,234.5", .unit = "W", .valueCaption = "avg over 3 hr",
+                          .subtitle = "3 processes"},
+                         icon(), [] {});
+    layRow(view, 260);
+    EXPECT_EQ(view.title()->text().toStdString(), name) << "markup is shown as it stands";
+    EXPECT_EQ(view.title()->toolTip().toStdString(), name);
+    const QStringList shown = view.title()->lines(view.title()->width());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].endsWith(QChar(0x2026)));
+    EXPECT_EQ(view.value()->width(), view.value()->sizeHint().width()) << "the value is never cut";
+    EXPECT_EQ(view.valueCaption()->width(), view.valueCaption()->sizeHint().width());
+    ASSERT_NE(view.subtitle(), nullptr);
+    EXPECT_EQ(view.subtitle()->text(), "3 processes");
+}
+
+TEST_F(CardsAndRows, WindowListSeparatesRowsUnderTheTitles) {
+    struct Row {
+        int count;
+        int separators;
+    };
+    for (const Row r : {Row{0, 0}, Row{1, 0}, Row{3, 2}}) {
+        DSWindowListView list(r.count, [](int i) {
+            return new DSWindowRowView({.title = "Row " + std::to_string(i), .value = "1"}, icon());
+        });
+        layRow(list, 300);
+        EXPECT_EQ(list.separators().size(), r.separators) << r.count;
+        if (r.count == 0) {
+            EXPECT_EQ(list.sizeHint().height(), 0) << "no rows, no panel";
+        }
+        for (auto* s : list.separators()) {
+            EXPECT_EQ(s->height(), 1);
+            EXPECT_EQ(s->width(), 300);
+        }
+    }
+    // Without icons the titles move to the edge; separators keep their inset
+    // unless the caller passes another.
+    DSWindowListView bare(2, [](int) { return new DSWindowRowView({.title = "Row", .value = "1", .showsIcon = false}); });
+    layRow(bare, 300);
+    auto* first = static_cast<DSWindowRowView*>(bare.row(0));
+    EXPECT_EQ(first->title()->mapTo(first, QPoint(0, 0)).x(), 12);
+    EXPECT_EQ(bare.separatorInset(), 40);
+    DSWindowListView custom(2, [](int) { return new DSWindowRowView({.title = "Row", .value = "1"}); }, 12);
+    EXPECT_EQ(custom.separatorInset(), 12);
 }
