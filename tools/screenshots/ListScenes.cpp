@@ -20,6 +20,7 @@
 #include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSAppListView.h"
 #include "desktop/design/DSAppRowView.h"
+#include "desktop/design/DSButton.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSListHeadCaptionView.h"
@@ -259,6 +260,38 @@ QWidget* appIcons() {
     return root;
 }
 
+QWidget* buttons() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    const std::pair<const char*, DSButtonStyle> wide[] = {
+        {"Quit the app", DSButtonStyle::dsPrimary()},
+        {"Keep it running", DSButtonStyle::dsSecondary()},
+        {"Force quit", DSButtonStyle::dsDestructive()},
+    };
+    column->addWidget(note("full width, wide and narrow", root));
+    for (const auto& [label, style] : wide) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new DSButton(label, style, root), 3);
+        row->addWidget(new DSButton(label, style, root), 1);
+        column->addLayout(row);
+    }
+    column->addWidget(note("compact and inline links hug their label", root));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    row->addWidget(new DSButton("Quit", DSButtonStyle::dsCompact(), root));
+    row->addWidget(new DSButton("Details", DSButtonStyle::dsInlineLink(), root));
+    row->addWidget(new DSButton("Open settings", DSButtonStyle::dsInlineAccent(), root));
+    row->addWidget(new DSButton("Erase", DSButtonStyle::dsInlineDestructive(), root));
+    row->addStretch(1);
+    column->addLayout(row);
+    auto* disabled = new DSButton("Disabled looks the same", DSButtonStyle::dsPrimary(), root);
+    disabled->setEnabled(false);
+    column->addWidget(disabled);
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> listScenes() {
@@ -266,6 +299,7 @@ std::vector<Scene> listScenes() {
         {"app-list", 320, appLists},
         {"app-list-joined", 320, joinedLists},
         {"app-icon", 320, appIcons},
+        {"buttons", 340, buttons},
     };
 }
 

@@ -6,7 +6,8 @@
 
 namespace vantorel {
 
-// Lists, rows, icons and the components built on them.
+// Lists, rows and icons, and the smaller components beside them: buttons,
+// chart legends, disclosure containers, the adapter's power flow.
 std::vector<Scene> listScenes();
 
 } // namespace vantorel
