@@ -22,6 +22,8 @@
 #include "desktop/design/DSAppRowView.h"
 #include "desktop/design/DSButton.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSDisclosureGroupView.h"
+#include "desktop/design/DSDisclosureSectionView.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSListHeadCaptionView.h"
 #include "desktop/design/DSListHeadView.h"
@@ -292,6 +294,54 @@ QWidget* buttons() {
     return root;
 }
 
+QWidget* disclosures() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    auto& f = icons();
+    const auto hiddenRows = [&f](int count) {
+        return new DSAppListView(count, [&f](int i) {
+            const char* names[] = {"mail", "player", "editor"};
+            return new DSAppRowView({.icon = DSAppIcon::bundle(f.path(names[i % 3])),
+                                     .title = std::string("Hidden ") + names[i % 3],
+                                     .actionTitle = "Show again"},
+                                    [] {});
+        });
+    };
+    column->addWidget(note("sections: open, closed, a long title", root));
+    column->addWidget(new DSDisclosureSectionView("Hidden apps", true, hiddenRows(2), root));
+    column->addWidget(new DSDisclosureSectionView("Hidden apps", false, hiddenRows(1), root));
+    column->addWidget(new DSDisclosureSectionView(
+        "Applications hidden from the list of what used the battery while it ran", false, hiddenRows(3), root));
+
+    column->addWidget(note("groups: attached, then detached", root));
+    for (const bool attached : {true, false}) {
+        auto* head = new DSAppListView(1, [attached](int) {
+            return new DSAppRowView({.icon = DSAppIcon::symbol("gearshape"),
+                                     .title = "System services",
+                                     .value = "2.0",
+                                     .unit = "W",
+                                     .disclosure = attached ? DSAppRow::Disclosure::expanded
+                                                            : DSAppRow::Disclosure::collapsed},
+                                    [] {});
+        });
+        QWidget* content = nullptr;
+        if (attached) {
+            content = new DSAppListView(
+                2,
+                [](int i) {
+                    return new DSAppRowView({.icon = DSAppIcon::symbol("bolt.fill"),
+                                             .title = i == 0 ? "journal" : "network manager",
+                                             .value = "0.4",
+                                             .unit = "W"});
+                },
+                std::nullopt, true);
+        }
+        column->addWidget(new DSDisclosureGroupView(attached, head, content, root));
+    }
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> listScenes() {
@@ -300,6 +350,7 @@ std::vector<Scene> listScenes() {
         {"app-list-joined", 320, joinedLists},
         {"app-icon", 320, appIcons},
         {"buttons", 340, buttons},
+        {"disclosure", 320, disclosures},
     };
 }
 
