@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/text/Strings.h"
 #include "core/support/Executor.h"
 #include "core/viewmodel/ConsumptionViewModel.h"
+#include "desktop/design/DSAdapterFlowBlockView.h"
 #include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSAppListView.h"
 #include "desktop/design/DSAppRowView.h"
@@ -342,6 +344,25 @@ QWidget* disclosures() {
     return root;
 }
 
+QWidget* adapterFlows() {
+    QBoxLayout* column;
+    auto* root = page(column, 16);
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, DSAdapterFlowBlock> rows[] = {
+        {"96 W rated, 45 delivered, 30 used, over 2 min", {96, "USB-C Power Adapter", 45, 30, 2}},
+        {"short: 20 delivered, 35 used, over 30 s", {30, "Small Travel Adapter", 20, 35, 0.5}},
+        {"no rating: the bar is what is delivered", {0, std::nullopt, 40, 25, 90}},
+        {"delivered above a low rating", {60, "A very long adapter name from the controller's dictionary", 75, 70, 0}},
+        {"unknown scale", {inf, std::nullopt, 40, 25, 0}},
+    };
+    for (const auto& [caption, block] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSAdapterFlowBlockView(block, root));
+    }
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> listScenes() {
@@ -351,6 +372,7 @@ std::vector<Scene> listScenes() {
         {"app-icon", 320, appIcons},
         {"buttons", 340, buttons},
         {"disclosure", 320, disclosures},
+        {"adapter-flow", 320, adapterFlows},
     };
 }
 
