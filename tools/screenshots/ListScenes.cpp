@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/design/DSChart.h"
 #include "core/design/DSText.h"
 #include "core/design/PowerFormatter.h"
 #include "core/text/Strings.h"
@@ -23,6 +24,7 @@
 #include "desktop/design/DSAppListView.h"
 #include "desktop/design/DSAppRowView.h"
 #include "desktop/design/DSButton.h"
+#include "desktop/design/DSChartLegendView.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSDisclosureGroupView.h"
 #include "desktop/design/DSDisclosureSectionView.h"
@@ -363,6 +365,30 @@ QWidget* adapterFlows() {
     return root;
 }
 
+QWidget* chartLegends() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    using K = DSChartLegend::SampleKind;
+    const std::pair<const char*, DSChartLegend> rows[] = {
+        {"empty", {}},
+        {"one series", {{{{K::line, DSChart::line}, Strings::statsBatteryLegendOnBattery()}}}},
+        {"the battery day chart",
+         {{{{K::area, DSColor::dataSecondary}, Strings::statsBatteryLegendMains()},
+           {{K::line, DSChart::line}, Strings::statsBatteryLegendOnBattery()}}}},
+        {"crowded: cut at the edge",
+         {{{{K::area, DSColor::dataSecondary}, "plugged in"},
+           {{K::line, DSColor::accent}, "on battery"},
+           {{K::area, DSColor::attention}, "asleep"},
+           {{K::line, DSColor::gain}, "charging from the adapter"}}}},
+    };
+    for (const auto& [caption, legend] : rows) {
+        column->addWidget(note(QString::fromUtf8(caption), root));
+        column->addWidget(new DSChartLegendView(legend, root));
+    }
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> listScenes() {
@@ -373,6 +399,7 @@ std::vector<Scene> listScenes() {
         {"buttons", 340, buttons},
         {"disclosure", 320, disclosures},
         {"adapter-flow", 320, adapterFlows},
+        {"chart-legend", 280, chartLegends},
     };
 }
 
