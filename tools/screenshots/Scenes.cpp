@@ -1,4 +1,5 @@
 #include "Scenes.h"
+#include "ListScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -725,7 +726,7 @@ QWidget* windowRows() {
 } // namespace
 
 std::vector<Scene> Scene::all() {
-    return {
+    std::vector<Scene> scenes{
         {"type-scale", 320, typeScale}, {"color-roles", 240, roles},   {"value", 320, values},
         {"tile", 480, tiles},           {"card", 320, cards},          {"progress-capsule", 280, capsules},
         {"split-bar", 232, splitBars},  {"glyph", 440, glyphs},        {"finding-section", 340, findings},
@@ -736,6 +737,8 @@ std::vector<Scene> Scene::all() {
         {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
         {"rec-card", 320, recCards},   {"window-rows", 320, windowRows},
     };
+    for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
+    return scenes;
 }
 
 } // namespace vantorel

@@ -12,6 +12,9 @@ namespace vantorel {
 struct DSShape {
     static QPainterPath continuousRect(const QRectF& rect, double radius);
     static QPainterPath capsule(const QRectF& rect);
+    // One radius per corner, clockwise from the top-left; 0 squares a corner.
+    static QPainterPath continuousRect(const QRectF& rect, double topLeft, double topRight, double bottomRight,
+                                       double bottomLeft);
 };
 
 } // namespace vantorel

@@ -1,0 +1,95 @@
+#include "desktop/design/DSButton.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+#include "desktop/design/DSAnimation.h"
+#include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSShape.h"
+#include "desktop/design/DSTypography.h"
+
+namespace vantorel {
+
+DSButton::DSButton(const QString& label, DSButtonStyle style, QWidget* parent)
+    : QAbstractButton(parent), style_(style), animation_(DSAnimation::make(DSMotion::micro, this)) {
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(style_.fillsWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        opacity_ = from_ + (to_ - from_) * v.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] { animateTo(style_.opacity(true)); });
+    connect(this, &QAbstractButton::released, this, [this] { animateTo(style_.opacity(false)); });
+}
+
+void DSButton::animateTo(double opacity) {
+    animation_->stop();
+    from_ = opacity_;
+    to_ = opacity;
+    animation_->start();
+}
+
+QSize DSButton::sizeHint() const {
+    const QFont font = DSTypography::font(style_.text);
+    const double label = QFontMetricsF(font).horizontalAdvance(text());
+    const double width = style_.width(label, 0);
+    const double height = style_.height(DSTypography::lineBox(style_.text));
+    return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+}
+
+QSize DSButton::minimumSizeHint() const {
+    if (!style_.fillsWidth) return sizeHint();
+    // A full-width button shrinks with its container; its label is cut.
+    return QSize(static_cast<int>(std::ceil(2 * style_.horizontalPadding)), sizeHint().height());
+}
+
+QString DSButton::shownText() const {
+    const double room = width() - 2 * style_.horizontalPadding;
+    return QFontMetricsF(DSTypography::font(style_.text)).elidedText(text(), Qt::ElideRight, std::max(room, 0.0));
+}
+
+QRectF DSButton::capsuleRect() const {
+    if (style_.background == DSButtonStyle::Background::none) return {};
+    const double w = style_.fillsWidth ? width() : std::min<double>(width(), sizeHint().width());
+    return QRectF((width() - w) / 2, 0, w, style_.height(DSTypography::lineBox(style_.text)));
+}
+
+void DSButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setOpacity(opacity_);
+    const QPalette& p = palette();
+    const QRectF capsule = capsuleRect();
+    if (!capsule.isEmpty()) {
+        QColor fill = DSColorResolver::color(style_.backgroundColor, p);
+        if (style_.background == DSButtonStyle::Background::tint) fill = DSColorResolver::tint(fill);
+        painter.fillPath(DSShape::capsule(capsule), fill);
+    }
+    const QColor ink = style_.textColor ? DSColorResolver::color(*style_.textColor, p) : QColor(Qt::white);
+    const QFont font = DSTypography::font(style_.text);
+    const QString label = shownText();
+    const double labelWidth = QFontMetricsF(font).horizontalAdvance(label);
+    const double x = style_.background == DSButtonStyle::Background::none ? 0 : (width() - labelWidth) / 2;
+    const double y = style_.verticalPadding + DSTypography::baselineOffset(style_.text);
+    painter.setPen(ink);
+    DSTypography::drawLine(painter, QPointF(x, y), font, label, style_.text.isTabular);
+    if (hasFocus()) {
+        // Keyboard focus: a hairline under a link, a ring inside a capsule.
+        painter.setOpacity(1);
+        const QColor ring = DSColorResolver::faded(DSColorResolver::color(DSColor::accent, p), 0.6);
+        if (capsule.isEmpty()) {
+            painter.fillRect(QRectF(0, height() - 1, width(), 1), ring);
+        } else {
+            painter.setPen(QPen(ring, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(DSShape::capsule(capsule.adjusted(0.75, 0.75, -0.75, -0.75)));
+        }
+    }
+}
+
+} // namespace vantorel

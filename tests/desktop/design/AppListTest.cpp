@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "core/support/Executor.h"
+#include "desktop/design/DSAppListView.h"
+#include "desktop/design/DSAppRowView.h"
+#include "desktop/design/DSInfoDot.h"
+#include "desktop/design/DSLabel.h"
+#include "desktop/design/DSListHeadCaptionView.h"
+#include "desktop/design/DSListHeadView.h"
+#include "desktop/design/DSListJoinEnvironment.h"
+#include "desktop/design/DSSectionCaps.h"
+#include "desktop/design/DSValue.h"
+#include "desktop/platform/AppIconCache.h"
+
+using namespace vantorel;
+
+namespace {
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "test_desktop_design";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+class AppList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        cache_ = std::make_unique<AppIconCache>(inline_, inline_);
+        AppIconCache::setShared(cache_.get());
+    }
+    void TearDown() override { AppIconCache::setShared(nullptr); }
+
+    // Rows 1 and 3 lead somewhere; each tap is counted per row.
+    DSAppListView* list(int count, QWidget* parent = nullptr) {
+        auto* view = new DSAppListView(
+            count,
+            [this](int i) {
+                DSAppRow row{.icon = DSAppIcon::bundle(std::nullopt), .title = "App " + std::to_string(i), .value = "1.5",
+                             .unit = "W"};
+                std::function<void()> action;
+                if (i % 2 == 1) action = [this, i] { taps_.push_back(i); };
+                return new DSAppRowView(row, action);
+            },
+            std::nullopt, false, parent);
+        view->resize(300, view->sizeHint().height());
+        view->layout()->activate();
+        return view;
+    }
+
+    static void send(QWidget* w, QEvent::Type type) {
+        QEvent event(type);
+        QApplication::sendEvent(w, &event);
+    }
+    static void click(QWidget* w, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+
+    InlineExecutor inline_;
+    std::unique_ptr<AppIconCache> cache_;
+    std::vector<int> taps_;
+};
+
+} // namespace
+
+TEST_F(AppList, EmptyListTakesNoSpaceAndDrawsNothing) {
+    std::unique_ptr<DSAppListView> view(list(0));
+    EXPECT_EQ(view->count(), 0);
+    EXPECT_EQ(view->sizeHint().height(), 0);
+    view->resize(300, 20);
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int x = 0; x < image.width(); x += 7) EXPECT_EQ(image.pixelColor(x, 10).alpha(), 0);
+}
+
+TEST_F(AppList, EndRowsCarryTheInsetsAndRowsKeepTheirIdentity) {
+    std::unique_ptr<DSAppListView> one(list(1));
+    one->resize(300, one->sizeHint().height());
+    one->layout()->activate();
+    EXPECT_EQ(one->height(), 36 + 6);
+    EXPECT_EQ(one->rowArea(0), QRectF(0, 0, 300, 42)) << "the only row's light covers both insets";
+
+    auto* view = new DSAppListView(
+        3, [](int i) { return new DSAppRowView({.title = "Row " + std::to_string(i)}); },
+        std::vector<std::string>{"mail"});
+    std::unique_ptr<DSAppListView> owner(view);
+    view->resize(300, view->sizeHint().height());
+    view->layout()->activate();
+    EXPECT_EQ(view->rowAt(0)->objectName(), "mail");
+    EXPECT_EQ(view->rowAt(2)->objectName(), "#2");
+    EXPECT_EQ(view->rowArea(0).top(), 0);
+    EXPECT_EQ(view->rowArea(1).height(), 36);
+    EXPECT_EQ(view->rowArea(2).bottom(), view->height());
+}
+
+TEST_F(AppList, OnlyRowsThatLeadLightUpAndTheNextRowKeepsItsLight) {
+    std::unique_ptr<DSAppListView> view(list(5));
+    EXPECT_FALSE(view->rowLeads(2));
+    EXPECT_TRUE(view->rowLeads(3));
+    auto* row2 = qobject_cast<DSAppRowView*>(view->rowAt(2));
+    auto* row3 = qobject_cast<DSAppRowView*>(view->rowAt(3));
+
+    send(row2, QEvent::Enter);
+    EXPECT_EQ(view->hovered(), 2);
+    EXPECT_FALSE(row2->isHovered()) << "a row without an action never counts as hovered";
+    EXPECT_FALSE(DSAppList::isLit(view->hovered(), 2, view->rowLeads(2)));
+
+    // The next row's entry arrives before the last one's exit.
+    send(row3, QEvent::Enter);
+    send(row2, QEvent::Leave);
+    EXPECT_EQ(view->hovered(), 3);
+    EXPECT_TRUE(row3->isHovered());
+    send(row3, QEvent::Leave);
+    EXPECT_EQ(view->hovered(), std::nullopt);
+}
+
+TEST_F(AppList, TheWholeRowIsTheButtonOnlyWithAnAction) {
+    std::unique_ptr<DSAppListView> view(list(4));
+    auto* leading = view->rowAt(1);
+    auto* plain = view->rowAt(2);
+    EXPECT_EQ(leading->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(plain->focusPolicy(), Qt::NoFocus);
+    // The empty middle of the row counts as much as its title.
+    click(leading, QPoint(leading->width() / 2, leading->height() / 2));
+    click(plain, QPoint(plain->width() / 2, plain->height() / 2));
+    EXPECT_EQ(taps_, std::vector<int>{1});
+}
+
+TEST_F(AppList, JoinComesFromTheEnclosingContainer) {
+    QWidget container;
+    auto* column = new QVBoxLayout(&container);
+    auto* inner = new QWidget(&container);
+    column->addWidget(inner);
+    auto* view = list(2, inner);
+    view->resize(300, view->sizeHint().height());
+    const double h = view->height();
+    EXPECT_EQ(view->model().join, DSListJoin::none);
+    EXPECT_FALSE(view->shape().contains(QPointF(0.5, h - 0.5)));
+
+    DSListJoinEnvironment::set(&container, DSListJoin::below);
+    EXPECT_EQ(view->model().join, DSListJoin::below);
+    EXPECT_TRUE(view->shape().contains(QPointF(0.5, h - 0.5))) << "bottom corners square";
+    EXPECT_FALSE(view->shape().contains(QPointF(0.5, 0.5))) << "top corners stay round";
+
+    // The nearer container wins.
+    DSListJoinEnvironment::set(inner, DSListJoin::above);
+    EXPECT_TRUE(view->shape().contains(QPointF(0.5, 0.5)));
+    EXPECT_FALSE(view->shape().contains(QPointF(0.5, h - 0.5)));
+}
+
+TEST_F(AppList, RowShowsActionTitleInPlaceOfValuesAndDimsOnlyItsContent) {
+    DSAppRowView both({.title = "Mail", .value = "2.5", .secondaryValue = "12", .unit = "W", .actionTitle = "Show"});
+    EXPECT_NE(both.actionLabel(), nullptr);
+    EXPECT_EQ(both.valueView(), nullptr);
+    EXPECT_EQ(both.secondaryValueView(), nullptr);
+
+    DSAppRowView values({.title = "Mail", .value = "2.5", .secondaryValue = "12", .unit = "W", .secondaryUnit = "min",
+                         .isDimmed = true},
+                        [] {});
+    ASSERT_NE(values.valueView(), nullptr);
+    EXPECT_EQ(values.valueView()->config().role, DSValueRole::answer);
+    EXPECT_EQ(values.secondaryValueView()->config().role, DSValueRole::muted);
+    EXPECT_EQ(values.secondaryValueView()->config().unit, QString("min"));
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(values.content()->graphicsEffect());
+    ASSERT_NE(dim, nullptr);
+    EXPECT_DOUBLE_EQ(dim->opacity(), 0.45);
+    EXPECT_EQ(values.graphicsEffect(), nullptr) << "the chevron is not dimmed";
+    EXPECT_EQ(values.chevron(), QString("chevron.right"));
+
+    DSAppRowView disclosed({.title = "Group", .disclosure = DSAppRow::Disclosure::collapsed});
+    EXPECT_EQ(disclosed.chevron(), QString("chevron.down"));
+    EXPECT_FALSE(disclosed.leads());
+    DSAppRowView inert({.title = "Group", .isInteractive = false, .disclosure = DSAppRow::Disclosure::expanded});
+    EXPECT_EQ(inert.chevron(), std::nullopt);
+}
+
+TEST_F(AppList, OutsideNamesElideOnOneLineAndAreNeverMarkup) {
+    const std::string name = "<b>Bold</b> & an application with a remarkably long name that goes on";
+    DSAppRowView row({.title = name, .value = "12.5", .unit = "W", .note = "closed"}, [] {});
+    row.resize(240, row.sizeHint().height());
+    row.show();
+    QApplication::processEvents();
+    EXPECT_EQ(row.height(), 36);
+    const auto lines = row.titleLabel()->lines(row.titleLabel()->width());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+    EXPECT_EQ(row.titleLabel()->text(), QString::fromStdString(name));
+    EXPECT_TRUE(row.titleLabel()->toolTip().contains("&lt;b&gt;Bold&lt;/b&gt; &amp; an application"));
+    // Title, note and values stay inside the row, clear of the chevron.
+    const int right = row.width() - 28;
+    EXPECT_LE(row.titleLabel()->geometry().right(), row.noteLabel()->geometry().left());
+    EXPECT_EQ(row.noteLabel()->width(), row.noteLabel()->sizeHint().width()) << "the note is never cut";
+    EXPECT_LE(row.valueView()->mapTo(&row, QPoint(row.valueView()->width(), 0)).x(), right);
+}
+
+TEST_F(AppList, HeadsCarryInfoAccessoryAndTheCaptionGutter) {
+    auto* caption = new DSListHeadCaptionView({"W · min", true, true});
+    DSListHeadView head("Apps", QString("Why"), {}, caption);
+    EXPECT_EQ(head.title()->text(), "Apps");
+    EXPECT_EQ(head.title()->tone(), DSColor::textSecondary);
+    ASSERT_NE(head.infoDot(), nullptr);
+    EXPECT_EQ(head.infoDot()->text(), "Why");
+    EXPECT_EQ(caption->layout()->contentsMargins().right(), 29);
+    EXPECT_EQ(caption->label()->style().weight, DSFontWeight::regular);
+    EXPECT_EQ(caption->label()->tone(), DSColor::textTertiary);
+    EXPECT_EQ(DSListHeadCaptionView({"W", false, true}).layout()->contentsMargins().right(), 0);
+    DSListHeadView bare("Apps");
+    EXPECT_EQ(bare.infoDot(), nullptr);
+    EXPECT_EQ(bare.layout()->contentsMargins().bottom(), 1);
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QImage>
+
+#include "desktop/design/DSButton.h"
+#include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSInlineLink.h"
+
+using namespace vantorel;
+
+namespace {
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "test_desktop_design";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+class Buttons : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApp(); }
+
+    // Lets the press animation run out.
+    static void settle() {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 180) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    static QImage render(QWidget& w) {
+        QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+};
+
+} // namespace
+
+TEST_F(Buttons, FullWidthLooksFollowTheContainerOthersHugTheirLabel) {
+    struct Row {
+        const char* name;
+        DSButtonStyle style;
+        bool followsContainer;
+    };
+    const Row rows[] = {
+        {"primary", DSButtonStyle::dsPrimary(), true},
+        {"secondary", DSButtonStyle::dsSecondary(), true},
+        {"destructive", DSButtonStyle::dsDestructive(), true},
+        {"compact", DSButtonStyle::dsCompact(), false},
+        {"link", DSButtonStyle::dsInlineLink(), false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (const int width : {70, 400}) {
+            QWidget box;
+            auto* layout = new QHBoxLayout(&box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* button = new DSButton("Quit the app", r.style, &box);
+            layout->addWidget(button);
+            box.resize(width, 60);
+            layout->activate();
+            if (r.followsContainer) {
+                EXPECT_EQ(button->width(), width);
+                EXPECT_EQ(button->capsuleRect().width(), width);
+                // The label stays centred; cut only when there is no room.
+                EXPECT_EQ(button->shownText() == "Quit the app", width == 400);
+            } else {
+                EXPECT_EQ(button->width(), button->sizeHint().width());
+                EXPECT_EQ(button->shownText(), "Quit the app");
+            }
+        }
+    }
+    DSButton compact("Quit", DSButtonStyle::dsCompact());
+    DSButton link("Quit", DSButtonStyle::dsInlineLink());
+    EXPECT_EQ(compact.sizeHint().width(), link.sizeHint().width() + 28) << "14 points either side";
+    EXPECT_EQ(compact.sizeHint().height(), 14 + 10);
+    EXPECT_EQ(DSButton("Quit", DSButtonStyle::dsPrimary()).sizeHint().height(), 16 + 16);
+    EXPECT_TRUE(link.capsuleRect().isEmpty());
+}
+
+TEST_F(Buttons, PressingDimsAndReleasingRestores) {
+    struct Row {
+        DSButtonStyle style;
+        double pressed;
+    };
+    const Row rows[] = {{DSButtonStyle::dsPrimary(), 0.8},
+                        {DSButtonStyle::dsCompact(), 0.8},
+                        {DSButtonStyle::dsInlineAccent(), 0.549}};
+    for (const auto& r : rows) {
+        DSButton button("Go", r.style);
+        Q_EMIT button.pressed();
+        settle();
+        EXPECT_NEAR(button.contentOpacity(), r.pressed, 1e-9);
+        Q_EMIT button.released();
+        settle();
+        EXPECT_NEAR(button.contentOpacity(), 1, 1e-9);
+    }
+}
+
+TEST_F(Buttons, DisabledButtonsLookTheSame) {
+    for (const auto& style : {DSButtonStyle::dsPrimary(), DSButtonStyle::dsDestructive(), DSButtonStyle::dsInlineLink()}) {
+        DSButton button("Quit", style);
+        button.resize(button.sizeHint() + QSize(40, 0));
+        const QImage enabled = render(button);
+        button.setEnabled(false);
+        EXPECT_EQ(render(button), enabled);
+    }
+}
+
+TEST_F(Buttons, LinksTakeTheirTone) {
+    const QPalette palette = QApplication::palette();
+    struct Row {
+        DSButtonStyle style;
+        DSColor tone;
+    };
+    const Row rows[] = {{DSButtonStyle::dsInlineLink(), DSColor::textSecondary},
+                        {DSButtonStyle::dsInlineAccent(), DSColor::accent},
+                        {DSButtonStyle::dsInlineDestructive(), DSColor::destructive}};
+    for (const auto& r : rows) {
+        DSButton link("Show all apps", r.style);
+        link.resize(link.sizeHint());
+        const QImage image = render(link);
+        // The most opaque pixel of the label is the tone itself.
+        QColor strongest(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > strongest.alpha()) strongest = image.pixelColor(x, y);
+        const QColor tone = DSColorResolver::color(r.tone, palette);
+        EXPECT_NEAR(strongest.red(), tone.red(), 2);
+        EXPECT_NEAR(strongest.green(), tone.green(), 2);
+        EXPECT_NEAR(strongest.blue(), tone.blue(), 2);
+    }
+    EXPECT_EQ(DSInlineLink("Back").buttonStyle(), DSButtonStyle::dsInlineAccent());
+}
