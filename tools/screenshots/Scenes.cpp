@@ -26,6 +26,10 @@
 #include "desktop/design/DSReceiptBlock.h"
 #include "desktop/design/DSMetricValue.h"
 #include "desktop/design/DSRecCardView.h"
+#include "desktop/design/DSAppListView.h"
+#include "desktop/design/DSAppRowView.h"
+#include "desktop/design/DSPowerBarView.h"
+#include "desktop/design/DSPowerGroupView.h"
 #include "desktop/design/DSWindowListView.h"
 #include "desktop/design/DSWindowRowView.h"
 #include "desktop/design/DSBandChartView.h"
@@ -723,6 +727,46 @@ QWidget* windowRows() {
     return root;
 }
 
+QWidget* powerGroups() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    using Item = DSBarLegend::Item;
+    column->addWidget(new DSPowerBarView(
+        {.title = "Power the computer uses now",
+         .info = "Everything the computer used over the last minutes.",
+         .caption = "last 5 min",
+         .total = "10.2",
+         .totalUnit = "W",
+         .segments = {{"apps", 0.32, Tone::accent}, {"base", 0.68, Tone::neutral}},
+         .legend = {Item::toned(Tone::accent, "Apps %@", "3.3", "W"), Item::toned(Tone::neutral, "Screen and system %@", "6.9", "W")},
+         .legendCaption = "Quitting can only remove Apps; the screen and the system stay, whatever is open"},
+        root, [] {}));
+    column->addWidget(new DSPowerBarView({.title = "Bare total", .total = "0.3"}, root));
+    const auto appRows = [](int n) {
+        return new DSAppListView(n, [](int i) {
+            const char* names[] = {"Editor", "<b>Browser</b> with a very long name that must elide", "Terminal"};
+            const char* values[] = {"2.1", "0.9", "0.3"};
+            return new DSAppRowView({.icon = DSAppIcon::symbol("gearshape"), .title = names[i % 3], .value = values[i % 3],
+                                     .unit = "W"},
+                                    [] {});
+        });
+    };
+    DSPowerGroup apps{.symbol = "bolt.fill", .title = "Applications", .keyTone = DSColor::accent, .value = "3.3",
+                      .unit = "W", .isExpanded = true, .canExpand = true};
+    column->addWidget(note("expanded: the rows joined under the group", root));
+    column->addWidget(new DSPowerGroupView(apps, [] {}, appRows(3), root));
+    DSPowerGroup screen{.symbol = "battery.100", .title = "Screen and system", .value = "6.9", .unit = "W",
+                        .canExpand = true};
+    column->addWidget(note("collapsed", root));
+    column->addWidget(new DSPowerGroupView(screen, [] {}, appRows(1), root));
+    DSPowerGroup idle{.symbol = "moon.fill", .title = "Nothing to open, held open", .value = "0.1", .unit = "W",
+                      .valueTint = DSColor::gain, .isExpanded = true};
+    column->addWidget(note("cannot expand: no chevron, no content", root));
+    column->addWidget(new DSPowerGroupView(idle, [] {}, appRows(2), root));
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> Scene::all() {
@@ -736,6 +780,7 @@ std::vector<Scene> Scene::all() {
         {"badge", 360, badges},         {"empty-state", 320, emptyStates}, {"promise-receipt", 320, promises},
         {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
         {"rec-card", 320, recCards},   {"window-rows", 320, windowRows},
+        {"power-group", 320, powerGroups},
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
     return scenes;

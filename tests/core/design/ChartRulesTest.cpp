@@ -13,6 +13,7 @@
 #include "core/design/DSDrawNowBlock.h"
 #include "core/design/DSHintLayer.h"
 #include "core/design/DSLineChart.h"
+#include "core/design/DSPowerGroup.h"
 #include "core/design/DSPromiseLine.h"
 #include "core/design/DSRangeBar.h"
 #include "core/design/DSRecCard.h"
@@ -465,4 +466,32 @@ TEST(DSWindowList, SeparatorsBetweenRowsOnly) {
     for (const auto& [rows, separators] : {std::pair<std::size_t, std::size_t>{0, 0}, {1, 0}, {2, 1}, {30, 29}})
         EXPECT_EQ(DSWindowList::separatorCount(rows), separators) << rows;
     EXPECT_EQ(DSWindowList::defaultSeparatorInset, 40) << "separators start under the titles";
+}
+
+TEST(DSPowerGroup, OpensOnlyWhatItCanOpen) {
+    using D = DSAppRow::Disclosure;
+    struct Row {
+        bool expanded, canExpand;
+        bool attached, clicks;
+        std::optional<D> disclosure;
+    };
+    const Row rows[] = {
+        {false, false, false, false, std::nullopt},
+        {true, false, false, false, std::nullopt},   // held open but nothing to show: a plain row
+        {false, true, false, true, D::collapsed},
+        {true, true, true, true, D::expanded},
+    };
+    for (const auto& r : rows) {
+        const DSPowerGroup g{.symbol = "bolt.fill", .title = "Screen", .keyTone = DSColor::accent, .value = "3.5",
+                             .unit = "W", .isExpanded = r.expanded, .canExpand = r.canExpand};
+        EXPECT_EQ(g.isAttached(), r.attached) << r.expanded << r.canExpand;
+        EXPECT_EQ(g.showsContent(), r.attached);
+        EXPECT_EQ(g.takesClicks(), r.clicks);
+        const DSAppRow row = g.row();
+        EXPECT_EQ(row.disclosure, r.disclosure);
+        EXPECT_EQ(row.icon, DSAppIcon::symbol("bolt.fill"));
+        EXPECT_EQ(row.iconTone, DSColor::accent);
+        EXPECT_EQ(row.value, "3.5");
+        EXPECT_FALSE(row.actionTitle || row.note || row.subtitle || row.secondaryValue || row.isDimmed);
+    }
 }

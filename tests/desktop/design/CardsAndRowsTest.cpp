@@ -16,6 +16,13 @@
 #include "desktop/design/DSRecCardView.h"
 #include "desktop/design/DSTypography.h"
 #include "desktop/design/DSValue.h"
+#include "desktop/design/DSAppListView.h"
+#include "desktop/design/DSAppRowView.h"
+#include "desktop/design/DSDisclosureGroupView.h"
+#include "desktop/design/DSListHeadCaptionView.h"
+#include "desktop/design/DSListHeadView.h"
+#include "desktop/design/DSPowerBarView.h"
+#include "desktop/design/DSPowerGroupView.h"
 #include "desktop/design/DSWindowListView.h"
 #include "desktop/design/DSWindowRowView.h"
 
@@ -276,4 +283,108 @@ TEST_F(CardsAndRows, WindowListSeparatesRowsUnderTheTitles) {
     EXPECT_EQ(bare.separatorInset(), 40);
     DSWindowListView custom(2, [](int) { return new DSWindowRowView({.title = "Row", .value = "1"}); }, 12);
     EXPECT_EQ(custom.separatorInset(), 12);
+}
+
+TEST_F(CardsAndRows, PowerBarHeadShowsOnlyWhatItIsGiven) {
+    DSPowerBarView bare({.title = "Power now", .total = "10.0"});
+    layRow(bare, 300);
+    EXPECT_EQ(bare.head()->infoDot(), nullptr);
+    EXPECT_EQ(bare.caption(), nullptr);
+    EXPECT_FALSE(bare.total()->config().unit.has_value());
+    EXPECT_TRUE(bare.legendCaption()->isHidden());
+
+    int infos = 0;
+    DSPowerBarView full({.title = "Power now",
+                         .info = "Everything the computer used over the last minutes.",
+                         .caption = "last 5 min",
+                         .total = "10.0",
+                         .totalUnit = "W",
+                         .legendCaption = "A note under the legend long enough that it cannot stay whole on one line "
+                                          "at this width, so it is cut"},
+                        nullptr, [&] { ++infos; });
+    layRow(full, 300);
+    ASSERT_NE(full.head()->infoDot(), nullptr);
+    EXPECT_EQ(full.head()->infoDot()->text(), "Everything the computer used over the last minutes.");
+    click(*full.head()->infoDot(), QPointF(3, 3));
+    EXPECT_EQ(infos, 1);
+    ASSERT_NE(full.caption(), nullptr);
+    EXPECT_EQ(full.caption()->caption().text, "last 5 min");
+    EXPECT_LT(full.caption()->mapTo(&full, QPoint(0, 0)).x(), full.total()->mapTo(&full, QPoint(0, 0)).x())
+        << "the caption comes before the total";
+    const QStringList note = full.legendCaption()->lines(full.legendCaption()->width());
+    ASSERT_EQ(note.size(), 1) << "cut to one line";
+    EXPECT_TRUE(note[0].endsWith(QChar(0x2026)));
+
+    // A new explanation reaches the dot; dropping it removes the dot.
+    DSPowerBar changed = full.bar();
+    changed.info.reset();
+    changed.caption.reset();
+    full.setBar(changed);
+    EXPECT_EQ(full.head()->infoDot(), nullptr);
+    EXPECT_EQ(full.caption(), nullptr);
+    EXPECT_EQ(full.total()->config().unit, QString("W"));
+}
+
+TEST_F(CardsAndRows, PowerGroupAsksItsCallerAndOpensJoined) {
+    int toggles = 0;
+    auto* content = new DSWindowListView(2, [](int) { return new DSWindowRowView({.title = "Row", .value = "1"}); });
+    DSPowerGroup group{.symbol = "bolt.fill", .title = "Applications", .value = "6.2", .unit = "W", .canExpand = true};
+    DSPowerGroupView view(group, [&] { ++toggles; }, content);
+    layRow(view, 300);
+    auto* row = static_cast<DSAppRowView*>(view.head()->rowAt(0));
+    EXPECT_EQ(row->chevron(), QString("chevron.down"));
+    EXPECT_TRUE(content->isHidden()) << "nothing shown until the caller opens it";
+    EXPECT_FALSE(view.disclosure()->isAttached());
+    click(*row, QPointF(20, 10));
+    EXPECT_EQ(toggles, 1) << "exactly once";
+    EXPECT_TRUE(content->isHidden()) << "the click only asks";
+
+    group.isExpanded = true;
+    view.setGroup(group);
+    row = static_cast<DSAppRowView*>(view.head()->rowAt(0));
+    EXPECT_EQ(row->chevron(), QString("chevron.up"));
+    EXPECT_FALSE(content->isHidden());
+    EXPECT_TRUE(view.disclosure()->isAttached());
+    view.resize(300, view.sizeHint().height());
+    QApplication::processEvents();
+    EXPECT_EQ(content->mapTo(&view, QPoint(0, 0)).y(), view.head()->mapTo(&view, QPoint(0, 0)).y() + view.head()->height())
+        << "directly under the row, no gap";
+
+    // Held open but with nothing to open: a plain row that takes no clicks.
+    group.canExpand = false;
+    view.setGroup(group);
+    row = static_cast<DSAppRowView*>(view.head()->rowAt(0));
+    EXPECT_FALSE(row->chevron().has_value());
+    EXPECT_TRUE(content->isHidden());
+    EXPECT_FALSE(view.disclosure()->isAttached());
+    click(*row, QPointF(20, 10));
+    EXPECT_EQ(toggles, 1);
+}
+
+TEST_F(CardsAndRows, PowerGroupOpensWithTheHeightMotionWhenAskedByAClick) {
+    auto* content = new DSWindowListView(2, [](int) { return new DSWindowRowView({.title = "Row", .value = "1"}); });
+    DSPowerGroup group{.symbol = "bolt.fill", .title = "Applications", .value = "6.2", .canExpand = true};
+    DSPowerGroupView* view = nullptr;
+    DSPowerGroupView owner(group, [&] {
+        group.isExpanded = !group.isExpanded;
+        view->setGroup(group);
+    }, content);
+    view = &owner;
+    layRow(owner, 300);
+    click(*owner.head()->rowAt(0), QPointF(20, 10));
+    EXPECT_TRUE(owner.group().isExpanded);
+    EXPECT_EQ(owner.heightMotion()->state(), QAbstractAnimation::Running);
+    EXPECT_FALSE(content->isHidden());
+    EXPECT_EQ(content->maximumHeight(), 0) << "opens from nothing";
+    finish(owner.heightMotion());
+    EXPECT_EQ(content->maximumHeight(), QWIDGETSIZE_MAX);
+    QApplication::processEvents();
+    EXPECT_EQ(static_cast<DSAppRowView*>(owner.head()->rowAt(0))->chevron(), QString("chevron.up"))
+        << "the row follows once its click is over";
+
+    click(*owner.head()->rowAt(0), QPointF(20, 10));
+    EXPECT_EQ(owner.heightMotion()->state(), QAbstractAnimation::Running) << "closing is animated too";
+    EXPECT_FALSE(content->isHidden()) << "still shown while it closes";
+    finish(owner.heightMotion());
+    EXPECT_TRUE(content->isHidden());
 }
