@@ -107,15 +107,12 @@ void DSLineChartView::draw(QPainter& p) const {
 
     p.save();
     if (!titles.isEmpty()) {
-        // The curves pass behind the titles, not through them.
-        QPainterPath clear;
-        clear.addRect(QRectF(-2, top - 2, w + 4, h + 4));
-        for (const auto& box : titles) {
-            QPainterPath hole;
-            hole.addRect(box.adjusted(-kTitleClearance, 0, kTitleClearance, 0));
-            clear = clear.subtracted(hole);
-        }
-        p.setClipPath(clear);
+        // The curves pass behind the titles, not through them. A region of
+        // rectangles clips far faster than a path.
+        QRegion clear(QRectF(-2, top - 2, w + 4, h + 4).toAlignedRect());
+        for (const auto& box : titles)
+            clear -= QRegion(box.adjusted(-kTitleClearance, 0, kTitleClearance, 0).toAlignedRect());
+        p.setClipRegion(clear);
     }
     QPen pen(DSColorResolver::color(DSChart::line, palette()), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
