@@ -603,10 +603,10 @@ QWidget* recCards() {
         {.label = "Recommendation",
          .title = "Quit Editor to gain 40 min",
          .titleHighlight = "40 min",
+         .icon = DSAppIcon::symbol("gearshape"),
          .titleInfo = "Editor drew 4.2 W on average over the last hour, more than any other application.",
          .sub = "Drawing 4.2 W for 1 hr 12 min"},
-        {.icon = new DSGlyph("gearshape", DSGlyph::Size::small, DSColor::textSecondary),
-         .value = DSMetricValue::make("4.2", QString("W"), DSColor::attention),
+        {.value = DSMetricValue::make("4.2", QString("W"), DSColor::attention),
          .actions = {quit, later},
          .footer = note("Measured over the last hour", root)},
         [] {}, root));
@@ -677,26 +677,29 @@ QWidget* windowRows() {
     std::sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     const auto rowFor = [&](std::size_t i) {
         const auto parts = ShareFormatter::parts(shares[i].second / total);
-        DSWindowRow row{.title = shares[i].first, .value = parts.number, .unit = parts.unit,
+        // Symbols stand in for the applications' icons; the last has none
+        // found and shows the fallback.
+        const char* symbols[] = {"gearshape", "bolt.fill", "moon.fill"};
+        DSWindowRow row{.icon = i < 3 ? DSAppIcon::symbol(symbols[i]) : DSAppIcon::bundle("/nonexistent/app.desktop"),
+                        .title = shares[i].first, .value = parts.number, .unit = parts.unit,
                         .valueCaption = PowerFormatter::watts(shares[i].second * 3600 / seconds) + " avg",
                         .valueRole = DSValueRoles::row(static_cast<int>(i), 0)};
         if (i == 1) row.subtitle = "3 processes";
-        if (i == 2) row.disclosure = DSRowDisclosure::collapsed;
+        if (i == 2) row.disclosure = DSAppRow::Disclosure::collapsed;
         return row;
     };
-    const auto icon = [] { return new DSGlyph("gearshape", DSGlyph::Size::small, DSColor::textSecondary); };
 
     column->addWidget(note("empty list: no panel", root));
     column->addWidget(new DSWindowListView(0, [](int) { return new QWidget; }, 40, root));
     column->addWidget(note("one row that opens a page", root));
-    column->addWidget(new DSWindowListView(1, [&](int) { return new DSWindowRowView(rowFor(0), icon(), [] {}); }, 40, root));
+    column->addWidget(new DSWindowListView(1, [&](int) { return new DSWindowRowView(rowFor(0), [] {}); }, 40, root));
     column->addWidget(note("three stored windows, every consumer", root));
     column->addWidget(new DSWindowListView(
         static_cast<int>(shares.size()),
         [&](int i) {
             const auto index = static_cast<std::size_t>(i);
             // The last row has no page to open; its value still lines up.
-            return new DSWindowRowView(rowFor(index), icon(), index + 1 < shares.size() ? std::function<void()>([] {}) : nullptr);
+            return new DSWindowRowView(rowFor(index), index + 1 < shares.size() ? std::function<void()>([] {}) : nullptr);
         },
         40, root));
     column->addWidget(note("no icons, expanded, no chevron column", root));
@@ -705,7 +708,7 @@ QWidget* windowRows() {
         [&](int i) {
             DSWindowRow row = rowFor(static_cast<std::size_t>(i));
             row.showsIcon = false;
-            if (i == 0) row.disclosure = DSRowDisclosure::expanded;
+            if (i == 0) row.disclosure = DSAppRow::Disclosure::expanded;
             else row.reservesChevron = false;
             return new DSWindowRowView(row);
         },

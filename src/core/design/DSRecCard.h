@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/design/DSAppIcon.h"
 #include "core/design/DSColor.h"
 
 namespace vantorel {
@@ -11,12 +12,14 @@ namespace vantorel {
 // The raised card that states one finding and what to do about it: an
 // upper-cased label, a bold title with an optional highlighted phrase, the
 // figure at the title row's end, an optional second line, the buttons and a
-// footer. Callers supply the icon, figure, buttons and footer.
+// footer. Callers supply the figure, buttons and footer.
 struct DSRecCard {
     std::string label{};
     DSColor labelTone = DSColor::textSecondary;
     std::string title{};
     std::optional<std::string> titleHighlight{};
+    // An application's icon or a symbol before the title.
+    std::optional<DSAppIcon::Source> icon{};
     std::optional<std::string> titleInfo{};
     std::optional<std::string> sub{};
 
@@ -31,6 +34,7 @@ struct DSRecCard {
     static constexpr double actionSpacing = 9;
     static constexpr double footerTop = 6;
     static constexpr int titleLines = 2;
+    static constexpr double iconSize = 16;
 
     // The highlighted part of the title, in bytes: the phrase's first
     // occurrence, matched with its letter case; none when it does not occur.

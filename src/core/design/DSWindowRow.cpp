@@ -2,10 +2,10 @@
 
 namespace vantorel {
 
-DSWindowRow::Chevron DSWindowRow::chevron(bool hasAction, std::optional<DSRowDisclosure> disclosure,
+DSWindowRow::Chevron DSWindowRow::chevron(bool hasAction, std::optional<DSAppRow::Disclosure> disclosure,
                                           bool reservesChevron) {
     if (!hasAction && !reservesChevron) return Chevron::none;
-    if (disclosure) return *disclosure == DSRowDisclosure::expanded ? Chevron::up : Chevron::down;
+    if (disclosure) return *disclosure == DSAppRow::Disclosure::expanded ? Chevron::up : Chevron::down;
     return hasAction ? Chevron::next : Chevron::blank;
 }
 

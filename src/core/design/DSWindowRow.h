@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "core/design/DSRowDisclosure.h"
+#include "core/design/DSAppIcon.h"
+#include "core/design/DSAppRow.h"
 #include "core/design/DSValueRole.h"
 
 namespace vantorel {
@@ -13,6 +14,7 @@ namespace vantorel {
 // the chevron and the hover; `hasAction` stands for the click action the
 // view holds.
 struct DSWindowRow {
+    DSAppIcon::Source icon{DSAppIcon::Bundle{}};
     std::string title{};
     std::string value{};
     std::optional<std::string> unit{};
@@ -21,7 +23,7 @@ struct DSWindowRow {
     std::optional<std::string> subtitle{};
     bool showsIcon = true;
     bool reservesChevron = true;
-    std::optional<DSRowDisclosure> disclosure{};
+    std::optional<DSAppRow::Disclosure> disclosure{};
 
     static constexpr double paddingX = 12;
     static constexpr double spacing = 11;
@@ -34,7 +36,7 @@ struct DSWindowRow {
     // (so values of rows with and without chevrons line up), "›" for a row
     // that opens a page, or the disclosure's down or up chevron.
     enum class Chevron { none, blank, next, down, up };
-    static Chevron chevron(bool hasAction, std::optional<DSRowDisclosure> disclosure, bool reservesChevron);
+    static Chevron chevron(bool hasAction, std::optional<DSAppRow::Disclosure> disclosure, bool reservesChevron);
     // From the row's trailing edge to the value's.
     static double trailingInset(Chevron chevron);
     // Only a row that does something lights up under the pointer.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/design/DSText.h"
+#include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSInfoDot.h"
 #include "desktop/design/DSLabel.h"
@@ -18,7 +19,7 @@ namespace vantorel {
 
 namespace {
 
-constexpr int kIconSize = 16;
+constexpr int kIconSize = static_cast<int>(DSRecCard::iconSize);
 const DSTextStyle kTitleStyle = DSText::body.withWeight(DSFontWeight::semibold);
 
 int up(double v) { return static_cast<int>(std::ceil(v)); }
@@ -195,7 +196,8 @@ struct CardLayout {
 
 } // namespace
 
-DSRecCardView::DSRecCardView(DSRecCard card, Parts parts, std::function<void()> onTitleInfo, QWidget* parent)
+DSRecCardView::DSRecCardView(DSRecCard card, Parts parts, std::function<void()> onTitleInfo, QWidget* parent,
+                             AppIconCache* cache)
     : QWidget(parent), card_(std::move(card)) {
     setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed));
     QSizePolicy policy = sizePolicy();
@@ -218,8 +220,8 @@ DSRecCardView::DSRecCardView(DSRecCard card, Parts parts, std::function<void()> 
     title_ = text;
     if (card_.titleInfo)
         dot_ = new DSInfoDot(QString::fromStdString(*card_.titleInfo), std::move(onTitleInfo), false, this);
-    if (parts.icon) parts.icon->setFixedSize(kIconSize, kIconSize);
-    row_ = new TitleRow(parts.icon, text, dot_, parts.value, this);
+    if (card_.icon) icon_ = new DSAppIconView({.source = *card_.icon, .size = DSRecCard::iconSize}, this, cache);
+    row_ = new TitleRow(icon_, text, dot_, parts.value, this);
 
     if (card_.sub) {
         DSTextStyle style = DSText::subheadline;

@@ -9,23 +9,28 @@
 
 namespace vantorel {
 
+class AppIconCache;
+class DSAppIconView;
 class DSInfoDot;
 class DSLabel;
 
 // The raised card of one finding. The caller hands in the widgets it owns
-// the look of: the icon before the title (16 points square), the figure at
-// the title row's end, the buttons and a footer; any may be absent.
+// the look of: the figure at the title row's end, the buttons and a footer;
+// any may be absent.
 class DSRecCardView final : public QWidget {
     Q_OBJECT
 public:
     struct Parts {
-        QWidget* icon = nullptr;
         QWidget* value = nullptr;
         std::vector<QWidget*> actions{};
         QWidget* footer = nullptr;
     };
 
-    DSRecCardView(DSRecCard card, Parts parts, std::function<void()> onTitleInfo = {}, QWidget* parent = nullptr);
+    DSRecCardView(DSRecCard card, Parts parts, std::function<void()> onTitleInfo = {}, QWidget* parent = nullptr,
+                  AppIconCache* cache = nullptr);
+
+    // The icon before the title, when the card has one.
+    DSAppIconView* icon() const { return icon_; }
 
     const DSRecCard& card() const { return card_; }
     // The title as laid out at the card's width, one entry per line (at
@@ -52,6 +57,7 @@ private:
     QWidget* row_;
     QWidget* title_;
     DSInfoDot* dot_ = nullptr;
+    DSAppIconView* icon_ = nullptr;
     DSLabel* sub_ = nullptr;
     QWidget* actions_ = nullptr;
     QWidget* footer_ = nullptr;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/design/DSRowDisclosure.h"
+#include "core/design/DSAppRow.h"
 #include "core/design/DSWindowRow.h"
 
 class QVariantAnimation;
@@ -22,7 +22,7 @@ class DSWindowRowShell : public QWidget {
 public:
     struct Options {
         std::function<void()> action{};
-        std::optional<DSRowDisclosure> disclosure{};
+        std::optional<DSAppRow::Disclosure> disclosure{};
         bool reservesChevron = true;
         // How the columns line up vertically.
         Qt::Alignment alignment = Qt::AlignVCenter;

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/design/DSText.h"
+#include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSValue.h"
 
@@ -11,17 +12,15 @@ namespace vantorel {
 
 namespace {
 
-QWidget* leadingOf(const DSWindowRow& row, QWidget* icon) {
+QWidget* leadingOf(const DSWindowRow& row, AppIconCache* cache) {
     auto* leading = new QWidget;
     auto* columns = new QHBoxLayout(leading);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(static_cast<int>(DSWindowRow::spacing));
-    if (row.showsIcon && icon) {
-        const int side = static_cast<int>(DSWindowRow::iconSize);
-        icon->setFixedSize(side, side);
+    if (row.showsIcon) {
+        // No symbol tint: a symbol takes the icon's default colour.
+        auto* icon = new DSAppIconView({.source = row.icon, .size = DSWindowRow::iconSize}, leading, cache);
         columns->addWidget(icon, 0, Qt::AlignVCenter);
-    } else if (icon) {
-        delete icon;
     }
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -69,11 +68,13 @@ QWidget* trailingOf(const DSWindowRow& row) {
 
 } // namespace
 
-DSWindowRowView::DSWindowRowView(const DSWindowRow& row, QWidget* icon, std::function<void()> action, QWidget* parent)
-    : DSWindowRowShell(leadingOf(row, icon), trailingOf(row),
+DSWindowRowView::DSWindowRowView(const DSWindowRow& row, std::function<void()> action, QWidget* parent,
+                                 AppIconCache* cache)
+    : DSWindowRowShell(leadingOf(row, cache), trailingOf(row),
                        {.action = std::move(action), .disclosure = row.disclosure, .reservesChevron = row.reservesChevron},
                        parent),
       row_(row) {
+    icon_ = leading()->findChild<DSAppIconView*>();
     title_ = leading()->findChild<DSLabel*>(QStringLiteral("title"));
     subtitle_ = leading()->findChild<DSLabel*>(QStringLiteral("subtitle"));
     value_ = trailing()->findChild<DSValue*>();

@@ -7,19 +7,23 @@
 
 namespace vantorel {
 
+class AppIconCache;
+class DSAppIconView;
 class DSLabel;
 class DSValue;
 
-// A statistics list row: the icon the caller hands in (17 points square),
-// the title cut to one line with the whole title as its tooltip, an optional
-// subtitle, and the value with its unit and caption at its full size.
+// A statistics list row: the application's icon or a symbol, 17 points
+// square, the title cut to one line with the whole title as its tooltip, an
+// optional subtitle, and the value with its unit and caption at its full
+// size.
 class DSWindowRowView final : public DSWindowRowShell {
     Q_OBJECT
 public:
-    DSWindowRowView(const DSWindowRow& row, QWidget* icon = nullptr, std::function<void()> action = {},
-                    QWidget* parent = nullptr);
+    explicit DSWindowRowView(const DSWindowRow& row, std::function<void()> action = {}, QWidget* parent = nullptr,
+                             AppIconCache* cache = nullptr);
 
     const DSWindowRow& row() const { return row_; }
+    DSAppIconView* icon() const { return icon_; }
     DSLabel* title() const { return title_; }
     DSLabel* subtitle() const { return subtitle_; }
     DSValue* value() const { return value_; }
@@ -27,6 +31,7 @@ public:
 
 private:
     DSWindowRow row_;
+    DSAppIconView* icon_ = nullptr;
     DSLabel* title_ = nullptr;
     DSLabel* subtitle_ = nullptr;
     DSValue* value_ = nullptr;

@@ -434,7 +434,7 @@ TEST(DSBadge, ColoursByTone) {
 
 TEST(DSWindowRow, ChevronColumnAndValueInset) {
     using C = DSWindowRow::Chevron;
-    using D = DSRowDisclosure;
+    using D = DSAppRow::Disclosure;
     const std::optional<D> none;
     struct Row {
         bool action;

@@ -16,6 +16,7 @@
 #include "desktop/design/DSRecCardView.h"
 #include "desktop/design/DSTypography.h"
 #include "desktop/design/DSValue.h"
+#include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSAppListView.h"
 #include "desktop/design/DSAppRowView.h"
 #include "desktop/design/DSDisclosureGroupView.h"
@@ -121,9 +122,13 @@ TEST_F(CardsAndRows, RecCardTitleWrapsToTwoLinesAndTheFigureNeverShrinks) {
 
 TEST_F(CardsAndRows, RecCardInfoDotSitsOnTheTitlesCapitalsAndTaps) {
     int taps = 0;
-    auto* icon = new DSGlyph("bolt.fill", DSGlyph::Size::small, DSColor::textSecondary);
-    DSRecCardView view({.label = "Charging", .title = "Keep the charge at 80%", .titleInfo = "Why 80%"},
-                       {.icon = icon, .value = DSMetricValue::make("80", QString("%"))}, [&] { ++taps; });
+    DSRecCardView view({.label = "Charging",
+                        .title = "Keep the charge at 80%",
+                        .icon = DSAppIcon::symbol("bolt.fill"),
+                        .titleInfo = "Why 80%"},
+                       {.value = DSMetricValue::make("80", QString("%"))}, [&] { ++taps; });
+    ASSERT_NE(view.icon(), nullptr);
+    QWidget* icon = view.icon();
     lay(view, 320);
     ASSERT_NE(view.infoDot(), nullptr);
     EXPECT_EQ(view.infoDot()->text(), "Why 80%");
@@ -142,6 +147,7 @@ TEST_F(CardsAndRows, RecCardInfoDotSitsOnTheTitlesCapitalsAndTaps) {
 
     DSRecCardView plain({.label = "Charging", .title = "Keep the charge at 80%"}, {});
     EXPECT_EQ(plain.infoDot(), nullptr);
+    EXPECT_EQ(plain.icon(), nullptr);
 }
 
 TEST_F(CardsAndRows, MetricValueIsTheAnswerInTheMetricRowStyle) {
@@ -171,8 +177,6 @@ void finish(QVariantAnimation* motion) {
     if (motion->state() == QAbstractAnimation::Running) motion->setCurrentTime(motion->duration());
 }
 
-QWidget* icon() { return new DSGlyph("gearshape", DSGlyph::Size::small, DSColor::textSecondary); }
-
 void layRow(QWidget& w, int width) {
     w.setAttribute(Qt::WA_DontShowOnScreen);
     w.show();
@@ -184,7 +188,7 @@ TEST_F(CardsAndRows, WindowRowKeepsValuesAlignedWhateverItsChevron) {
     using C = DSWindowRow::Chevron;
     struct Row {
         bool action;
-        std::optional<DSRowDisclosure> disclosure;
+        std::optional<DSAppRow::Disclosure> disclosure;
         bool reserves;
         C chevron;
         double opacity;
@@ -195,13 +199,13 @@ TEST_F(CardsAndRows, WindowRowKeepsValuesAlignedWhateverItsChevron) {
         {false, std::nullopt, false, C::none, 0, 288},
         {false, std::nullopt, true, C::blank, 0, 271},
         {true, std::nullopt, true, C::next, 1, 271},
-        {false, DSRowDisclosure::collapsed, true, C::down, 1, 271},
-        {false, DSRowDisclosure::expanded, true, C::up, 1, 271},
+        {false, DSAppRow::Disclosure::collapsed, true, C::down, 1, 271},
+        {false, DSAppRow::Disclosure::expanded, true, C::up, 1, 271},
     };
     for (const auto& r : rows) {
         DSWindowRow data{.title = "Editor", .value = "42", .unit = "%", .reservesChevron = r.reserves,
                          .disclosure = r.disclosure};
-        DSWindowRowView view(data, icon(), r.action ? std::function<void()>([] {}) : std::function<void()>());
+        DSWindowRowView view(data, r.action ? std::function<void()>([] {}) : std::function<void()>());
         layRow(view, 300);
         EXPECT_EQ(view.chevron(), r.chevron);
         EXPECT_EQ(view.chevronOpacity(), r.opacity);
@@ -213,8 +217,8 @@ TEST_F(CardsAndRows, WindowRowKeepsValuesAlignedWhateverItsChevron) {
 
 TEST_F(CardsAndRows, OnlyARowWithAnActionHighlightsAndTakesClicksAnywhere) {
     int opened = 0;
-    DSWindowRowView active({.title = "Editor", .value = "4.2", .unit = "W"}, icon(), [&] { ++opened; });
-    DSWindowRowView still({.title = "Editor", .value = "4.2", .unit = "W"}, icon());
+    DSWindowRowView active({.title = "Editor", .value = "4.2", .unit = "W"}, [&] { ++opened; });
+    DSWindowRowView still({.title = "Editor", .value = "4.2", .unit = "W"});
     for (auto* v : {&active, &still}) layRow(*v, 300);
 
     hover(still, true);
@@ -242,7 +246,7 @@ TEST_F(CardsAndRows, LongTitleIsCutAndOutsideTextStaysText) {
     const std::string name = "<b>Some Application</b> With A Really Very Long Name That Cannot Fit";
     DSWindowRowView view({.title = name, .value = "1,234.5", .unit = "W", .valueCaption = "avg over 3 hr",
                           .subtitle = "3 processes"},
-                         icon(), [] {});
+                         [] {});
     layRow(view, 260);
     EXPECT_EQ(view.title()->text().toStdString(), name) << "markup is shown as it stands";
     EXPECT_EQ(view.title()->toolTip().toStdString(), name);
@@ -262,7 +266,7 @@ TEST_F(CardsAndRows, WindowListSeparatesRowsUnderTheTitles) {
     };
     for (const Row r : {Row{0, 0}, Row{1, 0}, Row{3, 2}}) {
         DSWindowListView list(r.count, [](int i) {
-            return new DSWindowRowView({.title = "Row " + std::to_string(i), .value = "1"}, icon());
+            return new DSWindowRowView({.title = "Row " + std::to_string(i), .value = "1"});
         });
         layRow(list, 300);
         EXPECT_EQ(list.separators().size(), r.separators) << r.count;
@@ -279,7 +283,15 @@ TEST_F(CardsAndRows, WindowListSeparatesRowsUnderTheTitles) {
     DSWindowListView bare(2, [](int) { return new DSWindowRowView({.title = "Row", .value = "1", .showsIcon = false}); });
     layRow(bare, 300);
     auto* first = static_cast<DSWindowRowView*>(bare.row(0));
+    EXPECT_EQ(first->icon(), nullptr);
     EXPECT_EQ(first->title()->mapTo(first, QPoint(0, 0)).x(), 12);
+    DSWindowRowView withIcon({.icon = DSAppIcon::symbol("gearshape"), .title = "Row", .value = "1"});
+    layRow(withIcon, 300);
+    ASSERT_NE(withIcon.icon(), nullptr);
+    EXPECT_EQ(withIcon.icon()->size(), QSize(17, 17));
+    EXPECT_EQ(withIcon.icon()->icon().source, DSAppIcon::symbol("gearshape"));
+    EXPECT_FALSE(withIcon.icon()->icon().symbolTone.has_value()) << "no symbol tint";
+    EXPECT_EQ(withIcon.title()->mapTo(&withIcon, QPoint(0, 0)).x(), 40) << "the title starts where separators do";
     EXPECT_EQ(bare.separatorInset(), 40);
     DSWindowListView custom(2, [](int) { return new DSWindowRowView({.title = "Row", .value = "1"}); }, 12);
     EXPECT_EQ(custom.separatorInset(), 12);
