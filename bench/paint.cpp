@@ -55,6 +55,30 @@ void paintChart(benchmark::State& state, const DSLineChart& chart) {
 void BM_PaintLineChart960(benchmark::State& state) { paintChart(state, dayChart()); }
 BENCHMARK(BM_PaintLineChart960)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A new day of points on every paint: the chart draws its picture afresh
+// each time, as a data change costs once.
+void BM_PaintLineChart960Changed(benchmark::State& state) {
+    app();
+    const DSLineChart first = dayChart();
+    DSLineChart second = first;
+    for (auto& p : second.segments.front().points) p.value = 100 - p.value;
+    DSLineChartView view(first);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(600, view.sizeHint().height());
+    view.show();
+    const auto ratio = static_cast<int>(state.range(0));
+    QImage image(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    bool flip = false;
+    for (auto _ : state) {
+        view.setChart((flip = !flip) ? second : first);
+        image.fill(Qt::transparent);
+        view.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintLineChart960Changed)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // The same chart without its series: what the grid, ticks and labels cost.
 void BM_PaintLineChartFrame(benchmark::State& state) {
     auto chart = dayChart();

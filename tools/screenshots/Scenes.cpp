@@ -8,17 +8,30 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
+#include "core/design/ClockFormatter.h"
 #include "core/design/DSText.h"
+#include "core/design/PowerFormatter.h"
+#include "core/design/ShareFormatter.h"
+#include "core/domain/EnergyWindow.h"
 #include "desktop/design/DSBackLink.h"
 #include "desktop/design/DSBadgeView.h"
 #include "desktop/design/DSEmptyState.h"
 #include "desktop/design/DSExplainCard.h"
 #include "desktop/design/DSPromiseLineView.h"
 #include "desktop/design/DSReceiptBlock.h"
+#include "desktop/design/DSMetricValue.h"
+#include "desktop/design/DSRecCardView.h"
+#include "desktop/design/DSAppListView.h"
+#include "desktop/design/DSAppRowView.h"
+#include "desktop/design/DSPowerBarView.h"
+#include "desktop/design/DSPowerGroupView.h"
+#include "desktop/design/DSWindowListView.h"
+#include "desktop/design/DSWindowRowView.h"
 #include "desktop/design/DSBandChartView.h"
 #include "desktop/design/DSBarChartView.h"
 #include "desktop/design/DSBarLegendView.h"
@@ -580,6 +593,183 @@ QWidget* promises() {
     return root;
 }
 
+QWidget* recCards() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    column->addWidget(new DSRecCardView({.label = "Tip", .title = "Lower the screen brightness"}, {}, {}, root));
+    auto* quit = new QPushButton("Quit Editor");
+    auto* later = new QPushButton("Not now");
+    column->addWidget(new DSRecCardView(
+        {.label = "Recommendation",
+         .title = "Quit Editor to gain 40 min",
+         .titleHighlight = "40 min",
+         .icon = DSAppIcon::symbol("gearshape"),
+         .titleInfo = "Editor drew 4.2 W on average over the last hour, more than any other application.",
+         .sub = "Drawing 4.2 W for 1 hr 12 min"},
+        {.value = DSMetricValue::make("4.2", QString("W"), DSColor::attention),
+         .actions = {quit, later},
+         .footer = note("Measured over the last hour", root)},
+        [] {}, root));
+    column->addWidget(new DSRecCardView(
+        {.label = "Charging care",
+         .labelTone = DSColor::gain,
+         .title = "Some Application With A Really Very Long Name keeps the machine awake <b>all night</b>, "
+                  "on battery, every night this week",
+         .titleHighlight = "night",
+         .titleInfo = "A long title wraps to two lines and is cut; the figure keeps its size."},
+        {.value = DSMetricValue::make("1,234.5", QString("W"))}, {}, root));
+    column->addStretch(1);
+    return root;
+}
+
+// Three stored windows of a battery session, as the store hands them out.
+std::vector<EnergyWindow> storedWindows() {
+    const auto process = [](const char* path, double wh, std::optional<std::string> bundle = std::nullopt) {
+        ProcessEnergy p;
+        p.path = path;
+        p.bundleID = std::move(bundle);
+        p.energyWh = wh;
+        return p;
+    };
+    std::vector<EnergyWindow> windows;
+    const double whs[][4] = {{0.060, 0.031, 0.012, 0.004}, {0.071, 0.025, 0.010, 0.002}, {0.055, 0.040, 0.015, 0.001}};
+    for (int i = 0; i < 3; ++i) {
+        EnergyWindow w;
+        w.timestamp = Instant::fromMillis(1'765'600'000'000LL + i * 90'000LL);
+        w.id = std::to_string(w.timestamp.millis());
+        w.durationSeconds = 90;
+        w.isCompleted = true;
+        w.processEnergyList = {
+            process("/usr/lib/firefox/firefox", whs[i][0], "org.mozilla.firefox"),
+            process("/usr/bin/code", whs[i][1]),
+            process("/opt/<b>Some Application</b> With A Really Very Long Name/bin/app", whs[i][2]),
+            process("/usr/bin/pipewire", whs[i][3]),
+        };
+        double total = 0.05; // the screen and the system
+        for (const auto& p : w.processEnergyList) total += p.energyWh;
+        w.totalEnergyWh = total;
+        w.avgWatts = total * 3600 / 90;
+        windows.push_back(w);
+    }
+    return windows;
+}
+
+QWidget* windowRows() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    // Each consumer's share of the windows, largest first.
+    const auto windows = storedWindows();
+    double total = 0, seconds = 0;
+    std::vector<std::pair<std::string, double>> shares;
+    for (const auto& w : windows) {
+        total += w.totalEnergyWh;
+        seconds += w.durationSeconds;
+        for (const auto& p : w.processEnergyList) {
+            const std::string name = p.path.substr(p.path.rfind('/') + 1);
+            const std::string title = p.path.find("Some Application") != std::string::npos
+                                          ? "<b>Some Application</b> With A Really Very Long Name"
+                                          : name;
+            auto it = std::find_if(shares.begin(), shares.end(), [&](const auto& e) { return e.first == title; });
+            if (it == shares.end()) shares.emplace_back(title, p.energyWh);
+            else it->second += p.energyWh;
+        }
+    }
+    std::sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const auto rowFor = [&](std::size_t i) {
+        const auto parts = ShareFormatter::parts(shares[i].second / total);
+        // Symbols stand in for the applications' icons; the last has none
+        // found and shows the fallback.
+        const char* symbols[] = {"gearshape", "bolt.fill", "moon.fill"};
+        DSWindowRow row{.icon = i < 3 ? DSAppIcon::symbol(symbols[i]) : DSAppIcon::bundle("/nonexistent/app.desktop"),
+                        .title = shares[i].first, .value = parts.number, .unit = parts.unit,
+                        .valueCaption = PowerFormatter::watts(shares[i].second * 3600 / seconds) + " avg",
+                        .valueRole = DSValueRoles::row(static_cast<int>(i), 0)};
+        if (i == 1) row.subtitle = "3 processes";
+        if (i == 2) row.disclosure = DSAppRow::Disclosure::collapsed;
+        return row;
+    };
+
+    column->addWidget(note("empty list: no panel", root));
+    column->addWidget(new DSWindowListView(0, [](int) { return new QWidget; }, 40, root));
+    column->addWidget(note("one row that opens a page", root));
+    column->addWidget(new DSWindowListView(1, [&](int) { return new DSWindowRowView(rowFor(0), [] {}); }, 40, root));
+    column->addWidget(note("three stored windows, every consumer", root));
+    column->addWidget(new DSWindowListView(
+        static_cast<int>(shares.size()),
+        [&](int i) {
+            const auto index = static_cast<std::size_t>(i);
+            // The last row has no page to open; its value still lines up.
+            return new DSWindowRowView(rowFor(index), index + 1 < shares.size() ? std::function<void()>([] {}) : nullptr);
+        },
+        40, root));
+    column->addWidget(note("no icons, expanded, no chevron column", root));
+    column->addWidget(new DSWindowListView(
+        2,
+        [&](int i) {
+            DSWindowRow row = rowFor(static_cast<std::size_t>(i));
+            row.showsIcon = false;
+            if (i == 0) row.disclosure = DSAppRow::Disclosure::expanded;
+            else row.reservesChevron = false;
+            return new DSWindowRowView(row);
+        },
+        40, root));
+    column->addWidget(note("a session row on the same frame", root));
+    column->addWidget(new DSWindowListView(
+        1,
+        [&](int) {
+            auto* leading = new DSLabel(QString::fromStdString(ClockFormatter::time(windows.front().timestamp) + " \u2013 " +
+                                                               ClockFormatter::time(windows.back().timestamp)),
+                                        DSText::windowRow, DSColor::textPrimary);
+            leading->setMaximumLines(1);
+            auto* trailing = new DSValue({.number = QString::fromStdString(ClockFormatter::duration(seconds / 60)),
+                                          .style = DSText::windowMetric});
+            return new DSWindowRowShell(leading, trailing, {.action = [] {}});
+        },
+        40, root));
+    column->addStretch(1);
+    return root;
+}
+
+QWidget* powerGroups() {
+    QBoxLayout* column;
+    auto* root = page(column, 10);
+    using Item = DSBarLegend::Item;
+    column->addWidget(new DSPowerBarView(
+        {.title = "Power the computer uses now",
+         .info = "Everything the computer used over the last minutes.",
+         .caption = "last 5 min",
+         .total = "10.2",
+         .totalUnit = "W",
+         .segments = {{"apps", 0.32, Tone::accent}, {"base", 0.68, Tone::neutral}},
+         .legend = {Item::toned(Tone::accent, "Apps %@", "3.3", "W"), Item::toned(Tone::neutral, "Screen and system %@", "6.9", "W")},
+         .legendCaption = "Quitting can only remove Apps; the screen and the system stay, whatever is open"},
+        root, [] {}));
+    column->addWidget(new DSPowerBarView({.title = "Bare total", .total = "0.3"}, root));
+    const auto appRows = [](int n) {
+        return new DSAppListView(n, [](int i) {
+            const char* names[] = {"Editor", "<b>Browser</b> with a very long name that must elide", "Terminal"};
+            const char* values[] = {"2.1", "0.9", "0.3"};
+            return new DSAppRowView({.icon = DSAppIcon::symbol("gearshape"), .title = names[i % 3], .value = values[i % 3],
+                                     .unit = "W"},
+                                    [] {});
+        });
+    };
+    DSPowerGroup apps{.symbol = "bolt.fill", .title = "Applications", .keyTone = DSColor::accent, .value = "3.3",
+                      .unit = "W", .isExpanded = true, .canExpand = true};
+    column->addWidget(note("expanded: the rows joined under the group", root));
+    column->addWidget(new DSPowerGroupView(apps, [] {}, appRows(3), root));
+    DSPowerGroup screen{.symbol = "battery.100", .title = "Screen and system", .value = "6.9", .unit = "W",
+                        .canExpand = true};
+    column->addWidget(note("collapsed", root));
+    column->addWidget(new DSPowerGroupView(screen, [] {}, appRows(1), root));
+    DSPowerGroup idle{.symbol = "moon.fill", .title = "Nothing to open, held open", .value = "0.1", .unit = "W",
+                      .valueTint = DSColor::gain, .isExpanded = true};
+    column->addWidget(note("cannot expand: no chevron, no content", root));
+    column->addWidget(new DSPowerGroupView(idle, [] {}, appRows(2), root));
+    column->addStretch(1);
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> Scene::all() {
@@ -592,6 +782,8 @@ std::vector<Scene> Scene::all() {
         {"bar-chart", 320, barCharts},  {"band-chart", 300, bandCharts}, {"range-bar", 320, rangeBars},
         {"badge", 360, badges},         {"empty-state", 320, emptyStates}, {"promise-receipt", 320, promises},
         {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
+        {"rec-card", 320, recCards},   {"window-rows", 320, windowRows},
+        {"power-group", 320, powerGroups},
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
     return scenes;

@@ -13,4 +13,12 @@ DSHintLayer::Placement DSHintLayer::place(double layerWidth, double layerHeight,
     return p;
 }
 
+DSHintLayer::Transition DSHintLayer::transition(const std::optional<std::string>& from,
+                                                const std::optional<std::string>& to) {
+    if (!from && !to) return Transition::none;
+    if (!from) return Transition::appear;
+    if (!to) return Transition::disappear;
+    return *from == *to ? Transition::reposition : Transition::change;
+}
+
 } // namespace vantorel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace vantorel {
 
 // Where a hint's bubble goes in its window: centred on the dot where it
@@ -23,6 +26,18 @@ struct DSHintLayer {
     static constexpr double maxWidth = 272;
     static constexpr double gap = 6;
     static constexpr double belowLimit = 0.62;
+
+    // How the bubble changes between two hints (none: no hint). The motion
+    // is keyed on the text: a new text animates, the same text at a new
+    // place moves there at once.
+    enum class Transition { none, appear, disappear, change, reposition };
+    static Transition transition(const std::optional<std::string>& from, const std::optional<std::string>& to);
+
+    // The bubble's shadow: black at this opacity, blurred over `shadowRadius`,
+    // shifted down.
+    static constexpr double shadowOpacity = 0.28;
+    static constexpr double shadowRadius = 10;
+    static constexpr double shadowOffsetY = 4;
 
     // A window narrower than the two margins gives a bubble 0 wide, never a
     // negative one.

@@ -49,8 +49,15 @@ bool DSLineChart::hasRail() const {
     return std::any_of(segments.begin(), segments.end(), [](const Segment& s) { return s.kind == SegmentKind::shaded; });
 }
 
+double DSLineChart::topInset() const {
+    double inset = 0;
+    for (const auto& line : grid)
+        if (!line.title.empty()) inset = std::max(inset, gridTitleRise - y(line.value, height));
+    return inset;
+}
+
 double DSLineChart::totalHeight() const {
-    double h = height;
+    double h = topInset() + height;
     if (hasRail()) h += railGap + railHeight;
     if (!ticks.empty()) h += labelGap + labelRow;
     return h;

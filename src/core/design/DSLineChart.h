@@ -47,6 +47,8 @@ struct DSLineChart {
     static constexpr double labelGap = 3;
     static constexpr double labelRow = 14;
     static constexpr double minimumRail = 2;
+    // A grid line's title stands this far above its line.
+    static constexpr double gridTitleRise = 12;
 
     std::vector<Segment> segments{};
     Instant rangeStart{};
@@ -65,8 +67,12 @@ struct DSLineChart {
     // A shaded segment's capsule on the rail, at least 2 points wide.
     RailSpan rail(const Segment& segment, double width) const;
     bool hasRail() const;
-    // The plot, the rail row when there is one, the label row when there
-    // are ticks.
+    // Room above the plot for the titles of grid lines near its top (the
+    // title of a line at the top edge would otherwise stand outside the
+    // chart).
+    double topInset() const;
+    // The room above the plot, the plot, the rail row when there is one, the
+    // label row when there are ticks.
     double totalHeight() const;
 
     bool operator==(const DSLineChart&) const = default;

@@ -63,7 +63,11 @@ QSizeF drawPill(QPainter& p, const QPalette& palette, const DSChartValue& value,
     else box.moveLeft(anchor.x());
     if (align & Qt::AlignBottom) box.moveBottom(anchor.y());
     else box.moveTop(anchor.y());
-    p.fillPath(DSShape::continuousRect(box, 3), DSColorResolver::color(DSColor::fillFaint, palette));
+    // The faint fill alone lets a column under the label show through its
+    // text; the opaque surface under it keeps the label readable over bars.
+    const QPainterPath pill = DSShape::continuousRect(box, 3);
+    p.fillPath(pill, DSColorResolver::color(DSColor::surfaceOpaque, palette));
+    p.fillPath(pill, DSColorResolver::color(DSColor::fillFaint, palette));
     double x = box.left() + kPillPadding;
     const double baseline = box.top() + DSTypography::baselineOffset(DSText::footnote);
     for (const auto& piece : pieces) {

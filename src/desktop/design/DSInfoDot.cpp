@@ -2,8 +2,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include "core/design/DSColor.h"
+#include "core/design/DSMotion.h"
+#include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSHintLayerView.h"
@@ -11,7 +14,16 @@
 namespace vantorel {
 
 DSInfoDot::DSInfoDot(const QString& text, std::function<void()> onTap, bool isPinned, QWidget* parent)
-    : QWidget(parent), text_(text), onTap_(std::move(onTap)), pinned_(isPinned) {
+    : QWidget(parent),
+      text_(text),
+      onTap_(std::move(onTap)),
+      pinned_(isPinned),
+      motion_(DSAnimation::make(DSMotion::micro, this)) {
+    connect(motion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double target = hovered_ ? 1 : 0;
+        mix_ = mixFrom_ + (target - mixFrom_) * v.toDouble();
+        update();
+    });
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
@@ -32,8 +44,15 @@ void DSInfoDot::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const int side = std::min(width(), height());
     const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-    DSGlyph::paint(p, box, QStringLiteral("info.circle"), DSGlyph::Size::small,
-                   DSColorResolver::color(hovered_ ? DSColor::textSecondary : DSColor::textTertiary, palette()));
+    DSGlyph::paint(p, box, QStringLiteral("info.circle"), DSGlyph::Size::small, glyphColor());
+}
+
+QColor DSInfoDot::glyphColor() const {
+    const QColor rest = DSColorResolver::color(DSColor::textTertiary, palette());
+    const QColor hover = DSColorResolver::color(DSColor::textSecondary, palette());
+    const auto mix = [this](float a, float b) { return a + (b - a) * static_cast<float>(mix_); };
+    return QColor::fromRgbF(mix(rest.redF(), hover.redF()), mix(rest.greenF(), hover.greenF()),
+                            mix(rest.blueF(), hover.blueF()), mix(rest.alphaF(), hover.alphaF()));
 }
 
 void DSInfoDot::enterEvent(QEnterEvent* event) {
@@ -59,6 +78,9 @@ void DSInfoDot::showEvent(QShowEvent* event) {
 void DSInfoDot::setHovered(bool hovered) {
     if (hovered == hovered_) return;
     hovered_ = hovered;
+    motion_->stop();
+    mixFrom_ = mix_;
+    motion_->start();
     update();
     republish();
 }

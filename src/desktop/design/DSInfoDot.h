@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QVariantAnimation;
+
 namespace vantorel {
 
 // A small "info.circle" next to a title or figure. While the pointer rests
@@ -19,6 +21,10 @@ public:
     QString text() const { return text_; }
     bool isHovered() const { return hovered_; }
     bool publishes() const { return hovered_ || pinned_; }
+    // The glyph's colour now: it turns from tertiary to secondary ink (and
+    // back) with the micro motion.
+    QColor glyphColor() const;
+    QVariantAnimation* hoverMotion() const { return motion_; }
 
     QSize sizeHint() const override;
 
@@ -37,6 +43,10 @@ private:
     std::function<void()> onTap_;
     bool pinned_;
     bool hovered_ = false;
+    // 0 at rest, 1 hovered.
+    double mix_ = 0;
+    double mixFrom_ = 0;
+    QVariantAnimation* motion_;
 };
 
 } // namespace vantorel

@@ -1,7 +1,9 @@
 #include "desktop/design/DSLineChartView.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <cmath>
 
@@ -13,6 +15,11 @@
 
 namespace vantorel {
 
+namespace {
+// Clear space kept between a grid title and a curve crossing it.
+constexpr double kTitleClearance = 2;
+} // namespace
+
 DSLineChartView::DSLineChartView(DSLineChart chart, QWidget* parent) : QWidget(parent), chart_(std::move(chart)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -20,6 +27,7 @@ DSLineChartView::DSLineChartView(DSLineChart chart, QWidget* parent) : QWidget(p
 void DSLineChartView::setChart(const DSLineChart& chart) {
     if (chart == chart_) return;
     chart_ = chart;
+    picture_ = QImage();
     updateGeometry();
     update();
 }
@@ -28,27 +36,84 @@ QSize DSLineChartView::sizeHint() const { return {280, static_cast<int>(std::cei
 
 QSize DSLineChartView::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
+void DSLineChartView::changeEvent(QEvent* event) {
+    const auto type = event->type();
+    if (type == QEvent::PaletteChange || type == QEvent::FontChange || type == QEvent::StyleChange) {
+        picture_ = QImage();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+QList<QRectF> DSLineChartView::gridTitleBoxes(double w) const {
+    QList<QRectF> boxes;
+    const QFontMetricsF metrics(DSTypography::font(DSText::footnote));
+    const double line = DSTypography::lineBox(DSText::footnote);
+    const double top = chart_.topInset();
+    for (const auto& grid : chart_.grid) {
+        if (grid.title.empty()) continue;
+        const double textWidth = metrics.horizontalAdvance(QString::fromStdString(grid.title)) + 1;
+        const double y = top + chart_.y(grid.value, chart_.height) - DSLineChart::gridTitleRise;
+        boxes.append(QRectF(w - textWidth, y, textWidth, line));
+    }
+    return boxes;
+}
+
 void DSLineChartView::paintEvent(QPaintEvent*) {
-    using K = DSLineChart::SegmentKind;
     QPainter p(this);
+    const QTransform device = p.deviceTransform();
+    const double scale = device.m11();
+    // Only a plain scale (the pixel ratio) and a shift can reuse the
+    // picture; anything else is drawn directly.
+    if (device.type() > QTransform::TxScale || !(scale > 0) || !qFuzzyCompare(scale, device.m22())) {
+        draw(p);
+        return;
+    }
+    const QSize pixels = (QSizeF(size()) * scale).toSize();
+    const qint64 key = palette().cacheKey();
+    if (picture_.size() != pixels || !qFuzzyCompare(picture_.devicePixelRatio(), scale) || pictureKey_ != key) {
+        picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(scale);
+        picture_.fill(Qt::transparent);
+        QPainter cache(&picture_);
+        draw(cache);
+        pictureKey_ = key;
+    }
+    p.drawImage(QPointF(0, 0), picture_);
+}
+
+void DSLineChartView::draw(QPainter& p) const {
+    using K = DSLineChart::SegmentKind;
     p.setRenderHint(QPainter::Antialiasing);
     const double w = width();
     const double h = chart_.height;
+    const double top = chart_.topInset();
     const QColor grid = DSColorResolver::color(DSChart::gridMinor, palette());
     const QColor tertiary = DSColorResolver::color(DSColor::textTertiary, palette());
     const QFont font = DSTypography::font(DSText::footnote);
     p.setFont(font);
 
+    const QList<QRectF> titles = gridTitleBoxes(w);
+    int title = 0;
     for (const auto& line : chart_.grid) {
-        const double y = chart_.y(line.value, h);
+        const double y = top + chart_.y(line.value, h);
         p.fillRect(QRectF(0, y, w, 1), grid);
         if (line.title.empty()) continue;
         p.setPen(tertiary);
-        p.drawText(QRectF(0, y - 12, w, DSTypography::lineBox(DSText::footnote)),
-                   Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(line.title));
+        p.drawText(titles[title++], Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                   QString::fromStdString(line.title));
     }
-    for (const auto& tick : chart_.ticks) p.fillRect(QRectF(chart_.x(tick.at, w), 0, 1, h), grid);
+    for (const auto& tick : chart_.ticks) p.fillRect(QRectF(chart_.x(tick.at, w), top, 1, h), grid);
 
+    p.save();
+    if (!titles.isEmpty()) {
+        // The curves pass behind the titles, not through them. A region of
+        // rectangles clips far faster than a path.
+        QRegion clear(QRectF(-2, top - 2, w + 4, h + 4).toAlignedRect());
+        for (const auto& box : titles)
+            clear -= QRegion(box.adjusted(-kTitleClearance, 0, kTitleClearance, 0).toAlignedRect());
+        p.setClipRegion(clear);
+    }
     QPen pen(DSColorResolver::color(DSChart::line, palette()), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
@@ -59,11 +124,12 @@ void DSLineChartView::paintEvent(QPaintEvent*) {
         // A polyline strokes far faster than the same open path.
         QPolygonF polyline;
         polyline.reserve(static_cast<qsizetype>(points.size()));
-        for (const auto& point : points) polyline.append(QPointF(point.x, point.y));
+        for (const auto& point : points) polyline.append(QPointF(point.x, top + point.y));
         p.drawPolyline(polyline);
     }
+    p.restore();
 
-    double y = h;
+    double y = top + h;
     if (chart_.hasRail()) {
         y += DSLineChart::railGap;
         const QColor rail = DSColorResolver::color(DSColor::dataSecondary, palette());
@@ -79,9 +145,9 @@ void DSLineChartView::paintEvent(QPaintEvent*) {
         p.setPen(tertiary);
         const QFontMetricsF metrics(font);
         for (const auto& tick : chart_.ticks) {
-            const QString title = QString::fromStdString(tick.title);
-            p.drawText(QRectF(chart_.x(tick.at, w) + 3, y, metrics.horizontalAdvance(title) + 1, DSLineChart::labelRow),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+            const QString label = QString::fromStdString(tick.title);
+            p.drawText(QRectF(chart_.x(tick.at, w) + 3, y, metrics.horizontalAdvance(label) + 1, DSLineChart::labelRow),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
         }
     }
 }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QWidget>
 
 #include "core/design/DSLineChart.h"
 
 namespace vantorel {
 
-// Draws a line chart at the width it is given; no input, no animation.
+// Draws a line chart at the width it is given; no input, no animation. The
+// picture is kept between paints and redrawn only when the chart, the size,
+// the scale or the palette changes: a day of points is too many to stroke
+// on every expose.
 class DSLineChartView final : public QWidget {
     Q_OBJECT
 public:
@@ -15,14 +21,23 @@ public:
     void setChart(const DSLineChart& chart);
     const DSLineChart& chart() const { return chart_; }
 
+    // Where the grid lines' titles are drawn, at a width; the curves leave
+    // these boxes clear so a title stays readable where a curve crosses it.
+    QList<QRectF> gridTitleBoxes(double width) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void draw(QPainter& p) const;
+
     DSLineChart chart_;
+    QImage picture_;
+    qint64 pictureKey_ = 0;
 };
 
 } // namespace vantorel

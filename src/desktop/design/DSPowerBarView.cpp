@@ -6,7 +6,8 @@
 #include "core/design/DSText.h"
 #include "desktop/design/DSBarLegendView.h"
 #include "desktop/design/DSLabel.h"
-#include "desktop/design/DSSectionCaps.h"
+#include "desktop/design/DSListHeadCaptionView.h"
+#include "desktop/design/DSListHeadView.h"
 #include "desktop/design/DSSplitBarView.h"
 #include "desktop/design/DSValue.h"
 
@@ -19,12 +20,12 @@ std::optional<QString> qt(const std::optional<std::string>& text) {
 }
 } // namespace
 
-DSPowerBarView::DSPowerBarView(DSPowerBar bar, QWidget* parent)
+DSPowerBarView::DSPowerBarView(DSPowerBar bar, QWidget* parent, std::function<void()> onInfo)
     : QWidget(parent),
       bar_(std::move(bar)),
-      title_(new DSSectionCaps(QString(), this)),
-      caption_(new DSLabel(QString(), DSText::footnote, DSColor::textTertiary, this)),
-      total_(new DSValue({.number = QString()}, this)),
+      onInfo_(std::move(onInfo)),
+      accessory_(new QWidget(this)),
+      total_(new DSValue({.number = QString()}, accessory_)),
       split_(new DSSplitBarView({}, this)),
       legend_(new DSBarLegendView({}, this)),
       legendCaption_(new DSLabel(QString(), DSText::footnote, DSColor::textTertiary, this)) {
@@ -32,31 +33,50 @@ DSPowerBarView::DSPowerBarView(DSPowerBar bar, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(6);
-    head->addWidget(title_, 1, Qt::AlignBottom);
-    head->addWidget(caption_, 0, Qt::AlignBottom);
-    head->addWidget(total_, 0, Qt::AlignBottom);
-    column->addLayout(head);
+    // The caption and the total, on one line after the title.
+    auto* figures = new QHBoxLayout(accessory_);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->setSpacing(6);
+    figures->addWidget(total_, 0, Qt::AlignBottom);
     column->addWidget(split_);
     column->addWidget(legend_);
     column->addWidget(legendCaption_);
-    caption_->setMaximumLines(1);
     legendCaption_->setMaximumLines(1);
+    rebuildHead();
     refresh();
+}
+
+void DSPowerBarView::rebuildHead() {
+    // The head holds the title and the dot from construction; a new title
+    // or explanation builds a new head around the same figures.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    accessory_->setParent(this);
+    delete head_;
+    std::optional<QString> info;
+    if (bar_.info) info = QString::fromStdString(*bar_.info);
+    head_ = new DSListHeadView(QString::fromStdString(bar_.title), info, onInfo_, accessory_, Qt::AlignBottom, this);
+    column->insertWidget(0, head_);
+    accessory_->show();
 }
 
 void DSPowerBarView::setBar(const DSPowerBar& bar) {
     if (bar == bar_) return;
+    const bool newHead = bar.title != bar_.title || bar.info != bar_.info;
     bar_ = bar;
+    if (newHead) rebuildHead();
     refresh();
 }
 
 void DSPowerBarView::refresh() {
-    title_->setText(QString::fromStdString(bar_.title));
-    title_->setToolTip(qt(bar_.info).value_or(QString()));
-    caption_->setText(qt(bar_.caption).value_or(QString()));
-    caption_->setVisible(bar_.caption.has_value());
+    auto* figures = static_cast<QHBoxLayout*>(accessory_->layout());
+    if (caption_ && (!bar_.caption || caption_->caption().text != *bar_.caption)) {
+        delete caption_;
+        caption_ = nullptr;
+    }
+    if (bar_.caption && !caption_) {
+        caption_ = new DSListHeadCaptionView({.text = *bar_.caption}, accessory_);
+        figures->insertWidget(0, caption_, 0, Qt::AlignBottom);
+    }
     total_->setNumber(QString::fromStdString(bar_.total), false);
     total_->setUnit(qt(bar_.totalUnit));
     split_->setBar({.segments = bar_.segments});

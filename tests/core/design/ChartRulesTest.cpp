@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/design/DSBadge.h"
@@ -11,9 +13,13 @@
 #include "core/design/DSDrawNowBlock.h"
 #include "core/design/DSHintLayer.h"
 #include "core/design/DSLineChart.h"
+#include "core/design/DSPowerGroup.h"
 #include "core/design/DSPromiseLine.h"
 #include "core/design/DSRangeBar.h"
+#include "core/design/DSRecCard.h"
 #include "core/design/DSTemplateParts.h"
+#include "core/design/DSWindowList.h"
+#include "core/design/DSWindowRow.h"
 
 using namespace vantorel;
 
@@ -263,6 +269,24 @@ TEST(DSHintLayer, BubbleGoesBelowADotInTheUpperPart) {
     EXPECT_DOUBLE_EQ(above.edgeY, 604);
 }
 
+TEST(DSHintLayer, MotionIsKeyedOnTheText) {
+    using T = DSHintLayer::Transition;
+    const std::optional<std::string> none;
+    struct Row {
+        std::optional<std::string> from, to;
+        T transition;
+    };
+    const Row rows[] = {
+        {none, none, T::none},           {none, "why", T::appear},
+        {"why", none, T::disappear},     {"why", "why", T::reposition},
+        {"why", "how", T::change},       {"why", "Why", T::change},
+        {"", none, T::disappear},        {none, "", T::appear},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(DSHintLayer::transition(r.from, r.to), r.transition)
+            << r.from.value_or("(none)") << " -> " << r.to.value_or("(none)");
+}
+
 TEST(DSPromiseLine, WorthShowingOnlyWhenTheShownTimesDiffer) {
     struct Row {
         std::optional<double> minutes, stretch;
@@ -353,6 +377,51 @@ TEST(DSLineChart, StepsHoldThePreviousValue) {
     EXPECT_EQ(chart.totalHeight(), 121);
 }
 
+TEST(DSLineChart, TitlesNearTheTopGetRoomAboveThePlot) {
+    struct Row {
+        std::vector<DSLineChart::GridLine> grid;
+        double inset;
+    };
+    // Plot 0…100 over 96 points: a title stands 12 points above its line.
+    const Row rows[] = {
+        {{{100, "100%"}, {50, "50%"}, {0, ""}}, 12},
+        {{{100, ""}, {50, "50%"}}, 0},   // an untitled line at the top needs no room
+        {{{95, "95%"}}, 12 - 4.8},
+        {{{150, "over"}}, 12},          // pinned to the top edge like the points
+        {{{80, "80%"}, {0, "0%"}}, 0},
+        {{}, 0},
+    };
+    for (const auto& r : rows) {
+        DSLineChart chart;
+        chart.valueHigh = 100;
+        chart.grid = r.grid;
+        EXPECT_NEAR(chart.topInset(), r.inset, 1e-9) << r.grid.size();
+        EXPECT_NEAR(chart.totalHeight(), 96 + r.inset, 1e-9);
+    }
+}
+
+TEST(DSRecCard, HighlightsTheFirstExactOccurrence) {
+    using R = DSRecCard::Range;
+    const std::optional<std::string> none;
+    const std::optional<R> plain;
+    struct Row {
+        const char* title;
+        std::optional<std::string> phrase;
+        std::optional<R> range;
+    };
+    const Row rows[] = {
+        {"Quit Editor to gain 40 min", "40 min", R{20, 6}},
+        {"40 min now, 40 min later", "40 min", R{0, 6}},   // twice: only the first
+        {"Quit Editor to gain 40 MIN", "40 min", plain},   // letter case differs
+        {"Quit Editor", "Browser", plain},
+        {"Quit Editor", "", plain},
+        {"Quit Editor", none, plain},
+        {"Lower the brightness \u2014 save 1 W", "save 1 W", R{25, 8}}, // bytes, after a multi-byte dash
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(DSRecCard::highlightRange(r.title, r.phrase), r.range) << r.title;
+}
+
 TEST(DSBadge, ColoursByTone) {
     using T = DSBadge::Tone;
     using C = DSBadge::Colors;
@@ -361,4 +430,68 @@ TEST(DSBadge, ColoursByTone) {
     EXPECT_EQ(DSBadge::colors(T::gain), (C{DSColor::gain, DSColor::gain, true}));
     EXPECT_EQ(DSBadge::colors(T::selected), (C{DSColor::textPrimary, DSColor::fillTrack, false}));
     EXPECT_EQ(DSBadge::colors(T::live), (C{DSColor::accent, DSColor::accent, true}));
+}
+
+TEST(DSWindowRow, ChevronColumnAndValueInset) {
+    using C = DSWindowRow::Chevron;
+    using D = DSAppRow::Disclosure;
+    const std::optional<D> none;
+    struct Row {
+        bool action;
+        std::optional<D> disclosure;
+        bool reserves;
+        C chevron;
+        double inset;
+    };
+    const Row rows[] = {
+        {false, none, false, C::none, 12},          // no column: the value 12 points from the edge
+        {false, none, true, C::blank, 29},          // column kept, nothing drawn
+        {true, none, false, C::next, 29},           // an action always has its column
+        {true, none, true, C::next, 29},
+        {false, D::collapsed, true, C::down, 29},   // a disclosure without an action still shows
+        {false, D::expanded, true, C::up, 29},
+        {true, D::expanded, false, C::up, 29},
+        {false, D::collapsed, false, C::none, 12},  // no action, no reserved column: nowhere to show it
+    };
+    for (const auto& r : rows) {
+        const auto c = DSWindowRow::chevron(r.action, r.disclosure, r.reserves);
+        EXPECT_EQ(c, r.chevron) << r.action << " " << r.reserves;
+        EXPECT_EQ(DSWindowRow::trailingInset(c), r.inset);
+    }
+    EXPECT_FALSE(DSWindowRow::highlightsOnHover(false));
+    EXPECT_TRUE(DSWindowRow::highlightsOnHover(true));
+}
+
+TEST(DSWindowList, SeparatorsBetweenRowsOnly) {
+    for (const auto& [rows, separators] : {std::pair<std::size_t, std::size_t>{0, 0}, {1, 0}, {2, 1}, {30, 29}})
+        EXPECT_EQ(DSWindowList::separatorCount(rows), separators) << rows;
+    EXPECT_EQ(DSWindowList::defaultSeparatorInset, 40) << "separators start under the titles";
+}
+
+TEST(DSPowerGroup, OpensOnlyWhatItCanOpen) {
+    using D = DSAppRow::Disclosure;
+    struct Row {
+        bool expanded, canExpand;
+        bool attached, clicks;
+        std::optional<D> disclosure;
+    };
+    const Row rows[] = {
+        {false, false, false, false, std::nullopt},
+        {true, false, false, false, std::nullopt},   // held open but nothing to show: a plain row
+        {false, true, false, true, D::collapsed},
+        {true, true, true, true, D::expanded},
+    };
+    for (const auto& r : rows) {
+        const DSPowerGroup g{.symbol = "bolt.fill", .title = "Screen", .keyTone = DSColor::accent, .value = "3.5",
+                             .unit = "W", .isExpanded = r.expanded, .canExpand = r.canExpand};
+        EXPECT_EQ(g.isAttached(), r.attached) << r.expanded << r.canExpand;
+        EXPECT_EQ(g.showsContent(), r.attached);
+        EXPECT_EQ(g.takesClicks(), r.clicks);
+        const DSAppRow row = g.row();
+        EXPECT_EQ(row.disclosure, r.disclosure);
+        EXPECT_EQ(row.icon, DSAppIcon::symbol("bolt.fill"));
+        EXPECT_EQ(row.iconTone, DSColor::accent);
+        EXPECT_EQ(row.value, "3.5");
+        EXPECT_FALSE(row.actionTitle || row.note || row.subtitle || row.secondaryValue || row.isDimmed);
+    }
 }

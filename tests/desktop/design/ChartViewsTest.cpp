@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QVariantAnimation>
+#include <QWindow>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -237,4 +242,197 @@ TEST_F(ChartViews, InfoDotWithoutALayerStillTaps) {
     click(*dot, QPointF(3, 3));
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(dot->accessibleName(), "why");
+}
+
+namespace {
+QImage renderOf(QWidget& w, int ratio = 1) {
+    QImage image(w.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Pixels of `a` and `b` that differ inside a box.
+int differing(const QImage& a, const QImage& b, const QRect& box) {
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return n;
+}
+
+DSLineChart dayFrame() {
+    DSLineChart chart;
+    chart.rangeStart = at(0);
+    chart.rangeEnd = at(100);
+    chart.valueHigh = 100;
+    chart.grid = {{100, "100%"}, {50, "50%"}, {0, ""}};
+    return chart;
+}
+} // namespace
+
+TEST_F(ChartViews, LineChartTitlesStayInsideAndCurvesPassBehindThem) {
+    DSLineChart chart = dayFrame();
+    DSLineChartView frame(chart);
+    // A flat curve just above 50 %, right through the "50%" title.
+    chart.segments = {{DSLineChart::SegmentKind::line, {{at(0), 53}, {at(100), 53}}}};
+    DSLineChartView curve(chart);
+    for (auto* v : {&frame, &curve}) v->resize(300, v->sizeHint().height());
+    ASSERT_EQ(curve.height(), 96 + 12) << "room above the plot for the top title";
+
+    const auto boxes = curve.gridTitleBoxes(300);
+    ASSERT_EQ(boxes.size(), 2);
+    for (const auto& box : boxes) EXPECT_TRUE(QRectF(curve.rect()).contains(box)) << box.y();
+
+    const QImage without = renderOf(frame), with = renderOf(curve);
+    const int curveY = static_cast<int>(std::round(12 + 96 * 0.47));
+    EXPECT_EQ(differing(without, with, boxes[1].toAlignedRect()), 0) << "nothing of the curve inside the title";
+    EXPECT_GT(differing(without, with, QRect(0, curveY - 1, 100, 3)), 50) << "the curve is drawn elsewhere";
+}
+
+TEST_F(ChartViews, LineChartRedrawsItsKeptPictureWhenDataSizeOrPaletteChange) {
+    using K = DSLineChart::SegmentKind;
+    DSLineChart low = dayFrame();
+    low.grid.clear();
+    low.segments = {{K::line, {{at(0), 10}, {at(100), 10}}}};
+    DSLineChart high = low;
+    high.segments = {{K::line, {{at(0), 90}, {at(100), 90}}}};
+    DSLineChartView view(low);
+    view.resize(200, view.sizeHint().height());
+    const auto inked = [](const QImage& img, int x, double fraction) {
+        return img.pixelColor(x, static_cast<int>(std::round(96 * (1 - fraction)))) != QColor(Qt::white);
+    };
+
+    QImage before = renderOf(view);
+    EXPECT_TRUE(inked(before, 100, 0.1));
+    view.setChart(high);
+    QImage after = renderOf(view);
+    EXPECT_FALSE(inked(after, 100, 0.1)) << "a new chart is not drawn from the old picture";
+    EXPECT_TRUE(inked(after, 100, 0.9));
+
+    view.resize(400, view.height());
+    EXPECT_TRUE(inked(renderOf(view), 390, 0.9)) << "the curve follows a wider chart";
+    const QImage sharp = renderOf(view, 2);
+    EXPECT_EQ(sharp.size(), QSize(800, 2 * view.height()));
+    EXPECT_NE(sharp.pixelColor(780, static_cast<int>(2 * 96 * 0.1)), QColor(Qt::white)) << "drawn at the device's scale";
+
+    const QColor lightInk = renderOf(view).pixelColor(200, static_cast<int>(96 * 0.1));
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    view.setPalette(dark);
+    EXPECT_NE(renderOf(view).pixelColor(200, static_cast<int>(96 * 0.1)), lightInk) << "the other appearance repaints";
+}
+
+TEST_F(ChartViews, BarChartValueLabelsStayReadableOverColumns) {
+    // Height 64 with a ceiling: the average label hangs below the rule, over
+    // the trailing columns; the ceiling sits in the top corner over them too.
+    DSBarChart chart;
+    chart.height = 64;
+    chart.showsLegend = false;
+    chart.average = 0.6;
+    chart.averageValue = DSChartValue{"7.5", "W"};
+    chart.ceilingValue = DSChartValue{"15", "W"};
+    DSBarChartView bare(chart);
+    for (int i = 0; i < 6; ++i) chart.bars.push_back({at(i), 0.95, 0});
+    DSBarChartView tall(chart);
+    for (auto* v : {&bare, &tall}) v->resize(300, v->sizeHint().height());
+    const QImage a = renderOf(bare), b = renderOf(tall);
+    // The pills' trailing padding, clear of their text.
+    const int ruleY = static_cast<int>(64 * 0.4);
+    for (const QPoint p : {QPoint(298, ruleY + 6), QPoint(298, 6)})
+        EXPECT_EQ(a.pixelColor(p), b.pixelColor(p)) << "no column shows through the label at y " << p.y();
+    EXPECT_NE(a.pixelColor(170, 50), b.pixelColor(170, 50)) << "the columns themselves are drawn";
+}
+
+namespace {
+void showExposed(QWidget& window) {
+    window.show();
+    for (int i = 0; i < 100 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents();
+}
+
+void finish(QVariantAnimation* motion) {
+    if (motion->state() == QAbstractAnimation::Running) motion->setCurrentTime(motion->duration());
+}
+} // namespace
+
+TEST_F(ChartViews, HintBubbleFadesAndMovesWithTheMicroMotion) {
+    QWidget window;
+    window.resize(720, 400);
+    auto* first = new DSInfoDot("first", {}, false, &window);
+    first->setGeometry(20, 20, 14, 14);
+    auto* second = new DSInfoDot("second", {}, false, &window);
+    second->setGeometry(400, 100, 14, 14);
+    auto* layer = DSHintLayerView::install(&window);
+    showExposed(window);
+    auto* motion = layer->motion();
+    EXPECT_EQ(motion->duration(), 120);
+
+    hover(*first, true);
+    EXPECT_EQ(motion->state(), QAbstractAnimation::Running) << "appearing is animated";
+    EXPECT_EQ(layer->bubbleOpacity(), 0);
+    finish(motion);
+    EXPECT_EQ(layer->bubbleOpacity(), 1);
+    const QRect atFirst = layer->bubble()->geometry();
+
+    // Straight onto another dot: one motion carries the bubble over.
+    hover(*first, false);
+    hover(*second, true);
+    EXPECT_EQ(layer->bubble()->text(), "second");
+    EXPECT_TRUE(layer->bubble()->isVisible());
+    EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
+    finish(motion);
+    const QRect atSecond = layer->bubble()->geometry();
+    EXPECT_NE(atSecond.topLeft(), atFirst.topLeft());
+    EXPECT_EQ(layer->bubbleOpacity(), 1) << "a move does not fade";
+
+    // The same hint at a new place follows it without a motion of its own.
+    second->move(350, 100);
+    layer->publish(second);
+    EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(layer->bubble()->geometry().x(), atSecond.x() - 50);
+
+    hover(*second, false);
+    EXPECT_FALSE(layer->bubble()->isVisible()) << "no hint: the bubble is gone at once";
+    EXPECT_TRUE(layer->isFadingOut()) << "its picture fades";
+    finish(motion);
+    EXPECT_FALSE(layer->isFadingOut());
+}
+
+TEST_F(ChartViews, HintBubbleCastsItsShadowBelow) {
+    QWidget window;
+    window.resize(300, 300);
+    QPalette light = window.palette();
+    light.setColor(QPalette::Window, Qt::white);
+    window.setPalette(light);
+    window.setAutoFillBackground(true);
+    auto* dot = new DSInfoDot("A hint with a shadow under it.", {}, true, &window);
+    dot->setGeometry(140, 20, 14, 14);
+    auto* layer = DSHintLayerView::install(&window);
+    window.show();
+    layer->publish(dot);
+    finish(layer->motion());
+    const QRect bubble = layer->bubble()->geometry();
+    const QImage image = window.grab().toImage();
+    const auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+    // 4 points down, so darker under the bottom edge than over the top one.
+    EXPECT_LT(grey(bubble.center().x(), bubble.bottom() + 4), 245);
+    EXPECT_LT(grey(bubble.center().x(), bubble.bottom() + 4), grey(bubble.center().x(), bubble.top() - 4));
+    EXPECT_EQ(grey(bubble.center().x(), bubble.bottom() + 40), 255) << "and nowhere far from it";
+}
+
+TEST_F(ChartViews, InfoDotTurnsItsColourWithTheMicroMotion) {
+    QWidget window;
+    auto* dot = new DSInfoDot("why", {}, false, &window);
+    const QColor rest = dot->glyphColor();
+    hover(*dot, true);
+    EXPECT_EQ(dot->hoverMotion()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(dot->glyphColor(), rest);
+    finish(dot->hoverMotion());
+    const QColor hovered = dot->glyphColor();
+    EXPECT_GT(hovered.alphaF(), rest.alphaF()) << "secondary ink is stronger than tertiary";
+    hover(*dot, false);
+    finish(dot->hoverMotion());
+    EXPECT_EQ(dot->glyphColor(), rest);
 }
