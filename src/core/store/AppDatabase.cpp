@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 #include "core/store/Migrator.h"
 #include "core/store/StoreSchema.h"
@@ -20,6 +22,24 @@ namespace vantorel {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Switching to WAL upgrades a read lock to a write lock, and SQLite refuses
+// that at once, without its busy wait, while another process (a second
+// instance opening the same new file) holds the write lock. Asked again until
+// the busy timeout has passed.
+void executeWhenFree(Connection& connection, const std::string& sql, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            connection.execute(sql);
+            return;
+        } catch (const SqlError& e) {
+            const bool busy = e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED;
+            if (!busy || std::chrono::steady_clock::now() >= deadline) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10 * attempt, 200)));
+        }
+    }
+}
 
 std::shared_ptr<spdlog::logger> log() { return logger("AppDatabase"); }
 
@@ -120,7 +140,7 @@ std::unique_ptr<DatabaseQueue> AppDatabase::openOnDisk(const fs::path& file, con
     // open that failed, for the environment's sake, not the file's.
     if (sqlite3_db_readonly(connection.handle(), "main") == 1)
         throw SqlError(SQLITE_READONLY, SQLITE_READONLY, "open: the store file is read-only");
-    connection.execute("PRAGMA journal_mode = WAL");
+    executeWhenFree(connection, "PRAGMA journal_mode = WAL", options.busyTimeoutMs);
     connection.execute("PRAGMA synchronous = NORMAL");
     if (options.afterSetUp) options.afterSetUp(connection);
     return std::make_unique<DatabaseQueue>(std::move(connection));

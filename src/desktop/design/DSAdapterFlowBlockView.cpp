@@ -6,10 +6,11 @@
 
 namespace vantorel {
 
-DSAdapterFlowBlockView::DSAdapterFlowBlockView(DSAdapterFlowBlock block, QWidget* parent)
+DSAdapterFlowBlockView::DSAdapterFlowBlockView(DSAdapterFlowBlock block, QWidget* parent,
+                                               std::function<void()> onOpenMethodology)
     : QWidget(parent),
       block_(std::move(block)),
-      bar_(new DSPowerBarView(block_.powerBar(), this)) {
+      bar_(new DSPowerBarView(block_.powerBar(), this, std::move(onOpenMethodology))) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar_);

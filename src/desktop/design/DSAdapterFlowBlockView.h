@@ -2,18 +2,21 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "core/design/DSAdapterFlowBlock.h"
 
 namespace vantorel {
 
 class DSPowerBarView;
 
-// Where the adapter's watts go, drawn as a titled power bar; the title's
-// explanation shows as its tooltip.
+// Where the adapter's watts go, drawn as a titled power bar; the head's info
+// dot explains the bar and, when given, opens the explanation of the measuring.
 class DSAdapterFlowBlockView final : public QWidget {
     Q_OBJECT
 public:
-    explicit DSAdapterFlowBlockView(DSAdapterFlowBlock block, QWidget* parent = nullptr);
+    explicit DSAdapterFlowBlockView(DSAdapterFlowBlock block, QWidget* parent = nullptr,
+                                    std::function<void()> onOpenMethodology = {});
 
     void setBlock(const DSAdapterFlowBlock& block);
     const DSAdapterFlowBlock& block() const { return block_; }

@@ -26,7 +26,10 @@ TEST(ManualClock, SleepMovesWallAndElapsedButNotUptime) {
 
 TEST(SystemClock, ElapsedNeverBehindUptime) {
     auto& c = SystemClock::shared();
-    EXPECT_GE(c.elapsed(), c.uptime());
+    // Read in this order: on a machine that never slept the two clocks run
+    // level, and the later reading must not be the one compared as smaller.
+    const auto up = c.uptime();
+    EXPECT_GE(c.elapsed(), up);
     EXPECT_GT(c.now().millis(), 1'700'000'000'000);
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include "desktop/design/DSAdapterFlowBlockView.h"
+#include "desktop/design/DSInfoDot.h"
+#include "desktop/design/DSListHeadView.h"
 #include "desktop/design/DSPowerBarView.h"
 
 using namespace vantorel;
@@ -26,4 +29,20 @@ TEST(AdapterFlow, DrawsTheBlocksPowerBarAndFollowsChanges) {
     EXPECT_EQ(view.block(), deficit);
     EXPECT_EQ(view.powerBar()->bar(), deficit.powerBar());
     EXPECT_EQ(view.powerBar()->bar().caption, std::nullopt) << "no adapter name in a deficit";
+}
+
+TEST(AdapterFlow, TheHeadsInfoDotOpensTheExplanation) {
+    ensureApp();
+    int opened = 0;
+    DSAdapterFlowBlockView view(DSAdapterFlowBlock{96, "USB-C", 45, 30, 2}, nullptr, [&] { ++opened; });
+    auto* dot = view.powerBar()->head()->infoDot();
+    ASSERT_NE(dot, nullptr);
+    const QPointF at(3, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, at, dot->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, dot->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(dot, &press);
+    QApplication::sendEvent(dot, &release);
+    EXPECT_EQ(opened, 1);
 }
