@@ -13,7 +13,12 @@
 #include "core/support/Log.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/SerialQueueExecutor.h"
+#include "core/viewmodel/BatteryHealthModel.h"
 #include "core/viewmodel/DemoData.h"
+#include "core/viewmodel/JournalModel.h"
+#include "core/viewmodel/NightsModel.h"
+#include "core/viewmodel/StatsModel.h"
+#include "core/viewmodel/StatsNavigation.h"
 
 namespace vantorel {
 namespace {
@@ -69,11 +74,83 @@ std::shared_ptr<ContentViewModel> ContentViewModel::create(
     PopoverVisibilityService& visibility, AppSettings& settings,
     std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder, bool hasBattery, bool canMeasureProcesses,
     PassiveReceiptService* passiveReceipts, Environment environment) {
+    auto readBiography = std::move(environment.readBiography);
+    auto readSleepEpisodes = std::move(environment.readSleepEpisodes);
+    auto storeFile = std::move(environment.storeFile);
     std::shared_ptr<ContentViewModel> model(new ContentViewModel(
         appDatabase, energyAggregationService, liveBatteryService, funnel, savingsService, visibility, settings,
         std::move(consumptionBuilder), hasBattery, canMeasureProcesses, passiveReceipts, std::move(environment)));
+    model->hostStatistics(std::move(readBiography), std::move(readSleepEpisodes), std::move(storeFile));
     model->start();
     return model;
+}
+
+void ContentViewModel::hostStatistics(std::function<BatteryBiography()> readBiography,
+                                      std::function<std::vector<SleepEpisode>()> readSleepEpisodes,
+                                      std::filesystem::path storeFile) {
+    std::weak_ptr<ContentViewModel> weak = weak_from_this();
+    StatsModel::Hooks hooks{
+        // Queue: the session start is the queue's own.
+        .sessionStart = [weak]() -> std::optional<Instant> {
+            if (auto self = weak.lock()) return self->q_->sessionStart;
+            return std::nullopt;
+        },
+        .windowOpened =
+            [weak] {
+                if (auto self = weak.lock()) {
+                    self->batteryHealth_->windowOpened();
+                    self->funnel_.noteStatsWindowOpened();
+                }
+            },
+        .visibilityChanged =
+            [weak](bool open) {
+                if (auto self = weak.lock()) self->visibility_.setIsStatsWindowVisible(open);
+            },
+        .queueOpenChanged =
+            [weak](bool open) {
+                auto self = weak.lock();
+                if (!self) return;
+                auto& q = *self->q_;
+                q.isStatsWindowOpen = open;
+                if (!open) return;
+                if (auto pending = std::exchange(q.pendingBattery, std::nullopt)) self->publishPresentation(*pending);
+            },
+        .refreshConsumption =
+            [weak] {
+                if (auto self = weak.lock()) self->refreshConsumption();
+            },
+        .refreshJournal =
+            [weak] {
+                if (auto self = weak.lock()) self->refreshJournal();
+            },
+    };
+    // Queue: the popover's builder, so both lists are made by the same rules.
+    auto make = [weak](const WindowList& windows, int minWindows) {
+        if (auto self = weak.lock()) return self->consumptionBuilder_->makeConsumptionModel(windows.toVector(), minWindows);
+        return ConsumptionViewModel{};
+    };
+    stats_ = std::make_unique<StatsModel>(appDatabase_, queue_, main_, clock_, std::move(make), std::move(hooks));
+    navigation_ = std::make_unique<StatsNavigation>(*stats_, [&funnel = funnel_] { funnel.noteNightOpened(); });
+    journal_ = std::make_unique<JournalModel>(
+        appDatabase_, queue_, main_, clock_, *stats_, *navigation_, std::move(storeFile),
+        JournalModel::Hooks{
+            // Queue: the erased windows took the tracked session with them.
+            .resetSession =
+                [weak] {
+                    if (auto self = weak.lock()) {
+                        self->resetSession();
+                        self->q_->lastObservation.reset();
+                        self->handOverSessionStart();
+                    }
+                },
+            .refreshSavings = [&savings = savingsService_] { savings.refresh(); },
+            .clearQuitReceipt = {},
+        });
+    nights_ = std::make_unique<NightsModel>(appDatabase_, queue_, main_, clock_, *navigation_,
+                                            std::move(readSleepEpisodes));
+    batteryHealth_ = std::make_unique<BatteryHealthModel>(
+        appDatabase_, queue_, main_, std::move(readBiography),
+        [&live = liveBatteryService_] { return live.current(); }, [&clock = clock_] { return clock.now(); });
 }
 
 ContentViewModel::ContentViewModel(AppDatabase& appDatabase,
@@ -110,6 +187,7 @@ void ContentViewModel::start() {
     startListeningBatteryChanges();
     startListeningWindowChanges();
     refreshJournal();
+    primeBiography();
 }
 
 ContentViewModel::~ContentViewModel() {
@@ -222,11 +300,18 @@ void ContentViewModel::startListeningWindowChanges() {
     listen<std::string>(observations_.sessionSummaries,
                         [](ContentViewModel& self, const std::string&) { self.refreshJournal(); }, "session summary");
     listen<std::int64_t>(observations_.completedWindows,
-                         [](ContentViewModel& self, const std::int64_t&) { self.refreshConsumptionFromQueue(); },
+                         [](ContentViewModel& self, const std::int64_t&) {
+                             self.refreshConsumptionFromQueue();
+                             // The queue's copy of the flag: in order with the opening and closing.
+                             if (self.q_->isStatsWindowOpen)
+                                 self.onMain([](ContentViewModel& s) { s.refreshStats(); });
+                         },
                          "completed window");
 }
 
-void ContentViewModel::refreshJournal() {}
+void ContentViewModel::refreshJournal() { journal_->refreshJournal(); }
+
+void ContentViewModel::primeBiography() { batteryHealth_->primeBiography(); }
 
 void ContentViewModel::handleBattery(const LiveBattery& battery) {
     trackSession(battery);
@@ -240,16 +325,36 @@ void ContentViewModel::handleBattery(const LiveBattery& battery) {
 
 // --- statistics window ---------------------------------------------------------
 
-void ContentViewModel::setStatsWindowOpen(bool open) {
-    if (!isStatsWindowOpen_.set(open)) return;
-    visibility_.setIsStatsWindowVisible(open);
-    onQueue([open](ContentViewModel& self) {
-        auto& q = *self.q_;
-        q.isStatsWindowOpen = open;
-        if (!open) return;
-        if (auto pending = std::exchange(q.pendingBattery, std::nullopt)) self.publishPresentation(*pending);
-    });
-    if (open) refreshConsumption();
+bool ContentViewModel::isStatsWindowOpen() const { return stats_->isStatsWindowOpen().get(); }
+
+void ContentViewModel::setStatsWindowOpen(bool open) { stats_->setStatsWindowOpen(open); }
+
+Subscription ContentViewModel::observeIsStatsWindowOpen(std::function<void(const bool&)> cb) {
+    return stats_->isStatsWindowOpen().subscribe(std::move(cb));
+}
+
+void ContentViewModel::refreshStats() { stats_->refreshStats(); }
+
+void ContentViewModel::eraseMeasurements() { journal_->eraseMeasurements(); }
+
+void ContentViewModel::requestNight(const SessionGap& gap) { nights_->requestNight(gap); }
+
+void ContentViewModel::resetStatsNavigation() { navigation_->resetStatsNavigation(); }
+
+std::optional<std::string> ContentViewModel::runningSessionID() const {
+    return journal_->runningSessionID(now_.get());
+}
+
+std::optional<SessionSummary> ContentViewModel::previousSession() const {
+    return journal_->previousSession(now_.get());
+}
+
+std::optional<SessionSummary> ContentViewModel::lastSessionReceipt() const {
+    return journal_->lastSessionReceipt(isRunningOnBattery());
+}
+
+void ContentViewModel::openSessionFromJournal(const SessionSummary& summary) {
+    journal_->openSessionFromJournal(summary, now_.get());
 }
 
 // --- computed ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,10 @@
 #include "core/domain/EnergyMode.h"
 #include "core/domain/SavingsSummary.h"
 #include "core/domain/SessionBoundary.h"
+#include "core/domain/SessionSummary.h"
+#include "core/domain/SleepEpisode.h"
+#include "core/analysis/SessionGap.h"
+#include "core/sensors/BatteryBiography.h"
 #include "core/sensors/LiveBattery.h"
 #include "core/settings/MethodologyTopic.h"
 #include "core/settings/SettingsTab.h"
@@ -38,14 +43,19 @@ namespace vantorel {
 
 class AppDatabase;
 class AppSettings;
+class BatteryHealthModel;
 class EnergyAggregationServiceProtocol;
 class FunnelTracker;
+class JournalModel;
 class LiveBatteryService;
+class NightsModel;
 class PassiveReceiptService;
 class PopoverVisibilityService;
 class SavingsService;
 class SerialQueue;
 class SerialQueueExecutor;
+class StatsModel;
+class StatsNavigation;
 
 // The one observable model behind the popover, the statistics window and the
 // settings window. It listens to the live battery and to the store's change
@@ -71,6 +81,12 @@ public:
         std::optional<std::string> ownBundleID{};
         Executor* queue = nullptr; // none: the model runs its own serial queue
         std::optional<Observations> observations{};
+        // The battery controller's long-term record; none: an empty one.
+        std::function<BatteryBiography()> readBiography{};
+        // The system's sleep log (blocking, run on the queue); none: empty.
+        std::function<std::vector<SleepEpisode>()> readSleepEpisodes{};
+        // The store's file, whose size is shown beside the erase action.
+        std::filesystem::path storeFile{};
     };
 
     // The running battery session as the header shows it.
@@ -105,13 +121,31 @@ public:
     Observable<SettingsTab>& settingsTab() { return settingsTab_; }
     Observable<std::optional<MethodologyTopic>>& methodologyTopic() { return methodologyTopic_; }
 
-    // Set by the statistics window; opening it publishes a kept sample and
-    // rebuilds the consumption.
-    bool isStatsWindowOpen() const { return isStatsWindowOpen_.get(); }
+    // --- the statistics window's models, owned here ---------------------------
+    StatsModel& stats() { return *stats_; }
+    StatsNavigation& navigation() { return *navigation_; }
+    JournalModel& journal() { return *journal_; }
+    NightsModel& nights() { return *nights_; }
+    BatteryHealthModel& batteryHealth() { return *batteryHealth_; }
+
+    // Set by the statistics window. Opening it reads the biography again,
+    // records the month's health sample, counts the opening, publishes a kept
+    // sample and rebuilds the statistics and the consumption; while it stays
+    // open every completed window rebuilds the statistics.
+    bool isStatsWindowOpen() const;
     void setStatsWindowOpen(bool open);
-    [[nodiscard]] Subscription observeIsStatsWindowOpen(std::function<void(const bool&)> cb) {
-        return isStatsWindowOpen_.subscribe(std::move(cb));
-    }
+    [[nodiscard]] Subscription observeIsStatsWindowOpen(std::function<void(const bool&)> cb);
+
+    // Main thread: the statistics, the journal and the window's navigation.
+    void refreshStats();
+    void eraseMeasurements();
+    void requestNight(const SessionGap& gap);
+    void resetStatsNavigation();
+    // Against the model's `now` and the live battery.
+    std::optional<std::string> runningSessionID() const;
+    std::optional<SessionSummary> previousSession() const;
+    std::optional<SessionSummary> lastSessionReceipt() const;
+    void openSessionFromJournal(const SessionSummary& summary);
 
     // The period the popover's list covers; a change rebuilds the list.
     HistoryPeriod selectedHistoryPeriod() const { return selectedHistoryPeriod_.get(); }
@@ -187,6 +221,9 @@ private:
                      PopoverVisibilityService& visibility, AppSettings& settings,
                      std::unique_ptr<ConsumptionModelBuilder> consumptionBuilder, bool hasBattery,
                      bool canMeasureProcesses, PassiveReceiptService* passiveReceipts, Environment environment);
+    // Builds the statistics models around the model; their hooks hold it weakly.
+    void hostStatistics(std::function<BatteryBiography()> readBiography,
+                        std::function<std::vector<SleepEpisode>()> readSleepEpisodes, std::filesystem::path storeFile);
     void start();
 
     // Runs `task` with the model on the queue or the main thread; nothing
@@ -204,7 +241,8 @@ private:
     void listen(std::function<StoreStream<T>()> subscribe, std::function<void(ContentViewModel&, const T&)> forward,
                 const char* what);
     void handleBattery(const LiveBattery& battery); // queue
-    void refreshJournal();                          // the journal is not kept here yet
+    void refreshJournal();                          // any thread
+    void primeBiography();
 
     // --- consumption ------------------------------------------------------------
     // From the queue: parked while nothing is visible, else on to the main thread.
@@ -263,7 +301,6 @@ private:
     Observable<ConsumptionViewModel> consumption_{};
     Observable<SettingsTab> settingsTab_{SettingsTab::general};
     Observable<std::optional<MethodologyTopic>> methodologyTopic_{};
-    Observable<bool> isStatsWindowOpen_{false};
     Observable<HistoryPeriod> selectedHistoryPeriod_{HistoryPeriod::thirtyMinutes};
     Observable<std::set<HistoryPeriod>> availableHistoryPeriods_{{HistoryPeriod::thirtyMinutes}};
     std::int64_t consumptionGeneration_ = 0;
@@ -274,6 +311,13 @@ private:
 
     // --- the queue's --------------------------------------------------------
     std::unique_ptr<Queued> q_;
+
+    // --- the statistics window's models ---------------------------------------
+    std::unique_ptr<StatsModel> stats_;
+    std::unique_ptr<StatsNavigation> navigation_;
+    std::unique_ptr<JournalModel> journal_;
+    std::unique_ptr<NightsModel> nights_;
+    std::unique_ptr<BatteryHealthModel> batteryHealth_;
 
     // --- listeners ----------------------------------------------------------
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);

@@ -58,7 +58,7 @@ void ContentViewModel::refreshConsumptionFromQueue() {
 }
 
 void ContentViewModel::refreshConsumption() {
-    if (!visibility_.isVisible() && !isStatsWindowOpen_.get()) {
+    if (!visibility_.isVisible() && !isStatsWindowOpen()) {
         onQueue([](ContentViewModel& self) { self.q_->needsConsumptionRefresh = true; });
         return;
     }

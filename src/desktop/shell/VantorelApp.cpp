@@ -73,7 +73,11 @@
 #include "core/support/Scheduler.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/SerialQueueExecutor.h"
+#include "core/sensors/OwnBundleID.h"
 #include "core/viewmodel/AppKindResolver.h"
+#include "core/viewmodel/ConsumptionModelBuilder.h"
+#include "core/viewmodel/ContentViewModel.h"
+#include "core/viewmodel/DemoData.h"
 #include "desktop/platform/DbusNotificationCenter.h"
 #include "desktop/platform/LogindSleepWakeNotifier.h"
 #include "desktop/platform/QtMainExecutor.h"
@@ -154,6 +158,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
 
     // The measurement store, opened with its own recovery; it always yields a store.
     const auto file = environment_.storeFile.empty() ? Paths::storeFile() : environment_.storeFile;
+    storeFile_ = file;
     appDatabase_ = AppDatabase::makeShared(file, defaults_, SystemClock::shared(), AppDatabase::OpenOptions{});
     if (appDatabase_->isInMemory())
         log()->warn("measuring into memory for this session: the store file {} cannot be used", file.string());
@@ -210,7 +215,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     alerts_ = std::make_unique<SerialQueueExecutor>(*alertQueue_);
     alertScopes_ = makeScopes();
     probe_ = std::make_unique<LinuxProcessProbe>();
-    alertAggregation_ = makeAggregation(*alertScopes_);
+    alertAggregation_ = makeAggregation(*alertScopes_, *probe_);
     alertService_ = std::make_shared<AlertService>(
         *appDatabase_, *alertAggregation_, *liveBatteryService_, *settings_, *notificationPolicy_,
         *notificationCenter_, defaults_,
@@ -255,7 +260,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
 
     // The loop's own aggregation: its liveness checks run on the loop's
     // thread, like the sampler that shares the scopes reader.
-    pipelineAggregation_ = makeAggregation(*scopes_);
+    pipelineAggregation_ = makeAggregation(*scopes_, *probe_);
     display_ = std::make_unique<SysfsDisplaySource>(environment_.sysRoot);
     predictionPipelineService_ = std::make_shared<PipelineService>(PipelineService::Dependencies{
         *pipelineStore_, *batteryProvider_, *usageProvider_, *projectionService_, *samplingPolicy_,
@@ -279,6 +284,8 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
         return EnergyCounterAvailability::readInt32(name, environment_.procRoot);
     });
     if (!canMeasureProcesses_) log()->warn("per-process CPU times cannot be read: applications are not measured");
+
+    makeContentViewModel();
 
     // The night's sleep comes from the journal, or from the sleeps this
     // program recorded itself where the journal cannot be read.
@@ -321,19 +328,71 @@ std::unique_ptr<LinuxApplicationScopes> VantorelApp::makeScopes() const {
 }
 
 // An aggregation whose liveness checks read `scopes` on its caller's thread.
-std::unique_ptr<EnergyAggregationService> VantorelApp::makeAggregation(LinuxApplicationScopes& scopes) const {
+std::unique_ptr<EnergyAggregationService> VantorelApp::makeAggregation(LinuxApplicationScopes& scopes,
+                                                                       LinuxProcessProbe& probe) const {
     return std::make_unique<EnergyAggregationService>(
         std::make_shared<EnergyImpactGroupingService>(std::make_shared<LinuxBundleInfoReader>()),
-        [scopes = &scopes, probe = probe_.get()](const std::vector<std::string>& bundleIDs,
-                                                 const std::vector<std::int32_t>& pids) {
+        [scopes = &scopes, probe = &probe](const std::vector<std::string>& bundleIDs,
+                                           const std::vector<std::int32_t>& pids) {
             return AppLiveness::isRunning(bundleIDs, pids, *scopes, *probe);
         });
+}
+
+// The one model of every window, after the store, the live battery, the
+// savings and the analytics. Everything it reads of the machine it reads on
+// its own queue, so the readers it gets are its own.
+void VantorelApp::makeContentViewModel() {
+    modelQueue_ = std::make_unique<SerialQueue>("predictionsQueue");
+    modelQueueExecutor_ = std::make_unique<SerialQueueExecutor>(*modelQueue_);
+    modelScopes_ = makeScopes();
+    modelProbe_ = std::make_unique<LinuxProcessProbe>();
+    modelDisplay_ = std::make_unique<SysfsDisplaySource>(environment_.sysRoot);
+    modelPowerSupply_ = std::make_unique<SysfsPowerSupply>(environment_.sysRoot);
+    modelAggregation_ = makeAggregation(*modelScopes_, *modelProbe_);
+    const auto ownID = OwnBundleID::read(*modelScopes_, static_cast<std::int32_t>(::getpid()));
+
+    auto builder = std::make_unique<ConsumptionModelBuilder>(ConsumptionModelBuilder::Dependencies{
+        .aggregation = *modelAggregation_,
+        .liveBattery = *liveBatteryService_,
+        .hiddenApps = HiddenAppsStore(defaults_),
+        .floorRegression = floorRegressionStore_.get(),
+        .displayState = [display = modelDisplay_.get()] { return DisplayStateProvider::current(*display); },
+        .applications = modelScopes_.get(),
+        .probe = modelProbe_.get(),
+        .ownBundleID = ownID});
+    std::vector<std::string> arguments{"vantorel"};
+    if (environment_.demo) arguments.emplace_back("--demo");
+    const auto storeFile = appDatabase_->isInMemory() ? std::filesystem::path{} : storeFile_;
+    contentViewModel_ = ContentViewModel::create(
+        *appDatabase_, *modelAggregation_, *liveBatteryService_, *funnel_, *savingsService_, *popoverVisibility_,
+        *settings_, std::move(builder), hasBattery_, canMeasureProcesses_, passiveReceiptService_.get(),
+        ContentViewModel::Environment{
+            .clock = SystemClock::shared(),
+            .main = *main_,
+            .scheduler = scheduler_,
+            .defaults = defaults_,
+            .demoMode = DemoData::isEnabled(defaults_, arguments),
+            .ownBundleID = ownID,
+            .queue = modelQueueExecutor_.get(),
+            .readBiography = [supply = modelPowerSupply_.get()] { return BatteryBiography::read(*supply); },
+            .readSleepEpisodes =
+                [db = appDatabase_] {
+                    JournalPowerLogSource journal;
+                    RecordedSleepHistory recorded([db] { return db->sleepBoundarySamples(); });
+                    return PowerLogReader::episodes(journal, recorded);
+                },
+            .storeFile = storeFile});
 }
 
 VantorelApp::~VantorelApp() {
     // The loop first, so no tick reaches a service being torn down; then the
     // queues whose jobs hold the store and the services.
     if (predictionPipelineService_) predictionPipelineService_->stop();
+    // The content model goes before the services it holds. Work of its own
+    // queue may still hold it for a moment: waiting for that queue lets the
+    // last reference go there, before anything else is torn down.
+    contentViewModel_.reset();
+    if (modelQueue_) modelQueue_->sync([] {});
     if (loopQueue_) loopQueue_->sync([] {});
     if (alertQueue_) alertQueue_->sync([] {});
     if (nightQueue_) nightQueue_->sync([] {});

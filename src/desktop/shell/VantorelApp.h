@@ -23,6 +23,7 @@ class AppDatabase;
 class AppSettings;
 class AppTerminationService;
 class BatteryProvider;
+class ContentViewModel;
 class DbusNotificationCenter;
 class EnergyAggregationService;
 class EnergyProjectionService;
@@ -99,6 +100,7 @@ public:
     NotificationRouter& notificationRouter() { return *notificationRouter_; }
     AppSettings& settings() { return *settings_; }
     AnnouncementService& announcementService() { return *announcementService_; }
+    ContentViewModel& contentViewModel() { return *contentViewModel_; }
 
     // The soft limit of open files raised to the hard one (at most 65,536),
     // so the sampler can keep one /proc file open per process.
@@ -107,9 +109,12 @@ public:
 private:
     void warmWindowCache();
     std::unique_ptr<LinuxApplicationScopes> makeScopes() const;
-    std::unique_ptr<EnergyAggregationService> makeAggregation(LinuxApplicationScopes& scopes) const;
+    std::unique_ptr<EnergyAggregationService> makeAggregation(LinuxApplicationScopes& scopes,
+                                                              LinuxProcessProbe& probe) const;
+    void makeContentViewModel();
 
     Environment environment_;
+    std::filesystem::path storeFile_;
     Preferences& defaults_;
     bool demo_ = false;
 
@@ -180,6 +185,16 @@ private:
     std::unique_ptr<AppTerminationService> termination_;
     std::unique_ptr<PassiveReceiptService> passiveReceiptService_;
     bool canMeasureProcesses_ = false;
+    // The content model reads the machine on its own queue, with readers of
+    // its own.
+    std::unique_ptr<SerialQueue> modelQueue_;
+    std::unique_ptr<SerialQueueExecutor> modelQueueExecutor_;
+    std::unique_ptr<LinuxApplicationScopes> modelScopes_;
+    std::unique_ptr<LinuxProcessProbe> modelProbe_;
+    std::unique_ptr<SysfsDisplaySource> modelDisplay_;
+    std::unique_ptr<SysfsPowerSupply> modelPowerSupply_;
+    std::unique_ptr<EnergyAggregationService> modelAggregation_;
+    std::shared_ptr<ContentViewModel> contentViewModel_;
     std::shared_ptr<MorningNightReporter> morningNightReporter_;
     std::unique_ptr<SleepBoundaryRecorder> sleepBoundaryRecorder_;
     std::unique_ptr<NotificationActionHandler> notificationActions_;

@@ -115,6 +115,9 @@ struct ModelFixture {
     ManualExecutor main, queue;
     ScriptedObservation<std::int64_t> windowsObserved;
     ScriptedObservation<std::string> sessionsObserved;
+    // What the battery controller answers, and how often it was asked.
+    BatteryBiography controller;
+    std::atomic<int> biographyReads{0};
     std::shared_ptr<ContentViewModel> model;
 
     struct Options {
@@ -134,14 +137,23 @@ struct ModelFixture {
                                           .demoMode = o.demoMode,
                                           .queue = &queue,
                                           .observations = ContentViewModel::Observations{
-                                              windowsObserved.source(), sessionsObserved.source()}};
+                                              windowsObserved.source(), sessionsObserved.source()},
+                                          .readBiography = [this] {
+                                              ++biographyReads;
+                                              return controller;
+                                          }};
         auto builder = std::make_unique<ConsumptionModelBuilder>(
             ConsumptionModelBuilder::Dependencies{.aggregation = aggregation, .liveBattery = live, .hiddenApps = HiddenAppsStore(prefs)});
+        const auto windowsBefore = windowsObserved.subscriptions();
+        const auto sessionsBefore = sessionsObserved.subscriptions();
         model = ContentViewModel::create(*db, aggregation, live, funnel, savings, visibility, settings,
                                          std::move(builder), o.hasBattery, o.canMeasureProcesses, nullptr, env);
         if (!o.demoMode) {
             // Every listener is up before the test feeds anything.
-            EXPECT_TRUE(eventually([&] { return windowsObserved.subscriptions() == 1 && sessionsObserved.subscriptions() == 1; }));
+            EXPECT_TRUE(eventually([&] {
+                return windowsObserved.subscriptions() == windowsBefore + 1 &&
+                       sessionsObserved.subscriptions() == sessionsBefore + 1;
+            }));
         }
     }
 

@@ -5,11 +5,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShellTestApp.h"
 #include "core/pipeline/PipelineService.h"
+#include "core/pipeline/PopoverVisibilityService.h"
+#include "core/viewmodel/BatteryHealthModel.h"
+#include "core/viewmodel/ContentViewModel.h"
+#include "core/viewmodel/DemoData.h"
 #include "core/store/AppDatabase.h"
 #include "core/support/Log.h"
 #include "core/support/Preferences.h"
@@ -89,5 +95,59 @@ TEST(VantorelApp, StartsWithWhatTheMachineHasAndSaysWhatIsMissing) {
             EXPECT_TRUE(log.has("Not a directory") || log.has("unable to open")) << log.text();
         }
         EXPECT_EQ(fs::exists(store), !c.inMemory);
+    }
+}
+
+// The program builds the one content model: once the popover shows, the
+// model publishes the live battery on the main thread; in demonstration mode
+// it keeps the demonstration header. Either way the program goes down
+// without a hang or a leak.
+TEST(VantorelApp, BuildsTheContentModelThatPublishesOnTheMainThread) {
+    shelltest::ensureApp();
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demonstration" : "measuring");
+        TempDir dir;
+        MemoryPreferences prefs;
+        VantorelApp::Environment env;
+        env.sysRoot = kPowerSupplies / "charge-unit";
+        env.storeFile = dir.path / "vantorel.sqlite";
+        env.buses = false;
+        env.demo = demo;
+        ThreadScheduler scheduler;
+        VantorelApp app(QCoreApplication::instance(), prefs, scheduler, env);
+        auto& model = app.contentViewModel();
+        const auto started = model.header().get();
+        EXPECT_EQ(started == DemoData::header(), demo);
+
+        std::mutex mutex;
+        std::vector<std::thread::id> publishedOn;
+        auto sub = model.header().subscribe([&](const HeaderViewModel&) {
+            std::lock_guard lock(mutex);
+            publishedOn.push_back(std::this_thread::get_id());
+        });
+        const auto published = [&] {
+            std::lock_guard lock(mutex);
+            return !publishedOn.empty();
+        };
+        app.popoverVisibility().popoverDidAppear();
+        if (demo) {
+            // Nothing is listened to: the battery the loop reads changes nothing.
+            EXPECT_TRUE(shelltest::pumpUntil([&] { return app.pipeline().ticksWithReading() >= 1; }, 10'000));
+            shelltest::pump();
+            EXPECT_FALSE(published());
+            EXPECT_EQ(model.header().get(), DemoData::header());
+            continue;
+        }
+        ASSERT_TRUE(shelltest::pumpUntil(published, 15'000));
+        {
+            std::lock_guard lock(mutex);
+            for (const auto id : publishedOn) EXPECT_EQ(id, std::this_thread::get_id());
+        }
+        EXPECT_NE(model.header().get(), started);
+        // The statistics window's flag reaches the visibility service, and the
+        // biography comes from the machine's battery.
+        model.setStatsWindowOpen(true);
+        EXPECT_TRUE(shelltest::pumpUntil([&] { return app.popoverVisibility().isStatsWindowVisible(); }));
+        EXPECT_TRUE(shelltest::pumpUntil([&] { return model.batteryHealth().biography().get().hasAnything(); }));
     }
 }
