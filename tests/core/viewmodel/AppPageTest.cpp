@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "StatsTestSupport.h"
+#include "core/viewmodel/AppHistoryGate.h"
 #include "core/viewmodel/AppPage.h"
 
 namespace vantorel {
@@ -187,6 +188,32 @@ TEST_F(AppPageTest, QuitOnlyForRunningOrdinaryApps) {
     auto stopped = g;
     stopped.isRunning = false;
     EXPECT_FALSE(AppPage::canQuit(stopped, std::nullopt));
+}
+
+} // namespace
+} // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+TEST(AppHistoryGate, DropsHistoryTheOpenPageNoLongerWants) {
+    AppHistoryGate gate;
+    const auto first = gate.request("editor");
+    const auto second = gate.request("editor");
+    EXPECT_TRUE(gate.admit(second));
+    EXPECT_FALSE(gate.admit(first)) << "an older build after a newer one";
+
+    const auto stale = gate.request("editor");
+    const auto other = gate.request("mail");
+    EXPECT_FALSE(gate.admit(stale)) << "the user moved to another application";
+    EXPECT_TRUE(gate.admit(other));
+    EXPECT_FALSE(gate.admit(other)) << "delivered once";
+
+    const auto late = gate.request("mail");
+    gate.close();
+    EXPECT_FALSE(gate.admit(late)) << "no callback reaches a closed page";
+    const auto reopened = gate.request("mail");
+    EXPECT_TRUE(gate.admit(reopened));
 }
 
 } // namespace
