@@ -28,9 +28,10 @@ QWidget* StatsPageKit::tiles(const std::vector<TileContent>& tiles) {
         DSTile::Config config{.caption = text(t.caption), .value = text(t.value)};
         if (t.unit) config.unit = text(*t.unit);
         if (t.detail) config.detail = text(*t.detail);
-        layout->addWidget(new DSTile(config), 0, Qt::AlignTop);
+        layout->addWidget(new DSTile(config), 1, Qt::AlignTop);
     }
-    layout->addStretch(1);
+    // Tiles share the width in thirds; fewer leave the rest empty.
+    for (std::size_t i = tiles.size(); i < 3; ++i) layout->addStretch(1);
     return row;
 }
 

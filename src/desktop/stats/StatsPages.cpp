@@ -37,6 +37,12 @@ using Kit = StatsPageKit;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+DSLabel* oneLine(const std::string& text, const DSTextStyle& style, DSColor tone) {
+    auto* label = new DSLabel(qs(text), style, tone);
+    label->setMaximumLines(1);
+    return label;
+}
+
 // A plain row of a statistics list: title leading, value and caption trailing.
 QWidget* listRow(const std::string& title, const std::string& value, const std::string& caption,
                  std::function<void()> action = {}) {
@@ -49,8 +55,8 @@ QWidget* listRow(const std::string& title, const std::string& value, const std::
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(link);
         l->addStretch(1);
-        l->addWidget(new DSLabel(qs(value), DSText::windowMetric, DSColor::textPrimary));
-        if (!caption.empty()) l->addWidget(new DSLabel(qs(caption), DSText::footnote, DSColor::textTertiary));
+        l->addWidget(oneLine(value, DSText::windowMetric, DSColor::textPrimary));
+        if (!caption.empty()) l->addWidget(oneLine(caption, DSText::footnote, DSColor::textTertiary));
         return row;
     }
     row = new QWidget;
@@ -59,8 +65,8 @@ QWidget* listRow(const std::string& title, const std::string& value, const std::
     auto* name = new DSLabel(qs(title), DSText::windowRow, DSColor::textPrimary);
     name->setMaximumLines(1);
     l->addWidget(name, 1);
-    l->addWidget(new DSLabel(qs(value), DSText::windowMetric, DSColor::textPrimary));
-    if (!caption.empty()) l->addWidget(new DSLabel(qs(caption), DSText::footnote, DSColor::textTertiary));
+    l->addWidget(oneLine(value, DSText::windowMetric, DSColor::textPrimary));
+    if (!caption.empty()) l->addWidget(oneLine(caption, DSText::footnote, DSColor::textTertiary));
     return row;
 }
 
