@@ -15,6 +15,9 @@
 #include "desktop/stats/JournalListView.h"
 #include "desktop/stats/StatsWindow.h"
 
+// Fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace vantorel {
 namespace {
 
