@@ -8,6 +8,7 @@
 #include "core/text/Strings.h"
 #include "core/viewmodel/StatsNavigation.h"
 #include "core/viewmodel/StatsOverview.h"
+#include "desktop/design/DSHintLayerView.h"
 #include "desktop/design/DSInlineSegmented.h"
 #include "desktop/stats/StatsPages.h"
 
@@ -58,6 +59,18 @@ StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* pare
     subscriptions_.push_back(navigation_.selectedPeriodAppName().subscribe(again));
     subscriptions_.push_back(navigation_.subscribeSelectedNight(again));
     rebuild();
+    // The hints float over every page; the layer lets clicks through.
+    DSHintLayerView::install(this);
+}
+
+void StatsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (hooks_.appeared) hooks_.appeared();
+}
+
+void StatsWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (hooks_.disappeared) hooks_.disappeared();
 }
 
 StatsWindow::~StatsWindow() = default;

@@ -29,6 +29,10 @@ public:
         std::function<void(const SessionSummary&)> openSession;
         // The battery tab's page, from its own subsystem; empty: a blank page.
         std::function<QWidget*()> batteryTab;
+        // The window came on screen (the view model's open flag, the Dock
+        // count, the sleep episodes covering the newest session) or left it.
+        std::function<void()> appeared;
+        std::function<void()> disappeared;
     };
 
     static constexpr int minimumWidth = 720;
@@ -47,6 +51,10 @@ public:
     DSInlineSegmented* tabPicker() const { return picker_; }
     // The picker's write: every drill-down closed, then the tab.
     void chooseTab(StatsTab tab);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void rebuild();

@@ -11,6 +11,7 @@
 #include "core/viewmodel/StatsNavigation.h"
 #include "core/viewmodel/StatsTestSupport.h"
 #include "desktop/design/DSExpandLink.h"
+#include "desktop/design/DSHintLayerView.h"
 #include "desktop/design/DSInlineSegmented.h"
 #include "desktop/stats/JournalListView.h"
 #include "desktop/stats/StatsWindow.h"
@@ -130,6 +131,22 @@ TEST_F(StatsWindowTest, PickerResetsEvenForTheSameTabAndTabChangesCloseTheBatter
     window.chooseTab({StatsTab::history});
     EXPECT_FALSE(navigation.selectedSessionID().get());
     EXPECT_EQ(tabChanges, 0) << "the same tab does not notify a change";
+}
+
+TEST_F(StatsWindowTest, AppearingAndLeavingAreReportedAndHintsLetClicksThrough) {
+    int appeared = 0, disappeared = 0;
+    StatsWindow::Hooks hooks;
+    hooks.appeared = [&] { ++appeared; };
+    hooks.disappeared = [&] { ++disappeared; };
+    StatsWindow window(navigation, hooks);
+    window.show();
+    window.hide();
+    EXPECT_EQ(appeared, 1);
+    EXPECT_EQ(disappeared, 1);
+    auto* layer = DSHintLayerView::of(window.page());
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(window.minimumSize(), QSize(720, 520));
 }
 
 TEST_F(StatsWindowTest, UnknownApplicationIsDroppedAtOnce) {
