@@ -59,6 +59,7 @@ StatsSnapshot full() {
     s.consumption.periodWatts = 8.6;
     s.consumption.coveredMinutes = 40;
     s.consumption.horizonMinutes = 5;
+    s.consumption.poolStretchLow = 0.18;
     for (int i = 0; i < 9; ++i) s.sessions.push_back(session(i));
     s.sessionsSince = s.sessions.back().startedAt;
     s.runningSessionID = std::nullopt;

@@ -21,7 +21,11 @@
 #include "core/viewmodel/SessionPage.h"
 #include "core/viewmodel/SessionTiles.h"
 #include "core/viewmodel/StatsOverview.h"
+#include "core/design/DSDrawNowBlock.h"
 #include "desktop/design/DSBackLink.h"
+#include "desktop/design/DSDrawNowBlockView.h"
+#include "desktop/design/DSPowerBarView.h"
+#include "desktop/design/DSPromiseLineView.h"
 #include "desktop/design/DSEmptyState.h"
 #include "desktop/design/DSExpandLink.h"
 #include "desktop/design/DSInlineLink.h"
@@ -107,6 +111,28 @@ QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Act
     const std::optional<SessionSummary> session =
         s.sessions.empty() ? std::nullopt : std::optional(s.sessions.front());
     const bool running = OverviewTab::showsRunningSession(session, onAC, s.runningSessionID);
+
+    // The now section: what the machine draws and what quitting everything would give.
+    // The adapter's flow needs the live breakdown, which the snapshot does not carry yet.
+    const std::optional<ConsumptionViewModel> nowModel =
+        s.consumption.machineWatts() > 0 ? std::optional(s.consumption) : std::nullopt;
+    if (OverviewTab::hasNowBlock(onAC, std::nullopt, nowModel)) {
+        std::vector<QWidget*> now;
+        if (!onAC)
+            now.push_back(new DSDrawNowBlockView(DSDrawNowBlock{.machineWatts = nowModel->machineWatts(),
+                                                                .poolWatts = nowModel->poolWatts(),
+                                                                .horizonMinutes = nowModel->horizonMinutes}));
+        switch (OverviewTab::promise(s.header, s.consumption.poolStretchLow)) {
+        case OverviewTab::PromiseKind::promise:
+            now.push_back(new DSPromiseLineView(qs(Strings::overviewPromiseLead()),
+                                                *s.header.asOnBattery()->timeToEmptyMinutes,
+                                                *s.consumption.poolStretchLow, qs(Strings::popoverHeroRangeInfo())));
+            break;
+        case OverviewTab::PromiseKind::quiet: now.push_back(Kit::subtitle(Strings::overviewQuiet())); break;
+        case OverviewTab::PromiseKind::none: break;
+        }
+        column->addWidget(section("", now));
+    }
 
     std::vector<QWidget*> head;
     if (session) head.push_back(sessionTiles(*session));
@@ -251,8 +277,7 @@ QWidget* StatsPages::appPage(const StatsSnapshot& s, const PeriodConsumption::Gr
     const auto now = AppPage::nowSource(group.id, s.header, std::nullopt, live, s.consumption);
     if (const auto* note = std::get_if<std::string>(&now)) column->addWidget(Kit::footnote(*note));
     else {
-        const auto bar = AppPage::powerBar(group.name, std::get<AppPage::Reading>(now));
-        column->addWidget(listRow(bar.title, bar.total + (bar.totalUnit ? " " + *bar.totalUnit : ""), ""));
+        column->addWidget(new DSPowerBarView(AppPage::powerBar(group.name, std::get<AppPage::Reading>(now))));
     }
     const auto window = StatsOverview::windowConsumption(s.bucketConsumption, s.statsConsumption, s.consumption);
     if (const auto g = AppPage::sessionGroup(group, window.groups))
