@@ -49,7 +49,7 @@ DSLabel* oneLine(const std::string& text, const DSTextStyle& style, DSColor tone
 
 // A plain row of a statistics list: title leading, value and caption trailing.
 QWidget* listRow(const std::string& title, const std::string& value, const std::string& caption,
-                 std::function<void()> action = {}) {
+                 std::function<void()> action = {}, DSValueRole role = DSValueRole::answer) {
     QWidget* row = nullptr;
     if (action) {
         auto* link = new DSInlineLink(qs(title), DSColor::textPrimary);
@@ -59,7 +59,7 @@ QWidget* listRow(const std::string& title, const std::string& value, const std::
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(link);
         l->addStretch(1);
-        l->addWidget(oneLine(value, DSText::windowMetric, DSColor::textPrimary));
+        l->addWidget(oneLine(value, DSText::windowMetric, DSValueRoles::numberTone(role)));
         if (!caption.empty()) l->addWidget(oneLine(caption, DSText::footnote, DSColor::textTertiary));
         return row;
     }
@@ -69,7 +69,7 @@ QWidget* listRow(const std::string& title, const std::string& value, const std::
     auto* name = new DSLabel(qs(title), DSText::windowRow, DSColor::textPrimary);
     name->setMaximumLines(1);
     l->addWidget(name, 1);
-    l->addWidget(oneLine(value, DSText::windowMetric, DSColor::textPrimary));
+    l->addWidget(oneLine(value, DSText::windowMetric, DSValueRoles::numberTone(role)));
     if (!caption.empty()) l->addWidget(oneLine(caption, DSText::footnote, DSColor::textTertiary));
     return row;
 }
@@ -154,7 +154,8 @@ QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Act
                                                       : std::string(),
                                    [open = actions.openApp, id = g.id] {
                                        if (open) open(id);
-                                   }));
+                                   },
+                                   OverviewTab::role(g.id, leader)));
         }
         if (list.hasTail) {
             const auto value = PowerFormatter::halfParts(list.othersWatts);
@@ -162,7 +163,8 @@ QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Act
                                    value.number + (value.unit ? " " + *value.unit : ""), "",
                                    [set = actions.setShowsAll] {
                                        if (set) set(true);
-                                   }));
+                                   },
+                                   OverviewTab::tailRole(leader)));
         }
         if (list.showsExpandLink) {
             auto* link = new DSExpandLink(list.total, showsAll);
@@ -171,13 +173,13 @@ QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Act
             });
             rows.push_back(link);
         }
-        (void)leader;
         column->addWidget(section(OverviewTab::filterTitle(std::nullopt), rows));
         if (!baseline.empty()) {
             std::vector<QWidget*> base;
             for (const auto& r : baseline) {
                 const auto value = PowerFormatter::halfParts(r.watts);
-                base.push_back(listRow(r.title, value.number + (value.unit ? " " + *value.unit : ""), ""));
+                base.push_back(listRow(r.title, value.number + (value.unit ? " " + *value.unit : ""), "", {},
+                                       OverviewTab::role(r.title, leader)));
             }
             column->addWidget(section(Strings::powerRestTitle(), base));
         }
@@ -355,7 +357,7 @@ QWidget* StatsPages::sessionPage(const StatsSnapshot& s, const SessionSummary& s
     if (composition.empty()) rows.push_back(Kit::inlineEmpty(Strings::sessionCompositionMissing()));
     for (const auto& r : composition) {
         const auto share = ShareFormatter::parts(r.share);
-        rows.push_back(listRow(r.title, share.number + share.unit.value_or(""), r.cost.value_or("")));
+        rows.push_back(listRow(r.title, share.number + share.unit.value_or(""), r.cost.value_or(""), {}, r.role));
     }
     if (!composition.empty() && session.appsExplainLittle())
         rows.push_back(Kit::footnote(Strings::sessionAppsExplainLittle()));
