@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QImage>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +29,9 @@
 #include "core/viewmodel/JournalModel.h"
 #include "core/viewmodel/StatsModel.h"
 #include "core/viewmodel/StatsNavigation.h"
+#include "core/viewmodel/HistoryTab.h"
+#include "desktop/stats/JournalListView.h"
+#include "desktop/stats/StatsWindow.h"
 
 using namespace vantorel;
 
@@ -199,3 +205,92 @@ static void BM_StatisticsRefreshYearOfSessionsTwoDaysOfWindows(benchmark::State&
 }
 BENCHMARK(BM_StatisticsRefreshYearOfSessionsTwoDaysOfWindows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+// The statistics window on that store once the refresh has published: the
+// window built, handed the snapshot and painted whole, on the session tab
+// (argument 0) and on the history tab over all time (argument 1). Budget:
+// under 100 ms from data ready to first paint.
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "bench_statistics";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+StatsSnapshot snapshotOf(Setup& s) {
+    StatsSnapshot snapshot;
+    snapshot.now = kNow;
+    snapshot.header = HeaderViewModel::onBattery({.timeToEmptyMinutes = 240, .dischargeWatts = 9});
+    snapshot.statsConsumption = s.stats->statsConsumption().get();
+    snapshot.sessions = s.journal->sessions().get();
+    snapshot.sessionsSince = s.journal->sessionsSince().get();
+    snapshot.charges = s.journal->chargeSummaries().get();
+    return snapshot;
+}
+
+} // namespace
+
+static void BM_StatsWindowFirstPaint(benchmark::State& state) {
+    app();
+    Setup s;
+    s.stats->refreshStats();
+    s.queue.sync([] {});
+    s.main.drain();
+    s.queue.sync([] {});
+    s.main.drain();
+    const auto snapshot = snapshotOf(s);
+    if (snapshot.sessions.size() != 1095 || !snapshot.statsConsumption) state.SkipWithError("no data");
+    s.navigation->statsPeriod().set(StatsPeriod{StatsPeriod::allTime});
+    s.navigation->statsTab().set(StatsTab{state.range(0) == 0 ? StatsTab::session : StatsTab::history});
+    QImage image(QSize(720, 800), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        StatsWindow window(*s.navigation);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.setSnapshot(snapshot);
+        window.resize(720, 800);
+        window.show();
+        image.fill(Qt::transparent);
+        window.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_StatsWindowFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Scrolling the expanded journal of a year (1,095 sessions and their gaps):
+// each iteration paints one 800-point screen of rows never painted before,
+// formatting included. Budget: under 16 ms a screen for 60 frames a second.
+static void BM_StatsJournalScreenPaint(benchmark::State& state) {
+    app();
+    Setup s;
+    s.journal->refreshJournal();
+    s.queue.sync([] {});
+    s.main.drain();
+    const auto sessions = s.journal->sessions().get();
+    const auto journal = HistoryTab::journal(sessions, true, {});
+    JournalListView view;
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setJournal(journal, {}, std::nullopt, kNow);
+    view.resize(688, view.sizeHint().height());
+    view.show();
+    const int screen = 800;
+    QImage image(QSize(688, screen), QImage::Format_ARGB32_Premultiplied);
+    int top = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (top + screen > view.height()) {
+            top = 0;
+            view.setJournal(journal, {}, std::nullopt, kNow); // forget the formatted rows
+        }
+        image.fill(Qt::transparent);
+        state.ResumeTiming();
+        view.render(&image, QPoint(), QRegion(0, top, 688, screen));
+        benchmark::DoNotOptimize(image.constBits());
+        top += screen;
+    }
+    state.counters["rows"] = view.rowCount();
+}
+BENCHMARK(BM_StatsJournalScreenPaint)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "Scenes.h"
 #include "ListScenes.h"
+#include "StatsScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -786,6 +787,7 @@ std::vector<Scene> Scene::all() {
         {"power-group", 320, powerGroups},
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
+    for (auto& scene : StatsScenes::all()) scenes.push_back(std::move(scene));
     return scenes;
 }
 

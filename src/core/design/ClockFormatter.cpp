@@ -205,6 +205,27 @@ std::string ClockFormatter::day(Instant date, Instant now, const LocaleContext& 
     return formatInstant(date, context, "dMMMM");
 }
 
+std::string ClockFormatter::dayMonth(Instant date, const LocaleContext& context) {
+    return formatInstant(date, context, "dMMMM");
+}
+
+std::string ClockFormatter::dayMonthTime(Instant date, const LocaleContext& context) {
+    return formatInstant(date, context, "dMMM") + " " + time(date, context);
+}
+
+bool ClockFormatter::isYesterday(Instant date, Instant now, const LocaleContext& context) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(
+        icu::Calendar::createInstance(context.icuTimeZone().release(), context.icuDatesLocale(), status));
+    if (U_FAILURE(status)) return false;
+    const auto that = civilDay(*calendar, static_cast<UDate>(date.millis()));
+    calendar->setTime(static_cast<UDate>(now.millis()), status);
+    calendar->add(UCAL_DATE, -1, status);
+    if (U_FAILURE(status)) return false;
+    const auto yesterday = civilDay(*calendar, calendar->getTime(status));
+    return U_SUCCESS(status) && yesterday && that && *yesterday == *that;
+}
+
 std::string ClockFormatter::time(Instant date, const LocaleContext& context) {
     return formatInstant(date, context, "jm");
 }

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/text/Strings.h"
 
 namespace vantorel {
 
@@ -21,6 +24,16 @@ struct StatsTab {
         }
         return "session";
     }
+    std::string title() const {
+        switch (value) {
+        case session: return Strings::statsTabSession();
+        case history: return Strings::statsTabHistory();
+        case battery: return Strings::statsTabBattery();
+        }
+        return Strings::statsTabSession();
+    }
+    // The tabs the picker offers, in order.
+    static std::vector<StatsTab> available() { return {{session}, {history}, {battery}}; }
     static std::optional<StatsTab> fromRaw(std::string_view raw) {
         for (auto c : {session, history, battery})
             if (StatsTab{c}.rawValue() == raw) return StatsTab{c};

@@ -167,6 +167,20 @@ TEST(ClockFormatter, DayLabels) {
     }
 }
 
+TEST(ClockFormatter, DatesWithoutRelativeDayNames) {
+    const Instant lateEvening = utc(2025, 3, 12, 23, 40);
+    expectRows({
+        {"day and month, US", ClockFormatter::dayMonth(lateEvening, kUS), "March 12"},
+        {"day and month, Berlin is past midnight", ClockFormatter::dayMonth(lateEvening, kDE), "13. M\u00e4rz"},
+        {"with the time, Berlin", ClockFormatter::dayMonthTime(lateEvening, kDE), "13. M\u00e4rz 00:40"},
+    });
+    const Instant now = utc(2025, 3, 13, 12, 0);
+    EXPECT_TRUE(ClockFormatter::isYesterday(utc(2025, 3, 12, 15, 0), now, kUS));
+    EXPECT_FALSE(ClockFormatter::isYesterday(lateEvening, now, kDE)) << "already the 13th in Berlin";
+    EXPECT_TRUE(ClockFormatter::isYesterday(lateEvening, now, kUS));
+    EXPECT_FALSE(ClockFormatter::isYesterday(now, now, kUS));
+}
+
 TEST(ClockFormatter, ClockTimes) {
     const Instant t = utc(2025, 6, 2, 1, 5); // 21:05 the day before in New York
     EXPECT_EQ(ClockFormatter::time(t, kUS), "9:05" + kNNBSP + "PM");

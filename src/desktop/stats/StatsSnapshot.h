@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/domain/ChargeSummary.h"
+#include "core/domain/SessionSummary.h"
+#include "core/domain/SleepEpisode.h"
+#include "core/support/Instant.h"
+#include "core/viewmodel/ConsumptionViewModel.h"
+#include "core/viewmodel/HeaderViewModel.h"
+#include "core/viewmodel/LiveConsumption.h"
+
+namespace vantorel {
+
+// The values the statistics window reads, as the view model holds them at
+// one moment. The window keeps no data of its own; it is handed a new
+// snapshot whenever one of these changes.
+struct StatsSnapshot {
+    Instant now{};
+    HeaderViewModel header{};
+    ConsumptionViewModel consumption{};
+    std::optional<ConsumptionViewModel> statsConsumption{};
+    std::optional<ConsumptionViewModel> bucketConsumption{};
+    // The live list while the live sample is fresh.
+    std::optional<LiveConsumption> live{};
+    std::vector<SessionSummary> sessions{}; // newest first
+    std::optional<Instant> sessionsSince{};
+    std::vector<ChargeSummary> charges{};
+    std::vector<SleepEpisode> sleepEpisodes{};
+    std::optional<std::string> runningSessionID{};
+};
+
+} // namespace vantorel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/support/Observable.h"
+#include "core/viewmodel/StatsRoute.h"
+#include "desktop/stats/StatsSnapshot.h"
+
+class QScrollArea;
+
+namespace vantorel {
+
+class DSInlineSegmented;
+class StatsNavigation;
+
+// The statistics window's frame: the tab picker, one page at a time in a
+// vertical scroll view, and the route that picks the page from the
+// navigation state. Every change of route returns to the top of the page.
+class StatsWindow final : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Opening a session from the journal (the running one goes to the
+        // session tab); by default the session is selected by id.
+        std::function<void(const SessionSummary&)> openSession;
+        // The battery tab's page, from its own subsystem; empty: a blank page.
+        std::function<QWidget*()> batteryTab;
+        // The window came on screen (the view model's open flag, the Dock
+        // count, the sleep episodes covering the newest session) or left it.
+        std::function<void()> appeared;
+        std::function<void()> disappeared;
+    };
+
+    static constexpr int minimumWidth = 720;
+    static constexpr int minimumHeight = 520;
+
+    StatsWindow(StatsNavigation& navigation, Hooks hooks = {}, QWidget* parent = nullptr);
+    ~StatsWindow() override;
+
+    void setSnapshot(StatsSnapshot snapshot);
+    const StatsSnapshot& snapshot() const { return snapshot_; }
+
+    StatsRoute route() const;
+    std::string routeID() const { return routeID_; }
+    QWidget* page() const { return page_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    DSInlineSegmented* tabPicker() const { return picker_; }
+    // The picker's write: every drill-down closed, then the tab.
+    void chooseTab(StatsTab tab);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+    void dropUnknownApp();
+    QWidget* buildPage(const StatsRoute& route);
+
+    StatsNavigation& navigation_;
+    Hooks hooks_;
+    StatsSnapshot snapshot_;
+    DSInlineSegmented* picker_;
+    QScrollArea* scroll_;
+    QWidget* page_ = nullptr;
+    std::string routeID_;
+    bool showsAll_ = false;
+    bool rebuilding_ = false;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace vantorel
