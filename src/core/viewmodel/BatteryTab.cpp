@@ -64,7 +64,8 @@ std::optional<std::string> BatteryTab::value(BatteryPage page, const LocaleConte
     case BatteryPage::life: return lifeSpread(context);
     case BatteryPage::resource: return BatteryResourceSection{biography}.rowValue();
     case BatteryPage::discharge: return BatteryDischargePage{sessions, now}.rowValue(context);
-    case BatteryPage::bands: return BatteryChargeBandSection{biography, canLimitCharge}.rowValue();
+    // The row value does not depend on whether a charge limit can be set.
+    case BatteryPage::bands: return BatteryChargeBandSection{biography, false}.rowValue();
     case BatteryPage::temperature: break;
     }
     return BatteryTemperatureSection{biography, currentTemperature}.rowValue(context);

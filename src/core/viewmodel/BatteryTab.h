@@ -33,8 +33,6 @@ struct BatteryTab {
     Instant now{};
     // Whether the window can switch to the consumption; without it, no bridge.
     bool canOpenConsumption = false;
-    // Whether a charge limit can be set (the bands row does not depend on it).
-    bool canLimitCharge = false;
 
     static std::string title(BatteryPage page);
     static std::string symbol(BatteryPage page);

@@ -39,6 +39,8 @@ void BatteryDischargePageView::setScope(Scope scope) {
 void BatteryDischargePageView::showSegment() {
     if (segment_) {
         column_->removeWidget(segment_);
+        // Hidden now: a deferred delete would leave it drawn under its successor until the loop runs.
+        segment_->hide();
         segment_->deleteLater();
         segment_ = nullptr;
     }

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/analysis/WearComparison.h"
 #include "core/design/DSBandChart.h"
 #include "core/design/DSProgressCapsule.h"
@@ -57,9 +59,14 @@ QWidget* valueLine(const std::string& label, DSColor labelTone, const std::strin
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(new DSLabel(q(label), DSText::subheadline, labelTone, line), 0, Qt::AlignBaseline);
-    row->addStretch(1);
-    row->addWidget(new DSLabel(q(value), DSText::subheadline, valueTone, line), 0, Qt::AlignBaseline);
+    // Both texts keep their natural width; the gap between them takes the rest.
+    for (const auto& [text, tone] : {std::pair{label, labelTone}, std::pair{value, valueTone}}) {
+        auto* part = new DSLabel(q(text), DSText::subheadline, tone, line);
+        part->setMaximumLines(1);
+        part->setMinimumWidth(part->sizeHint().width());
+        row->addWidget(part, 0, Qt::AlignBaseline);
+        if (row->count() == 1) row->addStretch(1);
+    }
     return line;
 }
 
