@@ -1,5 +1,7 @@
 #include "Scenes.h"
 
+#include "BatteryScenes.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -582,7 +584,7 @@ QWidget* promises() {
 } // namespace
 
 std::vector<Scene> Scene::all() {
-    return {
+    std::vector<Scene> scenes{
         {"type-scale", 320, typeScale}, {"color-roles", 240, roles},   {"value", 320, values},
         {"tile", 480, tiles},           {"card", 320, cards},          {"progress-capsule", 280, capsules},
         {"split-bar", 232, splitBars},  {"glyph", 440, glyphs},        {"finding-section", 340, findings},
@@ -592,6 +594,8 @@ std::vector<Scene> Scene::all() {
         {"badge", 360, badges},         {"empty-state", 320, emptyStates}, {"promise-receipt", 320, promises},
         {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
     };
+    for (auto& scene : batteryScenes()) scenes.push_back(std::move(scene));
+    return scenes;
 }
 
 } // namespace vantorel
