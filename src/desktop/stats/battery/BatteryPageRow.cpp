@@ -14,7 +14,7 @@ BatteryPageRow::BatteryPageRow(const QString& symbol, const QString& title, cons
     : QAbstractButton(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(horizontalPadding, 0, horizontalPadding, 0);
-    row->setSpacing(8);
+    row->setSpacing(iconSpacing);
     row->addWidget(new DSGlyph(symbol, DSGlyphSize::control, DSColor::textSecondary, this));
     title_ = new DSLabel(title, DSText::windowRow, DSColor::textPrimary, this);
     title_->setMaximumLines(1);

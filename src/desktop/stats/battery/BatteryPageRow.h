@@ -14,6 +14,9 @@ class BatteryPageRow final : public QAbstractButton {
 public:
     static constexpr int height = 36;
     static constexpr int horizontalPadding = 12;
+    static constexpr int iconSpacing = 8;
+    // Where the title starts: the separators of a list of these rows start there too.
+    static constexpr int titleInset = horizontalPadding + 12 + iconSpacing;
 
     BatteryPageRow(const QString& symbol, const QString& title, const QString& value, QWidget* parent = nullptr);
 

@@ -13,7 +13,7 @@ class BatteryRowList final : public QWidget {
 public:
     static constexpr int radius = 10;
 
-    explicit BatteryRowList(int separatorInset = 40, QWidget* parent = nullptr);
+    explicit BatteryRowList(int separatorInset, QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
     int rowCount() const;

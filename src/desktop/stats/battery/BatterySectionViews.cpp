@@ -228,7 +228,7 @@ QWidget* BatterySectionViews::tenDays(const BatteryTenDaysSegment& segment, std:
     column->addWidget(new DSBarChartView(segment.chart(), {}, {}, head));
     outer->addWidget(head);
     outer->addWidget(new DSExplainCard(q(Strings::statsBatteryDepthSummary()), box));
-    auto* list = new BatteryRowList(40, box);
+    auto* list = new BatteryRowList(BatteryPageRow::titleInset, box);
     auto* row = new BatteryPageRow(QStringLiteral("list.bullet.rectangle"), q(Strings::statsBatteryAllSessions()),
                                    q(segment.sessionsValue()));
     QObject::connect(row, &QAbstractButton::clicked, row, [onOpenSessions] {

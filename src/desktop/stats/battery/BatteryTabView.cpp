@@ -47,7 +47,7 @@ BatteryTabView::BatteryTabView(const BatteryTab& tab, OpenPage onOpenPage, OpenC
         }
         column->addWidget(verdict);
         if (shown.showsBridge()) {
-            auto* list = new BatteryRowList(40, this);
+            auto* list = new BatteryRowList(BatteryPageRow::titleInset, this);
             bridge_ = new BatteryPageRow(QStringLiteral("chart.bar.xaxis"), q(Strings::statsBatteryBridge()), QString());
             connect(bridge_, &QAbstractButton::clicked, this, [onOpenConsumption] { onOpenConsumption(); });
             list->addRow(bridge_);
@@ -56,7 +56,7 @@ BatteryTabView::BatteryTabView(const BatteryTab& tab, OpenPage onOpenPage, OpenC
     }
 
     if (!pages.empty()) {
-        auto* list = new BatteryRowList(40, this);
+        auto* list = new BatteryRowList(BatteryPageRow::titleInset, this);
         for (const auto page : pages) {
             auto* row = new BatteryPageRow(q(BatteryTab::symbol(page)), q(BatteryTab::title(page)),
                                            q(shown.value(page).value_or("")));
