@@ -7,6 +7,7 @@
 
 #include "core/analysis/WearComparison.h"
 #include "core/design/DSBandChart.h"
+#include "core/design/DSChart.h"
 #include "core/design/DSProgressCapsule.h"
 #include "core/design/DSText.h"
 #include "core/text/Strings.h"
@@ -28,6 +29,7 @@
 #include "desktop/design/DSLineChartView.h"
 #include "desktop/design/DSProgressCapsuleView.h"
 #include "desktop/design/DSRangeBarView.h"
+#include "desktop/design/DSRichLine.h"
 #include "desktop/design/DSSectionCaps.h"
 #include "desktop/stats/battery/BatteryPageRow.h"
 #include "desktop/stats/battery/BatteryRowList.h"
@@ -211,6 +213,17 @@ QWidget* BatterySectionViews::day(const BatteryDaySegment& segment, Instant toda
     axisRow->addStretch(1);
     axisRow->addWidget(footnote(Strings::statsSessionNow(), axis), 0, Qt::AlignBaseline);
     column->addWidget(axis);
+    // The legend: a block for the plugged-in stretches, a dash for the line on battery.
+    constexpr auto base = DSText::footnote;
+    auto* legend = new DSRichLine(box);
+    legend->setRuns({
+        {QString::fromUtf8("\u25A0 "), DSColor::dataSecondary, base},
+        {q(Strings::statsBatteryLegendMains()), DSColor::textTertiary, base},
+        {QStringLiteral("    "), DSColor::textTertiary, base},
+        {QString::fromUtf8("\u2501 "), DSChart::line, base},
+        {q(Strings::statsBatteryLegendOnBattery()), DSColor::textTertiary, base},
+    });
+    column->addWidget(legend);
     return box;
 }
 
