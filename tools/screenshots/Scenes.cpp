@@ -2,6 +2,8 @@
 #include "ListScenes.h"
 #include "StatsScenes.h"
 
+#include "BatteryScenes.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -788,6 +790,7 @@ std::vector<Scene> Scene::all() {
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : StatsScenes::all()) scenes.push_back(std::move(scene));
+    for (auto& scene : batteryScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }
 

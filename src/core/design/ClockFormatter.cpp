@@ -230,4 +230,12 @@ std::string ClockFormatter::time(Instant date, const LocaleContext& context) {
     return formatInstant(date, context, "jm");
 }
 
+std::string ClockFormatter::dayMonth(Instant date, const LocaleContext& context) {
+    return formatInstant(date, context, "dMMM");
+}
+
+std::string ClockFormatter::monthYear(Instant date, const LocaleContext& context) {
+    return formatInstant(date, context, "MMMyy");
+}
+
 } // namespace vantorel

@@ -40,6 +40,10 @@ struct ClockFormatter {
     static bool isYesterday(Instant date, Instant now, const LocaleContext& context = LocaleContext::current());
     // Hour (in the locale's 12- or 24-hour cycle) and minute: "9:05 PM", "21:05".
     static std::string time(Instant date, const LocaleContext& context = LocaleContext::current());
+    // Day and abbreviated month in the locale's order: "5 Mar", "Mar 5".
+    static std::string dayMonth(Instant date, const LocaleContext& context = LocaleContext::current());
+    // Abbreviated month and two-digit year: "Mar 25".
+    static std::string monthYear(Instant date, const LocaleContext& context = LocaleContext::current());
 
 private:
     static std::string seconds(double seconds, const LocaleContext& context);

@@ -9,7 +9,9 @@
 namespace vantorel {
 
 DSExplainCard::DSExplainCard(const QString& text, QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Not Maximum: a layout caps such a widget at its one-line size hint and
+    // the wrapped lines below it would be cut off.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* card = new DSCard(DSCard::Emphasis::quiet, 9, 12, this);

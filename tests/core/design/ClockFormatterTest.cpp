@@ -190,6 +190,19 @@ TEST(ClockFormatter, ClockTimes) {
     EXPECT_EQ(ClockFormatter::time(t), "03:05");
 }
 
+// Short day and month labels of the battery charts: the zone decides the day,
+// the locale the order and the month's abbreviation.
+TEST(ClockFormatter, ShortDayAndMonthLabels) {
+    const Instant t = utc(2025, 10, 3, 2, 30); // still 2 October in New York
+    expectRows({
+        {"day, New York", ClockFormatter::dayMonth(t, kUS), "Oct 2"},
+        {"day, Berlin", ClockFormatter::dayMonth(t, kDE), "3. Okt."},
+        {"month, New York", ClockFormatter::monthYear(t, kUS), "Oct 25"},
+        {"month, Berlin", ClockFormatter::monthYear(t, kDE), "Okt. 25"},
+        {"new year's night, New York", ClockFormatter::monthYear(utc(2026, 1, 1, 3, 0), kUS), "Dec 25"},
+    });
+}
+
 // Values past what a whole number holds show "—" instead of a wrapped or
 // undefined figure; the sanitizer watches every conversion.
 TEST(ClockFormatter, HugeValuesShowNoFigure) {

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <optional>
+#include <vector>
+
+#include "core/support/Clock.h"
+#include "core/support/LocaleContext.h"
+#include "desktop/design/DSBackLink.h"
+#include "desktop/design/DSEmptyState.h"
+#include "desktop/design/DSInlineLink.h"
+#include "desktop/design/DSInlineSegmented.h"
+#include "desktop/design/DSLineChartView.h"
+#include "desktop/design/DSBarChartView.h"
+#include "desktop/stats/battery/BatteryDetailPageView.h"
+#include "desktop/stats/battery/BatteryDischargePageView.h"
+#include "desktop/stats/battery/BatteryPageRow.h"
+#include "desktop/stats/battery/BatteryTabView.h"
+
+using namespace vantorel;
+
+namespace {
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "test_desktop_stats";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+class BatteryPagesView : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApp(); }
+    ScopedLocale pin{LocaleContext("en_US", "UTC")};
+};
+
+Instant utc(int d, int h) { return instantFromCivil({2025, 6, d, h, 0, 0, 0}); }
+
+SessionSummary session(Instant start, double seconds, double from, double to, double wh) {
+    SessionSummary s;
+    s.id = start.identifier();
+    s.startedAt = start;
+    s.endedAt = start.addingSeconds(seconds);
+    s.energyWh = wh;
+    s.startChargePercent = from;
+    s.endChargePercent = to;
+    s.measuredSeconds = seconds;
+    return s;
+}
+
+BatteryBiography linuxBattery() {
+    BatteryBiography b;
+    b.cycleCount = 312;
+    b.designCapacity = 5000;
+    b.nominalCapacity = 4512;
+    b.measuredCapacity = 4512;
+    b.healthPercent = 90.24;
+    return b;
+}
+
+} // namespace
+
+// Fontconfig keeps its pattern cache until exit; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+TEST_F(BatteryPagesView, TabListsRowsInPageOrderAndOpensThem) {
+    BatteryTab tab;
+    tab.biography = linuxBattery();
+    tab.sessions = {session(utc(12, 9), 3'600, 90, 80, 5)};
+    tab.now = utc(15, 20);
+    std::vector<BatteryPage> opened;
+    int consumption = 0;
+    BatteryTabView view(tab, [&](BatteryPage p) { opened.push_back(p); }, [&] { ++consumption; });
+    ASSERT_EQ(view.rows().size(), 3u); // standing, life, discharge
+    EXPECT_EQ(view.rows()[1]->value(), "10 hr");
+    view.rows()[2]->click();
+    view.rows()[0]->click();
+    EXPECT_EQ(opened, (std::vector<BatteryPage>{BatteryPage::discharge, BatteryPage::standing}));
+    ASSERT_NE(view.bridge(), nullptr);
+    view.bridge()->click();
+    EXPECT_EQ(consumption, 1);
+    EXPECT_FALSE(view.showsEmptyState());
+
+    // Without a way to the consumption there is no bridge.
+    BatteryTabView noBridge(tab, [](BatteryPage) {});
+    EXPECT_EQ(noBridge.bridge(), nullptr);
+}
+
+TEST_F(BatteryPagesView, TabWithNothingShowsTheEmptyState) {
+    BatteryTab tab;
+    tab.now = utc(15, 20);
+    BatteryTabView view(tab, [](BatteryPage) {}, [] {});
+    EXPECT_TRUE(view.showsEmptyState());
+    EXPECT_NE(view.findChild<DSEmptyState*>(), nullptr);
+    EXPECT_TRUE(view.rows().empty());
+}
+
+TEST_F(BatteryPagesView, DetailPagesWithoutDataKeepTheBackLinkAlone) {
+    const struct {
+        BatteryPage page;
+        bool section;
+    } cases[] = {
+        {BatteryPage::capacity, false}, {BatteryPage::standing, false}, {BatteryPage::life, true},
+        {BatteryPage::resource, false}, {BatteryPage::discharge, true}, {BatteryPage::bands, false},
+        {BatteryPage::temperature, false},
+    };
+    for (const auto& c : cases) {
+        BatteryDetailPageView::Inputs in;
+        in.page = c.page;
+        in.now = utc(15, 20);
+        int back = 0;
+        BatteryDetailPageView view(in, {{}, {}, [&] { ++back; }});
+        EXPECT_EQ(view.section() != nullptr, c.section) << static_cast<int>(c.page);
+        auto* link = view.findChild<DSBackLink*>();
+        ASSERT_NE(link, nullptr);
+        link->click();
+        EXPECT_EQ(back, 1);
+    }
+}
+
+TEST_F(BatteryPagesView, ChargeLimitLinkOnlyWhenTheBatteryAcceptsALimit) {
+    for (const bool accepts : {false, true}) {
+        BatteryDetailPageView::Inputs in;
+        in.page = BatteryPage::bands;
+        in.biography.chargeHistogram = ChargeHistogram{{10, 10, 10, 70}};
+        in.canLimitCharge = accepts;
+        int opened = 0;
+        BatteryDetailPageView view(in, {[&] { ++opened; }, {}, {}});
+        ASSERT_NE(view.section(), nullptr);
+        DSInlineLink* link = nullptr;
+        for (auto* l : view.findChildren<DSInlineLink*>()) {
+            if (!qobject_cast<DSBackLink*>(l)) link = l;
+        }
+        EXPECT_EQ(link != nullptr, accepts);
+        if (link) {
+            link->click();
+            EXPECT_EQ(opened, 1);
+        }
+    }
+}
+
+TEST_F(BatteryPagesView, DischargePageOpensOnTenDaysAndSwitchesToTheDay) {
+    ManualClock clock(utc(15, 20));
+    ChargeSeries series;
+    series.segments = {{ChargeSeries::Kind::measured, {{utc(15, 10), 90}, {utc(15, 12), 60}}}};
+    series.lowestPercent = 60;
+    BatteryDischargePageView view({session(utc(12, 9), 3'600, 90, 40, 10)}, series, utc(15, 20), {}, clock);
+    EXPECT_EQ(view.scope(), BatteryDischargePage::Scope::tenDays);
+    EXPECT_NE(view.segment()->findChild<DSBarChartView*>(), nullptr);
+    // A click on the first segment, "24 hours".
+    auto* picker = view.picker();
+    picker->resize(picker->sizeHint());
+    const QPointF centre = picker->segmentRects().at(0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, picker->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, picker->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(picker, &press);
+    QApplication::sendEvent(picker, &release);
+    EXPECT_EQ(view.scope(), BatteryDischargePage::Scope::day);
+    EXPECT_NE(view.segment()->findChild<DSLineChartView*>(), nullptr);
+    EXPECT_EQ(view.segment()->findChild<DSBarChartView*>(), nullptr);
+}
