@@ -1,8 +1,7 @@
 #include "Scenes.h"
+#include "BatteryScenes.h"
 #include "ListScenes.h"
 #include "StatsScenes.h"
-
-#include "BatteryScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
