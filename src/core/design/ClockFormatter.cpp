@@ -205,7 +205,7 @@ std::string ClockFormatter::day(Instant date, Instant now, const LocaleContext& 
     return formatInstant(date, context, "dMMMM");
 }
 
-std::string ClockFormatter::dayMonth(Instant date, const LocaleContext& context) {
+std::string ClockFormatter::dayMonthWide(Instant date, const LocaleContext& context) {
     return formatInstant(date, context, "dMMMM");
 }
 

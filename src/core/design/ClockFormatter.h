@@ -33,7 +33,7 @@ struct ClockFormatter {
     // "Today", "Yesterday", else day and full month name ("5 March", "March 5").
     static std::string day(Instant date, Instant now, const LocaleContext& context = LocaleContext::current());
     // Day and full month name in the locale's order, never "Today": "12 March".
-    static std::string dayMonth(Instant date, const LocaleContext& context = LocaleContext::current());
+    static std::string dayMonthWide(Instant date, const LocaleContext& context = LocaleContext::current());
     // Day, abbreviated month and clock time: "12 Mar 23:40".
     static std::string dayMonthTime(Instant date, const LocaleContext& context = LocaleContext::current());
     // Whether the date falls on the calendar day before `now`'s.

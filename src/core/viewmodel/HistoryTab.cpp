@@ -68,7 +68,7 @@ std::optional<std::string> HistoryTab::noteText(const PeriodTotals& totals) {
 }
 
 std::string HistoryTab::sinceText(Instant journalSince, const LocaleContext& context) {
-    return Strings::statsHistorySince(ClockFormatter::dayMonth(journalSince, context));
+    return Strings::statsHistorySince(ClockFormatter::dayMonthWide(journalSince, context));
 }
 
 } // namespace vantorel

@@ -25,9 +25,9 @@ bool sameDay(const SessionGap& gap, const LocaleContext& context) {
 } // namespace
 
 std::string NightPage::title(const SessionGap& gap, const LocaleContext& context) {
-    const auto start = ClockFormatter::dayMonth(gap.startedAt, context);
+    const auto start = ClockFormatter::dayMonthWide(gap.startedAt, context);
     if (sameDay(gap, context)) return Strings::nightTitleSameDay(start);
-    return Strings::nightTitle(start, ClockFormatter::dayMonth(gap.endedAt, context));
+    return Strings::nightTitle(start, ClockFormatter::dayMonthWide(gap.endedAt, context));
 }
 
 std::string NightPage::subtitle(const SessionGap& gap, const NightSummary& summary, const LocaleContext& context) {

@@ -10,7 +10,7 @@ namespace vantorel {
 std::string SessionPage::dayLabel(const SessionSummary& s, bool isCurrent, Instant now, const LocaleContext& context) {
     if (isCurrent) return Strings::statsSessionNow();
     if (ClockFormatter::isYesterday(s.startedAt, now, context)) return Strings::statsSessionYesterday();
-    return ClockFormatter::dayMonth(s.startedAt, context);
+    return ClockFormatter::dayMonthWide(s.startedAt, context);
 }
 
 std::string SessionPage::timeLine(const SessionSummary& s, bool isCurrent, Instant now, const LocaleContext& context) {

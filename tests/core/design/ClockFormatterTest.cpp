@@ -170,8 +170,8 @@ TEST(ClockFormatter, DayLabels) {
 TEST(ClockFormatter, DatesWithoutRelativeDayNames) {
     const Instant lateEvening = utc(2025, 3, 12, 23, 40);
     expectRows({
-        {"day and month, US", ClockFormatter::dayMonth(lateEvening, kUS), "March 12"},
-        {"day and month, Berlin is past midnight", ClockFormatter::dayMonth(lateEvening, kDE), "13. M\u00e4rz"},
+        {"day and month, US", ClockFormatter::dayMonthWide(lateEvening, kUS), "March 12"},
+        {"day and month, Berlin is past midnight", ClockFormatter::dayMonthWide(lateEvening, kDE), "13. M\u00e4rz"},
         {"with the time, Berlin", ClockFormatter::dayMonthTime(lateEvening, kDE), "13. M\u00e4rz 00:40"},
     });
     const Instant now = utc(2025, 3, 13, 12, 0);

@@ -62,9 +62,6 @@ BatteryBiography linuxBattery() {
 
 } // namespace
 
-// Fontconfig keeps its pattern cache until exit; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 TEST_F(BatteryPagesView, TabListsRowsInPageOrderAndOpensThem) {
     BatteryTab tab;
     tab.biography = linuxBattery();
