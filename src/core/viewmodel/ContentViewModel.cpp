@@ -8,17 +8,26 @@
 #include "core/alerts/SavingsService.h"
 #include "core/analytics/FunnelTracker.h"
 #include "core/pipeline/PopoverVisibilityService.h"
+#include "core/platform/LinkLauncher.h"
+#include "core/sensors/BluetoothBatteryService.h"
 #include "core/sensors/LiveBatteryService.h"
+#include "core/sensors/WirelessDeviceMemory.h"
 #include "core/store/AppDatabase.h"
 #include "core/support/Log.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/SerialQueueExecutor.h"
+#include "core/viewmodel/AppHistoryModel.h"
 #include "core/viewmodel/BatteryHealthModel.h"
+#include "core/viewmodel/ConnectedDevicesModel.h"
 #include "core/viewmodel/DemoData.h"
 #include "core/viewmodel/JournalModel.h"
 #include "core/viewmodel/NightsModel.h"
+#include "core/viewmodel/QuitFlowModel.h"
+#include "core/viewmodel/QuitReceiptMeasurement.h"
+#include "core/viewmodel/RecommendationModel.h"
 #include "core/viewmodel/StatsModel.h"
 #include "core/viewmodel/StatsNavigation.h"
+#include "core/viewmodel/SystemLinks.h"
 
 namespace vantorel {
 namespace {
@@ -77,10 +86,13 @@ std::shared_ptr<ContentViewModel> ContentViewModel::create(
     auto readBiography = std::move(environment.readBiography);
     auto readSleepEpisodes = std::move(environment.readSleepEpisodes);
     auto storeFile = std::move(environment.storeFile);
+    auto machine = std::move(environment.machine);
+    Preferences& defaults = environment.defaults;
     std::shared_ptr<ContentViewModel> model(new ContentViewModel(
         appDatabase, energyAggregationService, liveBatteryService, funnel, savingsService, visibility, settings,
         std::move(consumptionBuilder), hasBattery, canMeasureProcesses, passiveReceipts, std::move(environment)));
     model->hostStatistics(std::move(readBiography), std::move(readSleepEpisodes), std::move(storeFile));
+    model->hostQuitAndDevices(std::move(machine), defaults);
     model->start();
     return model;
 }
@@ -144,7 +156,10 @@ void ContentViewModel::hostStatistics(std::function<BatteryBiography()> readBiog
                     }
                 },
             .refreshSavings = [&savings = savingsService_] { savings.refresh(); },
-            .clearQuitReceipt = {},
+            .clearQuitReceipt =
+                [weak] {
+                    if (auto self = weak.lock()) self->dismissQuitFlow();
+                },
         });
     nights_ = std::make_unique<NightsModel>(appDatabase_, queue_, main_, clock_, *navigation_,
                                             std::move(readSleepEpisodes));
@@ -202,6 +217,8 @@ ContentViewModel::~ContentViewModel() {
     // The last reference may go on our own queue's thread, which cannot join
     // itself: the main thread lets the queue go instead.
     if (ownQueue_ && ownQueue_->isCurrent()) main_.post([queue = std::move(ownQueue_)] {});
+    if (sideQueue_ && sideQueue_->isCurrent())
+        main_.post([queue = std::shared_ptr<SerialQueue>(std::move(sideQueue_))] {});
 }
 
 void ContentViewModel::onQueue(std::function<void(ContentViewModel&)> task) {
@@ -240,9 +257,12 @@ void ContentViewModel::popoverBecameVisible() {
         if (auto pending = std::exchange(q.pendingBattery, std::nullopt)) self.publishPresentation(*pending);
         if (std::exchange(q.needsConsumptionRefresh, false)) self.refreshConsumptionFromQueue();
     });
+    devices_->primeWirelessDevices();
 }
 
 void ContentViewModel::popoverBecameHidden() {
+    devices_->rememberDevices(now_.get());
+    bluetoothAudio_->stop();
     onQueue([](ContentViewModel& self) { self.q_->isPopoverVisible = false; });
 }
 

@@ -12,7 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/alerts/Recommendation.h"
 #include "core/analysis/PopoverFactService.h"
+#include "core/domain/ACPowerBreakdown.h"
+#include "core/domain/AppHistory.h"
+#include "core/domain/QuitReceipt.h"
 #include "core/domain/ChargingState.h"
 #include "core/domain/ChargingViewModel.h"
 #include "core/domain/DeficitGate.h"
@@ -21,6 +25,10 @@
 #include "core/domain/SessionBoundary.h"
 #include "core/domain/SessionSummary.h"
 #include "core/domain/SleepEpisode.h"
+#include "core/platform/ProcessIdentity.h"
+#include "core/platform/WorkspaceApplication.h"
+#include "core/sensors/ConnectedDevice.h"
+#include "core/sensors/WirelessDevice.h"
 #include "core/analysis/SessionGap.h"
 #include "core/sensors/BatteryBiography.h"
 #include "core/sensors/LiveBattery.h"
@@ -38,24 +46,36 @@
 #include "core/viewmodel/ConsumptionViewModel.h"
 #include "core/viewmodel/HeaderViewModel.h"
 #include "core/viewmodel/HistoryPeriod.h"
+#include "core/viewmodel/QuitFlow.h"
 
 namespace vantorel {
 
 class AppDatabase;
+class AppHistoryModel;
 class AppSettings;
+class AppTerminationService;
+class BluetoothBatteryService;
+class ConnectedDevicesModel;
 class BatteryHealthModel;
 class EnergyAggregationServiceProtocol;
 class FunnelTracker;
 class JournalModel;
+class LinkLauncher;
 class LiveBatteryService;
 class NightsModel;
 class PassiveReceiptService;
 class PopoverVisibilityService;
+class QuitFlowModel;
+class QuitReceiptMeasurement;
+class RecommendationModel;
 class SavingsService;
 class SerialQueue;
 class SerialQueueExecutor;
 class StatsModel;
 class StatsNavigation;
+class SystemLinks;
+class WirelessDeviceMemory;
+class Workspace;
 
 // The one observable model behind the popover, the statistics window and the
 // settings window. It listens to the live battery and to the store's change
@@ -68,6 +88,32 @@ public:
     struct Observations {
         std::function<StoreStream<std::int64_t>()> completedWindows;
         std::function<StoreStream<std::string>()> sessionSummaries;
+    };
+
+    // What quitting, the device section and the system links reach of the
+    // machine. A part left out is not offered: without a workspace and a
+    // termination service nothing can be quit, without a launcher no link
+    // is shown.
+    struct Machine {
+        Workspace* workspace = nullptr;
+        AppTerminationService* termination = nullptr; // used on the hosted models' queue
+        // A live process's identity (pid and start time); called on that queue.
+        std::function<std::optional<ProcessIdentity>(std::int32_t pid)> identify{};
+        // Brings an application's windows forward; none where the desktop has no such call.
+        std::function<void(const WorkspaceApplication&)> activate{};
+        // Whether a quit application still runs; called on that queue. None: taken as gone.
+        std::function<bool(const std::vector<std::string>& bundleIDs, const std::vector<std::int32_t>& pids)>
+            isRunning{};
+        // Devices charging from the machine's ports, largest allocation first.
+        std::function<std::vector<ConnectedDevice>()> chargingDevices{};
+        // The accessories' batteries (blocking, run on that queue).
+        std::function<std::vector<WirelessDevice>()> readDevices{};
+        LinkLauncher* launcher = nullptr;
+        std::vector<std::string> desktops{}; // XDG_CURRENT_DESKTOP's names, in order
+        // The serial queue the hosted models read the store and the machine
+        // on; none: the model's own queue, or one of their own when the
+        // model's work runs on a given executor.
+        SerialQueue* queue = nullptr;
     };
 
     // What the model needs besides its collaborators.
@@ -87,6 +133,7 @@ public:
         std::function<std::vector<SleepEpisode>()> readSleepEpisodes{};
         // The store's file, whose size is shown beside the erase action.
         std::filesystem::path storeFile{};
+        Machine machine{};
     };
 
     // The running battery session as the header shows it.
@@ -184,6 +231,46 @@ public:
 
     PopoverFactService& factService() { return factService_; }
 
+    // --- quitting, recommendation, devices, application history (main thread) ---
+    QuitFlowModel* quitModel() { return quit_.get(); } // none without a workspace
+    QuitReceiptMeasurement& receiptMeasurement() { return *measurement_; }
+    RecommendationModel& recommendations() { return *recommendation_; }
+    ConnectedDevicesModel& devices() { return *devices_; }
+    SystemLinks& systemLinks() { return *links_; }
+    AppHistoryModel& appHistory() { return *appHistory_; }
+
+    // The receipt of the last quit; absent until one is made or once dismissed.
+    Observable<std::optional<QuitReceipt>>& quitReceipt();
+    void quitGroup(const std::string& id, bool force);
+    // The quit screen's force quit and the notification's quit action.
+    void quitGroupNamed(const std::string& name, bool force);
+    void quitLiveRow(const ACPowerBreakdown::Row& row, bool force);
+    void confirmSignalQuit();
+    void cancelSignalQuit();
+    void dismissQuitFlow();
+    void revealApp(const std::string& name);
+    std::optional<QuitFlow> quitFlow() const;
+    std::optional<QuitReceipt> freshReceipt() const;
+    // The newest measured quit of the application, for its page.
+    void quitReceipt(const std::string& appNamed, std::function<void(std::optional<QuitReceipt>)> completion);
+
+    // The card under the popover's list, for the list on show.
+    Recommendation recommendation(const ConsumptionViewModel& consumption);
+
+    std::vector<WirelessDevice> wirelessDevices();
+    bool headphonesOptedIn() const;
+    void enableHeadphones();
+    bool bluetoothDenied() const;
+    bool canOpenBatterySettings() const;
+    void openBatterySettings();
+    bool canOpenBluetoothPrivacySettings() const;
+    void openBluetoothPrivacySettings();
+    bool canShare() const;
+    void share();
+
+    double appHistoryInterval() const;
+    void buildAppHistory(const std::string& groupKey, double interval, std::function<void(AppHistory)> completion);
+
     // "—" for none, the catalog's less-than-a-minute text below 1.
     static std::string durationText(std::optional<double> minutes);
     // The period's machine watts when there are any, else the measured draw.
@@ -224,6 +311,8 @@ private:
     // Builds the statistics models around the model; their hooks hold it weakly.
     void hostStatistics(std::function<BatteryBiography()> readBiography,
                         std::function<std::vector<SleepEpisode>()> readSleepEpisodes, std::filesystem::path storeFile);
+    // Builds the quit, receipt, recommendation, device and history models.
+    void hostQuitAndDevices(Machine machine, Preferences& defaults);
     void start();
 
     // Runs `task` with the model on the queue or the main thread; nothing
@@ -318,6 +407,19 @@ private:
     std::unique_ptr<JournalModel> journal_;
     std::unique_ptr<NightsModel> nights_;
     std::unique_ptr<BatteryHealthModel> batteryHealth_;
+
+    // --- quitting, recommendation, devices, history ---------------------------
+    // Declared before the models that post to it, so it drains after they are gone.
+    std::unique_ptr<SerialQueue> sideQueue_;
+    std::unique_ptr<LinkLauncher> noLauncher_;
+    std::unique_ptr<WirelessDeviceMemory> deviceMemory_;
+    std::unique_ptr<BluetoothBatteryService> bluetoothAudio_;
+    std::unique_ptr<SystemLinks> links_;
+    std::unique_ptr<QuitReceiptMeasurement> measurement_;
+    std::unique_ptr<QuitFlowModel> quit_;
+    std::unique_ptr<RecommendationModel> recommendation_;
+    std::unique_ptr<ConnectedDevicesModel> devices_;
+    std::unique_ptr<AppHistoryModel> appHistory_;
 
     // --- listeners ----------------------------------------------------------
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);

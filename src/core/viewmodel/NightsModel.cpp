@@ -33,6 +33,12 @@ void NightsModel::loadStoredSleepEpisodesIfNeeded() {
     });
 }
 
+void NightsModel::storedSleepEpisodesRead(std::vector<SleepEpisode> stored) {
+    if (loaded_) return;
+    loadStarted_ = true;
+    storedLoaded(std::move(stored));
+}
+
 void NightsModel::storedLoaded(std::vector<SleepEpisode> stored) {
     loaded_ = true;
     sleepEpisodes_.set(std::move(stored));

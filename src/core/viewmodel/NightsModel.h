@@ -51,6 +51,9 @@ public:
     void resolvePendingNight();
     // Loads the stored episodes once, on the queue.
     void loadStoredSleepEpisodesIfNeeded();
+    // Main: the stored episodes as someone else read them; taken only while
+    // nothing was loaded yet, so later reads of the log are never replaced.
+    void storedSleepEpisodesRead(std::vector<SleepEpisode> stored);
 
     static NightRequest nightRequest(const SessionGap& gap, const std::vector<SleepEpisode>& episodes);
     // Read episodes replace known ones of the same date and kind.

@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 
+#include <cstdlib>
 #include <future>
 
 #include "core/alerts/AlertService.h"
@@ -47,15 +48,20 @@
 #include "core/platform/linux/LinuxDrmGPUUsage.h"
 #include "core/platform/linux/LinuxProcessProbe.h"
 #include "core/platform/linux/JournalPowerLogSource.h"
+#include "core/platform/linux/BluetoothctlPairedDevices.h"
+#include "core/platform/linux/LinuxAccessorySource.h"
 #include "core/platform/linux/LinuxProcessTable.h"
 #include "core/platform/linux/LinuxRaplEnergyReport.h"
 #include "core/platform/linux/LinuxWorkspace.h"
+#include "core/platform/linux/SpawnLinkLauncher.h"
 #include "core/platform/linux/SysfsDisplaySource.h"
 #include "core/platform/linux/SysfsPowerSupply.h"
+#include "core/platform/linux/SysfsUsbDeviceSource.h"
 #include "core/platform/linux/UeventPowerSupplyNotifier.h"
 #include "core/sensors/AppLiveness.h"
 #include "core/sensors/BatteryBiography.h"
 #include "core/sensors/BatteryProvider.h"
+#include "core/sensors/ConnectedDeviceProvider.h"
 #include "core/sensors/DisplayStateProvider.h"
 #include "core/sensors/EnergyCounterAvailability.h"
 #include "core/sensors/LiveBatteryService.h"
@@ -64,6 +70,7 @@
 #include "core/sensors/PowerSourceService.h"
 #include "core/sensors/SleepBoundaryRecorder.h"
 #include "core/sensors/SystemUsageProvider.h"
+#include "core/sensors/WirelessDeviceProvider.h"
 #include "core/settings/AnnouncementService.h"
 #include "core/settings/AppSettings.h"
 #include "core/store/AppDatabase.h"
@@ -78,6 +85,7 @@
 #include "core/viewmodel/ConsumptionModelBuilder.h"
 #include "core/viewmodel/ContentViewModel.h"
 #include "core/viewmodel/DemoData.h"
+#include "core/viewmodel/SystemLinks.h"
 #include "desktop/platform/DbusNotificationCenter.h"
 #include "desktop/platform/LogindSleepWakeNotifier.h"
 #include "desktop/platform/QtMainExecutor.h"
@@ -307,8 +315,11 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     notificationActions_ = std::make_unique<NotificationActionHandler>(
         *notificationRouter_, notificationNotes_.get(),
         [reporter = morningNightReporter_](const std::string& id) { reporter->openReportedNight(id); },
-        // Quitting by a group's name needs the content model's list of groups.
-        [](const std::string& group) { log()->info("quit asked from a notification for {}", group); }, *main_);
+        // The group is looked up by its name in the list the popover shows.
+        [model = std::weak_ptr<ContentViewModel>(contentViewModel_)](const std::string& group) {
+            if (auto m = model.lock()) m->quitGroupNamed(group, false);
+        },
+        *main_);
     funnel_->noteLaunch(hasBattery_);
     if (!hasBattery_) funnel_->noteNoBattery(NoBatteryReason::desktop);
     if (const auto failure = socCounters_->failure()) funnel_->noteSoCCountersMissing(analyticsReason(*failure));
@@ -363,6 +374,35 @@ void VantorelApp::makeContentViewModel() {
     std::vector<std::string> arguments{"vantorel"};
     if (environment_.demo) arguments.emplace_back("--demo");
     const auto storeFile = appDatabase_->isInMemory() ? std::filesystem::path{} : storeFile_;
+
+    // Quitting goes through the session's workspace; its liveness checks and
+    // the accessory reads run on the model's queue with the model's readers.
+    // Linux has no call that raises another application's windows, so none
+    // is given.
+    linkLauncher_ = std::make_unique<SpawnLinkLauncher>();
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    ContentViewModel::Machine machine{
+        .workspace = workspace_.get(),
+        .termination = termination_.get(),
+        .identify = [workspace = workspace_.get()](std::int32_t pid) { return workspace->identify(pid); },
+        .isRunning =
+            [scopes = modelScopes_.get(), probe = modelProbe_.get()](const std::vector<std::string>& bundleIDs,
+                                                                       const std::vector<std::int32_t>& pids) {
+                return AppLiveness::isRunning(bundleIDs, pids, *scopes, *probe);
+            },
+        .chargingDevices =
+            [usb = std::make_shared<ConnectedDeviceProvider>(
+                 std::make_shared<SysfsUsbDeviceSource>(environment_.sysRoot))] { return usb->chargingDevices(); },
+        .launcher = linkLauncher_.get(),
+        .desktops = SystemLinks::desktopsFrom(desktop ? desktop : ""),
+        .queue = modelQueue_.get(),
+    };
+    // The accessory names come from UPower and BlueZ on the buses.
+    if (environment_.buses) {
+        machine.readDevices = [devices = std::make_shared<WirelessDeviceProvider>(
+                                   std::make_shared<LinuxAccessorySource>(environment_.sysRoot),
+                                   std::make_shared<BluetoothctlPairedDevices>())] { return devices->devices(); };
+    }
     contentViewModel_ = ContentViewModel::create(
         *appDatabase_, *modelAggregation_, *liveBatteryService_, *funnel_, *savingsService_, *popoverVisibility_,
         *settings_, std::move(builder), hasBattery_, canMeasureProcesses_, passiveReceiptService_.get(),
@@ -381,7 +421,8 @@ void VantorelApp::makeContentViewModel() {
                     RecordedSleepHistory recorded([db] { return db->sleepBoundarySamples(); });
                     return PowerLogReader::episodes(journal, recorded);
                 },
-            .storeFile = storeFile});
+            .storeFile = storeFile,
+            .machine = std::move(machine)});
 }
 
 VantorelApp::~VantorelApp() {

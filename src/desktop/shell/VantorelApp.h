@@ -57,6 +57,7 @@ class SharedNotificationPolicy;
 class SerialQueue;
 class SerialQueueExecutor;
 class SleepBoundaryRecorder;
+class SpawnLinkLauncher;
 class SysfsDisplaySource;
 class SysfsPowerSupply;
 class UsageCounters;
@@ -101,6 +102,7 @@ public:
     AppSettings& settings() { return *settings_; }
     AnnouncementService& announcementService() { return *announcementService_; }
     ContentViewModel& contentViewModel() { return *contentViewModel_; }
+    NotificationActionHandler& notificationActions() { return *notificationActions_; }
 
     // The soft limit of open files raised to the hard one (at most 65,536),
     // so the sampler can keep one /proc file open per process.
@@ -194,6 +196,7 @@ private:
     std::unique_ptr<SysfsDisplaySource> modelDisplay_;
     std::unique_ptr<SysfsPowerSupply> modelPowerSupply_;
     std::unique_ptr<EnergyAggregationService> modelAggregation_;
+    std::unique_ptr<SpawnLinkLauncher> linkLauncher_;
     std::shared_ptr<ContentViewModel> contentViewModel_;
     std::shared_ptr<MorningNightReporter> morningNightReporter_;
     std::unique_ptr<SleepBoundaryRecorder> sleepBoundaryRecorder_;

@@ -124,6 +124,7 @@ struct ModelFixture {
         bool hasBattery = true;
         bool canMeasureProcesses = true;
         bool demoMode = false;
+        ContentViewModel::Machine machine{};
     };
 
     explicit ModelFixture(Options o) { make(o); }
@@ -141,7 +142,8 @@ struct ModelFixture {
                                           .readBiography = [this] {
                                               ++biographyReads;
                                               return controller;
-                                          }};
+                                          },
+                                          .machine = o.machine};
         auto builder = std::make_unique<ConsumptionModelBuilder>(
             ConsumptionModelBuilder::Dependencies{.aggregation = aggregation, .liveBattery = live, .hiddenApps = HiddenAppsStore(prefs)});
         const auto windowsBefore = windowsObserved.subscriptions();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ShellTestApp.h"
+#include "core/alerts/NotificationActionHandler.h"
 #include "core/pipeline/PipelineService.h"
 #include "core/pipeline/PopoverVisibilityService.h"
 #include "core/viewmodel/BatteryHealthModel.h"
@@ -149,5 +151,64 @@ TEST(VantorelApp, BuildsTheContentModelThatPublishesOnTheMainThread) {
         model.setStatsWindowOpen(true);
         EXPECT_TRUE(shelltest::pumpUntil([&] { return app.popoverVisibility().isStatsWindowVisible(); }));
         EXPECT_TRUE(shelltest::pumpUntil([&] { return model.batteryHealth().biography().get().hasAnything(); }));
+    }
+}
+
+// The notification's Quit action reaches the content model's quit by name:
+// a group on show without an application identifier asks for the user's
+// confirmation before any signal; a name not on show, or a plain tap on the
+// notification, quits nothing.
+TEST(VantorelApp, TheNotificationsQuitActionQuitsTheNamedGroupThroughTheModel) {
+    shelltest::ensureApp();
+    const struct {
+        const char* name;
+        std::string action;
+        const char* groupName;
+        bool asksConfirmation;
+    } cases[] = {
+        {"quit of a group on show", NotificationActionHandler::quitAction, "Editor", true},
+        {"quit of a group not on show", NotificationActionHandler::quitAction, "Player", false},
+        {"a tap", NotificationCenter::defaultActionIdentifier, "Editor", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        MemoryPreferences prefs;
+        VantorelApp::Environment env;
+        env.sysRoot = kPowerSupplies / "charge-unit";
+        env.storeFile = dir.path / "vantorel.sqlite";
+        env.buses = false;
+        ThreadScheduler scheduler;
+        VantorelApp app(QCoreApplication::instance(), prefs, scheduler, env);
+        auto& model = app.contentViewModel();
+        ASSERT_TRUE(model.quitModel()) << "the workspace is handed to the model";
+
+        // Bare processes only: quitting them needs a yes first, so nothing is signalled here.
+        ConsumptionViewModel::Group editor;
+        editor.id = "editor";
+        editor.name = "Editor";
+        editor.pids = {std::numeric_limits<std::int32_t>::max()};
+        ConsumptionViewModel list;
+        list.kind = ConsumptionViewModel::Kind::makeGrouped({editor});
+        model.consumption().set(list);
+
+        NotificationCenter::Response response;
+        response.actionIdentifier = c.action;
+        response.request.identifier = "drain-1";
+        response.request.content.categoryIdentifier = NotificationActionHandler::drainCategory;
+        response.request.content.userInfo = {{NotificationActionHandler::groupIDKey, "editor"},
+                                             {NotificationActionHandler::groupNameKey, c.groupName}};
+        bool completed = false;
+        app.notificationActions().didReceive(response, [&] { completed = true; });
+        EXPECT_TRUE(completed);
+        const auto confirming = [&] {
+            return model.quitFlow() == std::optional<QuitFlow>(QuitFlow::confirmSignal("Editor"));
+        };
+        if (c.asksConfirmation) {
+            EXPECT_TRUE(shelltest::pumpUntil(confirming));
+        } else {
+            shelltest::pump();
+            EXPECT_FALSE(model.quitFlow());
+        }
     }
 }
