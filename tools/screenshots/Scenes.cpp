@@ -1,5 +1,6 @@
 #include "Scenes.h"
 #include "ListScenes.h"
+#include "PopoverScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -594,6 +595,7 @@ std::vector<Scene> Scene::all() {
         {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
+    for (auto& scene : popoverScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }
 
