@@ -7,6 +7,7 @@
 #include "core/viewmodel/MenuBarIconDrawing.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/popover/MenuBarBatteryIconView.h"
+#include "desktop/popover/PopoverHeader.h"
 
 namespace vantorel {
 
@@ -45,11 +46,51 @@ protected:
 
 QWidget* trayIcons() { return new TrayIconStrip; }
 
+PopoverHeaderModel batteryHeader() {
+    using R = DSValueRole;
+    PopoverHeaderModel m;
+    m.hero = "64";
+    m.heroUnit = "%";
+    m.heroTails = {
+        {{"3 hr 10 min", R::answer}, {" left at this pace", R::context}},
+        {{"3 hr 10 min", R::answer}, {" left", R::context}},
+    };
+    m.statement = "Draining faster than usual";
+    m.statementNeedsAttention = true;
+    m.facts = {{"On battery 2 hr 4 min", 0}, {"Used 31%", 1}, {"Power Saver", 2}};
+    return m;
+}
+
+PopoverHeaderModel chargingHeader() {
+    using R = DSValueRole;
+    PopoverHeaderModel m;
+    m.hero = "81";
+    m.heroUnit = "%";
+    m.heroCountsDown = false;
+    m.heroTails = {{{"full in 40 min", R::context}}};
+    m.statement = "Charging at 38 W";
+    m.facts = {{"Adapter 65 W", 0}};
+    return m;
+}
+
+// The header in its variants, one under the other.
+QWidget* headers() {
+    auto* root = new QWidget;
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (auto model : {batteryHeader(), chargingHeader(), PopoverHeaderModel::reading(),
+                       PopoverHeaderModel::noEnergyCounter()})
+        layout->addWidget(new PopoverHeader(model, {.openSettings = [] {}}));
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> popoverScenes() {
     return {
         {"tray-icon", 320, trayIcons},
+        {"popover-header", 320, headers},
     };
 }
 
