@@ -7,7 +7,9 @@
 #include "core/viewmodel/MenuBarIconDrawing.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/popover/MenuBarBatteryIconView.h"
+#include "core/viewmodel/PopoverNotice.h"
 #include "desktop/popover/PopoverHeader.h"
+#include "desktop/popover/PopoverNoticeView.h"
 
 namespace vantorel {
 
@@ -85,12 +87,36 @@ QWidget* headers() {
     return root;
 }
 
+// A screen without figures as the popover shows it: the fixed header, the
+// rule under it and the notice.
+QWidget* stateless(PopoverHeaderModel header, PopoverNotice notice) {
+    auto* root = new QWidget;
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PopoverHeader(std::move(header), {.openSettings = [] {}}));
+    auto* rule = new QWidget;
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette p = rule->palette();
+    p.setColor(QPalette::Window, DSColorResolver::color(DSColor::separator, p));
+    rule->setPalette(p);
+    layout->addWidget(rule);
+    layout->addWidget(new PopoverNoticeView(std::move(notice)));
+    return root;
+}
+
 } // namespace
 
 std::vector<Scene> popoverScenes() {
     return {
         {"tray-icon", 320, trayIcons},
         {"popover-header", 320, headers},
+        {"popover-reading", 320, [] { return stateless(PopoverHeaderModel::reading(), PopoverNotice::reading([] {})); }},
+        {"popover-no-battery", 320,
+         [] { return stateless(PopoverHeaderModel::noBattery(), PopoverNotice::noBattery([] {})); }},
+        {"popover-no-counter", 320,
+         [] { return stateless(PopoverHeaderModel::noEnergyCounter(), PopoverNotice::noEnergyCounter([] {})); }},
     };
 }
 
