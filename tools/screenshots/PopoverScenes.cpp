@@ -117,6 +117,24 @@ std::vector<Scene> popoverScenes() {
          [] { return stateless(PopoverHeaderModel::noBattery(), PopoverNotice::noBattery([] {})); }},
         {"popover-no-counter", 320,
          [] { return stateless(PopoverHeaderModel::noEnergyCounter(), PopoverNotice::noEnergyCounter([] {})); }},
+        {"popover-quit-measured", 320,
+         [] {
+             QuitReceipt r;
+             r.appName = "Firefox";
+             r.deltaWatts = -3.4;
+             r.minutesGained = 22;
+             return stateless(batteryHeader(), PopoverNotice::measured(r, [] {}, [] {}));
+         }},
+        {"popover-quit-refused", 320,
+         [] { return stateless(batteryHeader(), PopoverNotice::quitRefused("Firefox", [] {}, [] {}, [] {})); }},
+        {"popover-quit-inconclusive", 320,
+         [] { return stateless(batteryHeader(), PopoverNotice::inconclusive("Firefox", [] {})); }},
+        {"popover-quit-signal", 320,
+         [] { return stateless(batteryHeader(), PopoverNotice::signalQuit("backupd", [] {}, [] {})); }},
+        {"popover-history-recovered", 320,
+         [] { return stateless(batteryHeader(), PopoverNotice::historyRecovered([] {}, [] {})); }},
+        {"popover-review", 320,
+         [] { return stateless(batteryHeader(), PopoverNotice::reviewRequest("1 hr, 3 min", 12, [] {}, [] {})); }},
     };
 }
 

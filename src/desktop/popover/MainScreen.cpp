@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/pipeline/LiveSampleService.h"
+#include "core/settings/AnnouncementService.h"
 #include "core/viewmodel/ContentViewModel.h"
 #include "core/viewmodel/PopoverNavigation.h"
 #include "core/viewmodel/PopoverNotice.h"
@@ -48,6 +49,7 @@ MainScreen::MainScreen(ContentViewModel& model, PopoverNavigation& navigation, S
     subscriptions_.push_back(model_.charging().subscribe(again));
     subscriptions_.push_back(model_.isDeficitConfirmed().subscribe(again));
     subscriptions_.push_back(model_.isMeterFresh().subscribe(again));
+    if (services_.announcements) subscriptions_.push_back(services_.announcements->observeRevision(again));
     refresh();
 }
 
@@ -69,7 +71,19 @@ PopoverHeaderModel MainScreen::headerFor(Kind kind) const {
 
 QWidget* MainScreen::bodyFor(Kind kind) {
     auto openStats = [this] { navigation_.openStats(); };
+    auto openMethodology = [this](MethodologyTopic topic) { navigation_.openMethodology(topic); };
     switch (kind) {
+    case Kind::quitFlow: {
+        auto actions = services_.quitActions;
+        actions.openMethodology = openMethodology;
+        return new PopoverNoticeView(InterruptionNotices::quitFlow(*shownFlow_, std::move(actions)));
+    }
+    case Kind::announcement:
+        return new PopoverNoticeView(InterruptionNotices::announcement(
+            *shownAnnouncement_,
+            {.dismiss = [this](const AnnouncementService::Announcement& a) { services_.announcements->dismiss(a); },
+             .share = services_.share,
+             .openMethodology = openMethodology}));
     case Kind::noBattery: return new PopoverNoticeView(PopoverNotice::noBattery(openStats));
     case Kind::noEnergyCounter: return new PopoverNoticeView(PopoverNotice::noEnergyCounter(openStats));
     case Kind::reading: return new PopoverNoticeView(PopoverNotice::reading(openStats));
@@ -79,17 +93,27 @@ QWidget* MainScreen::bodyFor(Kind kind) {
 
 void MainScreen::refresh() {
     const HeaderViewModel header = model_.header().get();
-    const Kind kind = PopoverScreenChoice::choose(false, false, header);
+    const auto flow = services_.quitFlow ? services_.quitFlow() : std::nullopt;
+    const auto announcement = !flow && services_.announcements
+                                  ? services_.announcements->current(model_.savings())
+                                  : std::nullopt;
+    const Kind kind = PopoverScreenChoice::choose(flow.has_value(), announcement.has_value(), header);
     header_->setModel(headerFor(kind));
     // A new screen key replaces the whole screen, so nothing inside it
     // carries over from the previous power state.
-    if (screenKey_ == header.screenKey() && kind == kind_) return;
+    if (screenKey_ == header.screenKey() && kind == kind_ && flow == shownFlow_ && announcement == shownAnnouncement_)
+        return;
     screenKey_ = header.screenKey();
     kind_ = kind;
+    shownFlow_ = flow;
+    shownAnnouncement_ = announcement;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     if (body_) {
+        // The old body may be the sender of the click that led here: it goes
+        // once the event loop has finished with it.
         layout->removeWidget(body_);
-        delete body_;
+        body_->hide();
+        body_->deleteLater();
     }
     body_ = bodyFor(kind);
     if (body_) layout->insertWidget(2, body_);

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "core/support/Observable.h"
+#include "core/viewmodel/InterruptionNotices.h"
 #include "core/viewmodel/PopoverScreenChoice.h"
 #include "desktop/popover/GearMenu.h"
 
 namespace vantorel {
 
+class AnnouncementService;
 class ContentViewModel;
 class LiveSampleService;
 class PopoverHeader;
@@ -25,6 +27,12 @@ public:
     struct Services {
         LiveSampleService* liveSample = nullptr;     // none: no live figures on the adapter
         std::function<void()> checkForUpdates = {}; // none: no updates item in the gear menu
+        AnnouncementService* announcements = nullptr; // none: no announcements
+        // The quit the user asked for, if one is to be shown; call refresh()
+        // when it changes. None: no quit screens.
+        std::function<std::optional<QuitFlow>()> quitFlow = {};
+        InterruptionNotices::QuitActions quitActions = {};
+        std::function<void()> share = {};
     };
 
     MainScreen(ContentViewModel& model, PopoverNavigation& navigation, Services services, QWidget* parent = nullptr);
@@ -48,6 +56,10 @@ private:
     QWidget* body_ = nullptr;
     PopoverScreenChoice::Kind kind_ = PopoverScreenChoice::Kind::reading;
     std::optional<int> screenKey_;
+    // What the current body was built for, so an unchanged flow or
+    // announcement keeps its notice.
+    std::optional<QuitFlow> shownFlow_;
+    std::optional<AnnouncementService::Announcement> shownAnnouncement_;
     std::vector<Subscription> subscriptions_;
 };
 

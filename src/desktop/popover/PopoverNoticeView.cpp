@@ -7,6 +7,7 @@
 #include "desktop/design/DSButton.h"
 #include "desktop/design/DSCard.h"
 #include "desktop/design/DSLabel.h"
+#include "desktop/design/DSRichLine.h"
 #include "desktop/design/DSSectionCaps.h"
 
 namespace vantorel {
@@ -38,8 +39,13 @@ PopoverNoticeView::PopoverNoticeView(PopoverNotice notice, QWidget* parent)
     label->setTone(toneColour(notice_.labelTone));
     card->contentLayout()->addWidget(label);
     card->contentLayout()->addSpacing(6);
-    auto* title = new DSLabel(q(notice_.title), DSText::body.withWeight(DSFontWeight::semibold), DSColor::textPrimary);
-    title->setMaximumLines(0);
+    // The highlight (a duration given back) is drawn in the gain colour at its first occurrence.
+    auto* title = new DSRichLine;
+    std::vector<DSRichLine::Run> runs;
+    for (const auto& run : notice_.titleRuns())
+        runs.push_back({q(run.text), run.highlighted ? DSColor::gain : DSColor::textPrimary,
+                        DSText::body.withWeight(DSFontWeight::semibold)});
+    title->setRuns(std::move(runs));
     card->contentLayout()->addWidget(title);
     if (notice_.detail) {
         card->contentLayout()->addSpacing(5);

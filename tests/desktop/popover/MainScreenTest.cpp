@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "core/settings/AnnouncementService.h"
 #include "core/text/Strings.h"
 #include "core/viewmodel/ModelFixture.h"
 #include "core/viewmodel/PopoverNavigation.h"
@@ -124,4 +125,48 @@ TEST(PopoverNoticeFactories, TheMeasuringStatesHaveAFootLinkOnlyWithAStatisticsA
     reading.footLink->handler();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(PopoverNotice::noBattery(none).detail, Strings::noBatteryDetail());
+}
+
+TEST(ScreenPrecedence, AQuitFlowWinsOverAnAnnouncementWhichWinsOverThePowerSource) {
+    static int argc = 1;
+    static char name[] = "test_desktop_popover";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    ModelFixture f;
+    AnnouncementService announcements(f.prefs);
+    f.prefs.setString(AnnouncementService::recoveredAtKey, "2025-03-01T00:00:00Z");
+    std::optional<QuitFlow> flow = QuitFlow::refused("Firefox");
+    std::vector<std::string> calls;
+    PopoverNavigation navigation(*f.model, {});
+    MainScreen screen(*f.model, navigation,
+                      {.announcements = &announcements,
+                       .quitFlow = [&] { return flow; },
+                       .quitActions = {.dismissQuitFlow = [&] {
+                           calls.push_back("dismiss");
+                           flow.reset();
+                       }}});
+    f.model->header().set(HeaderViewModel::noBattery());
+    EXPECT_EQ(screen.kind(), Kind::quitFlow);
+    // The quit flow sits under the fixed header of the state without figures.
+    EXPECT_EQ(screen.header().model(), PopoverHeaderModel::noBattery());
+    auto* notice = qobject_cast<PopoverNoticeView*>(screen.body());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->notice().title, Strings::quitFlowRefusedTitle());
+
+    // "Back to the list" ends the flow; the announcement is next.
+    notice->notice().actions.back().handler();
+    screen.refresh();
+    EXPECT_EQ(calls, (std::vector<std::string>{"dismiss"}));
+    EXPECT_EQ(screen.kind(), Kind::announcement);
+    notice = qobject_cast<PopoverNoticeView*>(screen.body());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->notice().title, Strings::noticeHistoryTitle());
+
+    // Dismissing it with its own button raises the service's revision: the
+    // screen chooses again by itself, and the pressed button outlives the press.
+    const auto buttons = notice->findChildren<DSButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    buttons.back()->click();
+    EXPECT_EQ(screen.kind(), Kind::noBattery);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
