@@ -1,5 +1,6 @@
 #include "desktop/popover/PopoverWindow.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -85,6 +86,12 @@ void PopoverWindow::fitHeight() {
 bool PopoverWindow::event(QEvent* event) {
     // A screen switch inside changes the content's height.
     if (event->type() == QEvent::LayoutRequest) fitHeight();
+    // Focus gone elsewhere closes the popover; a menu opened from it is a
+    // popup above it and takes nothing away.
+    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || popup == this) hide();
+    }
     return QWidget::event(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 
 #include "core/pipeline/PopoverVisibilityService.h"
@@ -106,4 +107,22 @@ TEST_F(Popover, AHeightChangeKeepsTheEdgeFacingThePanel) {
     QApplication::processEvents();
     EXPECT_EQ(tray->popover().height(), 360);
     EXPECT_EQ(tray->popover().geometry().bottom(), bottom);
+}
+
+TEST_F(Popover, FocusLossClosesButAMenuOpenedFromThePopoverDoesNot) {
+    QMenu* menu = new QMenu(block);
+    menu->addAction(QStringLiteral("Settings…"));
+    click();
+    ASSERT_TRUE(tray->popover().isVisible());
+    menu->popup(tray->popover().geometry().center());
+    QApplication::processEvents();
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&tray->popover(), &deactivate);
+    EXPECT_TRUE(tray->popover().isVisible());
+
+    menu->hide();
+    QApplication::processEvents();
+    QApplication::sendEvent(&tray->popover(), &deactivate);
+    EXPECT_FALSE(tray->popover().isVisible());
+    EXPECT_FALSE(visibility.isVisible());
 }
