@@ -80,6 +80,7 @@ public:
     ~PrivateBus() { shutDown(); }
 
     bool ok() const { return pid_ > 0 && !address_.isEmpty(); }
+    QString address() const { return address_; }
     QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
 
     // The bus goes away under its clients.
@@ -124,6 +125,7 @@ protected:
         names_.push_back(role + suffix_);
         return bus_.connect(names_.back());
     }
+    QString busAddress() const { return bus_.address(); }
     PrivateBus bus_;
     QString suffix_;
     std::vector<QString> names_;

@@ -1,0 +1,76 @@
+#include "desktop/popover/GearMenu.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+#include "core/text/Strings.h"
+#include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSGlyph.h"
+
+namespace vantorel {
+
+const char* const GearMenu::supportAddress = "mailto:support@vantorel.app";
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+} // namespace
+
+GearMenu::GearMenu(Actions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)), menu_(new QMenu(this)) {
+    setFixedSize(side, side);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(q(Strings::menuSettings()));
+    menu_->addAction(q(Strings::menuSettings()), this, [this] {
+        if (actions_.openSettings) actions_.openSettings();
+    });
+    if (actions_.checkForUpdates)
+        menu_->addAction(q(Strings::menuCheckUpdates()), this, [this] { actions_.checkForUpdates(); });
+    menu_->addAction(q(Strings::settingsContactTitle()), this, [] { writeToUs(); });
+    menu_->addSeparator();
+    menu_->addAction(q(Strings::menuQuit()), this, [this] {
+        if (actions_.quit) actions_.quit();
+        else QCoreApplication::quit();
+    });
+}
+
+GearMenu::~GearMenu() = default;
+
+bool GearMenu::writeToUs(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("mailto") || url.path().isEmpty()) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+void GearMenu::openMenu() { menu_->popup(mapToGlobal(QPoint(0, height()))); }
+
+void GearMenu::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(DSColorResolver::color(DSColor::fillTrack, palette()));
+    p.drawEllipse(QRectF(0, 0, side, side));
+    const double glyph = 12;
+    const QRectF box((side - glyph) / 2, (side - glyph) / 2, glyph, glyph);
+    DSGlyph::paint(p, box, QStringLiteral("gearshape"), DSGlyphSize::small,
+                   DSColorResolver::color(DSColor::textSecondary, palette()));
+}
+
+void GearMenu::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) openMenu();
+}
+
+void GearMenu::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openMenu();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vantorel

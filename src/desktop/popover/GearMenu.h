@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QMenu;
+
+namespace vantorel {
+
+// The popover's only menu, behind a gear in a small circle: settings,
+// checking for updates (only with an update service), writing to support,
+// and quitting. The menu is a popup of its own, so opening it leaves the
+// popover open.
+class GearMenu final : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> openSettings{};
+        std::function<void()> checkForUpdates{}; // none: no updates item
+        std::function<void()> quit{};          // none: the program quits
+    };
+
+    static constexpr int side = 22;
+    // Support's address as a "mailto:" link.
+    static const char* const supportAddress;
+
+    explicit GearMenu(Actions actions, QWidget* parent = nullptr);
+    ~GearMenu() override;
+
+    QMenu& menu() { return *menu_; }
+    // Opens the mail program at support's address; nothing when the address
+    // does not form a link.
+    static bool writeToUs(const QString& address = QString::fromLatin1(supportAddress));
+
+    QSize sizeHint() const override { return {side, side}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void openMenu();
+
+    Actions actions_;
+    QMenu* menu_;
+};
+
+} // namespace vantorel
