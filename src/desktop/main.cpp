@@ -1,4 +1,4 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -8,13 +8,16 @@
 #include "core/support/Paths.h"
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
+#include "desktop/shell/TrayScene.h"
 #include "desktop/shell/UnixSignalWatcher.h"
 #include "desktop/shell/VantorelApp.h"
 
 using namespace vantorel;
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    // The tray item stays when the popover closes; windows come and go.
+    QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName("Vantorel");
     QCoreApplication::setApplicationVersion("0.1.0");
 
@@ -52,6 +55,7 @@ int main(int argc, char* argv[]) {
     VantorelApp::Environment environment;
     environment.demo = demo;
     VantorelApp vantorel(&app, preferences, scheduler, environment);
+    TrayScene scene(vantorel);
 
     const int rc = app.exec();
     log->info("stopped");

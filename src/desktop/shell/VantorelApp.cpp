@@ -457,4 +457,6 @@ void VantorelApp::warmWindowCache() {
     });
 }
 
+Executor& VantorelApp::mainExecutor() { return *main_; }
+
 } // namespace vantorel

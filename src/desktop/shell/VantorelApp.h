@@ -50,6 +50,7 @@ class NotificationRouter;
 class PopoverVisibilityService;
 class PowerSourceService;
 class PulseReporter;
+class Executor;
 class QtMainExecutor;
 class SamplingPolicy;
 class SavingsService;
@@ -103,6 +104,9 @@ public:
     AnnouncementService& announcementService() { return *announcementService_; }
     ContentViewModel& contentViewModel() { return *contentViewModel_; }
     NotificationActionHandler& notificationActions() { return *notificationActions_; }
+    LiveSampleService& liveSampleService() { return *liveSampleService_; }
+    // Work posted here runs on the Qt main thread while the application lives.
+    Executor& mainExecutor();
 
     // The soft limit of open files raised to the hard one (at most 65,536),
     // so the sampler can keep one /proc file open per process.

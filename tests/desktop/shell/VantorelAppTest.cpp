@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -22,10 +21,17 @@
 #include "core/support/Log.h"
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
+#include "desktop/popover/PopoverRootView.h"
+#include "desktop/popover/PopoverWindow.h"
+#include "desktop/popover/TrayPopover.h"
+#include "desktop/shell/TrayScene.h"
 #include "desktop/shell/VantorelApp.h"
 #include "support/LogCapture.h"
 
 using vantorel::testing::LogCapture;
+
+// Fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -34,7 +40,7 @@ namespace {
 
 const fs::path kPowerSupplies = fs::path(VANTOREL_FIXTURES) / "power_supply";
 
-// What the named loggers write while it lives.
+// A scratch folder, removed with all it holds.
 struct TempDir {
     fs::path path;
     TempDir() {
@@ -211,4 +217,25 @@ TEST(VantorelApp, TheNotificationsQuitActionQuitsTheNamedGroupThroughTheModel) {
             EXPECT_FALSE(model.quitFlow());
         }
     }
+}
+
+// What the user starts: the tray item, whose click opens the popover over the
+// one content model and whose second click closes it again.
+TEST(VantorelApp, TheTraySceneOpensThePopoverOverTheModel) {
+    shelltest::ensureApp();
+    TempDir dir;
+    MemoryPreferences prefs;
+    VantorelApp::Environment env;
+    env.sysRoot = kPowerSupplies / "charge-unit";
+    env.storeFile = dir.path / "vantorel.sqlite";
+    env.buses = false;
+    ThreadScheduler scheduler;
+    VantorelApp app(QCoreApplication::instance(), prefs, scheduler, env);
+    TrayScene scene(app);
+    EXPECT_NE(dynamic_cast<PopoverRootView*>(scene.tray().popover().content()), nullptr);
+    EXPECT_FALSE(app.popoverVisibility().isVisible());
+    scene.tray().activate(std::nullopt);
+    EXPECT_TRUE(shelltest::pumpUntil([&] { return app.popoverVisibility().isVisible(); }));
+    scene.tray().activate(std::nullopt);
+    EXPECT_TRUE(shelltest::pumpUntil([&] { return !app.popoverVisibility().isVisible(); }));
 }
