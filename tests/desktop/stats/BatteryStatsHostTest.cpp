@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <memory>
@@ -17,8 +18,8 @@
 #include "desktop/stats/StatsWindow.h"
 #include "desktop/stats/battery/BatteryDetailPageView.h"
 #include "desktop/stats/battery/BatteryDischargePageView.h"
-#include "desktop/stats/battery/BatteryPageRow.h"
 #include "desktop/stats/battery/BatteryStatsHost.h"
+#include "desktop/design/DSWindowRowView.h"
 #include "desktop/stats/battery/BatteryTabView.h"
 
 namespace vantorel {
@@ -32,6 +33,12 @@ void ensureApp() {
     static char name[] = "test_desktop_stats";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+// A row runs its action on the space key as on a click.
+void tap(QWidget* row) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(row, &key);
 }
 
 const Instant kNow = utc("2025-04-10T09:00:00Z");
@@ -112,7 +119,7 @@ struct BatteryStatsHostTest : ::testing::Test {
 
     std::vector<std::string> values() const {
         std::vector<std::string> out;
-        for (auto* row : tab()->rows()) out.push_back(row->value().toStdString());
+        for (auto* row : tab()->rows()) out.push_back(row->row().value);
         return out;
     }
 };
@@ -129,14 +136,14 @@ TEST_F(BatteryStatsHostTest, TabShowsTheModelsRowsAndFollowsWhatTheyPublish) {
     EXPECT_EQ(tab()->rows().size(), 4u);
     EXPECT_EQ(values()[2], "10 hr");
     ASSERT_NE(tab()->bridge(), nullptr);
-    tab()->bridge()->click();
+    tap(tab()->bridge());
     EXPECT_EQ(navigation.statsTab().get().value, StatsTab::session);
 }
 
 TEST_F(BatteryStatsHostTest, RowOpensItsDetailPageAndBackReturnsToTheTab) {
     recordSessions(3);
     ASSERT_NE(tab(), nullptr);
-    tab()->rows()[3]->click(); // discharge
+    tap(tab()->rows()[3]); // discharge
     EXPECT_EQ(window->routeID(), "battery:discharge");
     ASSERT_NE(detail(), nullptr);
     auto* discharge = qobject_cast<BatteryDischargePageView*>(detail()->section());
@@ -156,7 +163,7 @@ TEST_F(BatteryStatsHostTest, RowOpensItsDetailPageAndBackReturnsToTheTab) {
     back->click();
     ASSERT_NE(tab(), nullptr);
     EXPECT_FALSE(navigation.batteryPage().get());
-    tab()->rows()[3]->click();
+    tap(tab()->rows()[3]);
     discharge = qobject_cast<BatteryDischargePageView*>(detail()->section());
     ASSERT_NE(discharge, nullptr);
     EXPECT_EQ(discharge->scope(), BatteryDischargePage::Scope::tenDays);
