@@ -167,6 +167,14 @@ TEST_F(BatteryStatsHostTest, RowOpensItsDetailPageAndBackReturnsToTheTab) {
     discharge = qobject_cast<BatteryDischargePageView*>(detail()->section());
     ASSERT_NE(discharge, nullptr);
     EXPECT_EQ(discharge->scope(), BatteryDischargePage::Scope::tenDays);
+
+    // "All sessions" goes to the history tab, which closes the battery page.
+    const auto rows = discharge->findChildren<DSWindowRowView*>();
+    ASSERT_EQ(rows.size(), 1);
+    tap(rows.front());
+    EXPECT_EQ(navigation.statsTab().get().value, StatsTab::history);
+    EXPECT_FALSE(navigation.batteryPage().get());
+    EXPECT_EQ(window->routeID(), "tab:history");
 }
 
 TEST_F(BatteryStatsHostTest, NoBatteryShowsTheEmptyStateAndOtherTabsAreLeftAlone) {
