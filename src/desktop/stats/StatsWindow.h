@@ -42,6 +42,8 @@ public:
     ~StatsWindow() override;
 
     void setSnapshot(StatsSnapshot snapshot);
+    // Builds the page again in place, for data that reaches a page by its hook.
+    void refresh() { rebuild(); }
     const StatsSnapshot& snapshot() const { return snapshot_; }
 
     StatsRoute route() const;

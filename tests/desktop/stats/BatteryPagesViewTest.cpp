@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <optional>
@@ -16,7 +17,7 @@
 #include "desktop/design/DSBarChartView.h"
 #include "desktop/stats/battery/BatteryDetailPageView.h"
 #include "desktop/stats/battery/BatteryDischargePageView.h"
-#include "desktop/stats/battery/BatteryPageRow.h"
+#include "desktop/design/DSWindowRowView.h"
 #include "desktop/stats/battery/BatteryTabView.h"
 
 using namespace vantorel;
@@ -28,6 +29,12 @@ void ensureApp() {
     static char name[] = "test_desktop_stats";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+// A row runs its action on the space key as on a click.
+void tap(QWidget* row) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(row, &key);
 }
 
 class BatteryPagesView : public ::testing::Test {
@@ -71,12 +78,12 @@ TEST_F(BatteryPagesView, TabListsRowsInPageOrderAndOpensThem) {
     int consumption = 0;
     BatteryTabView view(tab, [&](BatteryPage p) { opened.push_back(p); }, [&] { ++consumption; });
     ASSERT_EQ(view.rows().size(), 3u); // standing, life, discharge
-    EXPECT_EQ(view.rows()[1]->value(), "10 hr");
-    view.rows()[2]->click();
-    view.rows()[0]->click();
+    EXPECT_EQ(view.rows()[1]->row().value, "10 hr");
+    tap(view.rows()[2]);
+    tap(view.rows()[0]);
     EXPECT_EQ(opened, (std::vector<BatteryPage>{BatteryPage::discharge, BatteryPage::standing}));
     ASSERT_NE(view.bridge(), nullptr);
-    view.bridge()->click();
+    tap(view.bridge());
     EXPECT_EQ(consumption, 1);
     EXPECT_FALSE(view.showsEmptyState());
 

@@ -31,13 +31,16 @@
 #include "desktop/design/DSRangeBarView.h"
 #include "desktop/design/DSRichLine.h"
 #include "desktop/design/DSSectionCaps.h"
-#include "desktop/stats/battery/BatteryPageRow.h"
-#include "desktop/stats/battery/BatteryRowList.h"
+#include "desktop/design/DSWindowListView.h"
+#include "desktop/design/DSWindowRowView.h"
 
 namespace vantorel {
 namespace {
 
 constexpr int kSectionSpacing = 7;
+// The life bands are listed tighter than a window row: title, detail, value.
+constexpr int kBandRowHeight = 36;
+constexpr int kBandSeparatorInset = 12;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -136,23 +139,30 @@ QWidget* BatterySectionViews::life(const BatteryLifeSection& section, QWidget* p
     auto* box = stack(column, kSectionSpacing, parent);
     column->addWidget(new DSSectionCaps(q(Strings::statsLifeTitle()), box));
     column->addWidget(new DSLabel(q(Strings::statsLifeLead()), DSText::callout, DSColor::textSecondary, box));
-    auto* list = new BatteryRowList(12, box);
-    for (const auto& band : bands) {
-        auto* row = new QWidget;
-        row->setFixedHeight(BatteryPageRow::height);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(BatteryPageRow::horizontalPadding, 0, BatteryPageRow::horizontalPadding, 0);
-        line->setSpacing(6);
-        auto* title = new DSLabel(q(BatteryLifeSection::bandTitle(band)), DSText::windowRow, DSColor::textSecondary, row);
-        title->setMaximumLines(1);
-        line->addWidget(title, 0, Qt::AlignBaseline);
-        auto* detail = new DSLabel(q(BatteryLifeSection::bandDetail(band)), DSText::footnote, DSColor::textTertiary, row);
-        detail->setMaximumLines(1);
-        line->addWidget(detail, 1, Qt::AlignBaseline);
-        line->addWidget(new DSLabel(q(BatteryLifeSection::bandValue(band)), DSText::windowMetric, DSColor::textPrimary, row),
-                        0, Qt::AlignBaseline);
-        list->addRow(row);
-    }
+    auto* list = new DSWindowListView(
+        static_cast<int>(bands.size()),
+        [&](int i) {
+            const auto& band = bands[static_cast<std::size_t>(i)];
+            auto* row = new QWidget;
+            row->setFixedHeight(kBandRowHeight);
+            auto* line = new QHBoxLayout(row);
+            const int pad = static_cast<int>(DSWindowRow::paddingX);
+            line->setContentsMargins(pad, 0, pad, 0);
+            line->setSpacing(6);
+            auto* title =
+                new DSLabel(q(BatteryLifeSection::bandTitle(band)), DSText::windowRow, DSColor::textSecondary, row);
+            title->setMaximumLines(1);
+            line->addWidget(title, 0, Qt::AlignBaseline);
+            auto* detail =
+                new DSLabel(q(BatteryLifeSection::bandDetail(band)), DSText::footnote, DSColor::textTertiary, row);
+            detail->setMaximumLines(1);
+            line->addWidget(detail, 1, Qt::AlignBaseline);
+            line->addWidget(
+                new DSLabel(q(BatteryLifeSection::bandValue(band)), DSText::windowMetric, DSColor::textPrimary, row), 0,
+                Qt::AlignBaseline);
+            return row;
+        },
+        kBandSeparatorInset, box);
     column->addWidget(list);
     return box;
 }
@@ -241,13 +251,17 @@ QWidget* BatterySectionViews::tenDays(const BatteryTenDaysSegment& segment, std:
     column->addWidget(new DSBarChartView(segment.chart(), {}, {}, head));
     outer->addWidget(head);
     outer->addWidget(new DSExplainCard(q(Strings::statsBatteryDepthSummary()), box));
-    auto* list = new BatteryRowList(BatteryPageRow::titleInset, box);
-    auto* row = new BatteryPageRow(QStringLiteral("list.bullet.rectangle"), q(Strings::statsBatteryAllSessions()),
-                                   q(segment.sessionsValue()));
-    QObject::connect(row, &QAbstractButton::clicked, row, [onOpenSessions] {
-        if (onOpenSessions) onOpenSessions();
-    });
-    list->addRow(row);
+    auto* list = new DSWindowListView(
+        1,
+        [&](int) {
+            return new DSWindowRowView({.icon = DSAppIcon::symbol("list.bullet.rectangle"),
+                                        .title = Strings::statsBatteryAllSessions(),
+                                        .value = segment.sessionsValue()},
+                                       [onOpenSessions] {
+                                           if (onOpenSessions) onOpenSessions();
+                                       });
+        },
+        DSWindowList::defaultSeparatorInset, box);
     outer->addWidget(list);
     return box;
 }

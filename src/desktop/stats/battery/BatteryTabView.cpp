@@ -7,8 +7,8 @@
 #include "desktop/design/DSEmptyState.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSWindowPage.h"
-#include "desktop/stats/battery/BatteryPageRow.h"
-#include "desktop/stats/battery/BatteryRowList.h"
+#include "desktop/design/DSWindowListView.h"
+#include "desktop/design/DSWindowRowView.h"
 
 namespace vantorel {
 namespace {
@@ -47,25 +47,34 @@ BatteryTabView::BatteryTabView(const BatteryTab& tab, OpenPage onOpenPage, OpenC
         }
         column->addWidget(verdict);
         if (shown.showsBridge()) {
-            auto* list = new BatteryRowList(BatteryPageRow::titleInset, this);
-            bridge_ = new BatteryPageRow(QStringLiteral("chart.bar.xaxis"), q(Strings::statsBatteryBridge()), QString());
-            connect(bridge_, &QAbstractButton::clicked, this, [onOpenConsumption] { onOpenConsumption(); });
-            list->addRow(bridge_);
+            auto* list = new DSWindowListView(
+                1,
+                [&](int) {
+                    bridge_ = new DSWindowRowView(
+                        {.icon = DSAppIcon::symbol("chart.bar.xaxis"), .title = Strings::statsBatteryBridge()},
+                        onOpenConsumption);
+                    return bridge_;
+                },
+                DSWindowList::defaultSeparatorInset, this);
             column->addWidget(list);
         }
     }
 
     if (!pages.empty()) {
-        auto* list = new BatteryRowList(BatteryPageRow::titleInset, this);
-        for (const auto page : pages) {
-            auto* row = new BatteryPageRow(q(BatteryTab::symbol(page)), q(BatteryTab::title(page)),
-                                           q(shown.value(page).value_or("")));
-            connect(row, &QAbstractButton::clicked, this, [onOpenPage, page] {
-                if (onOpenPage) onOpenPage(page);
-            });
-            list->addRow(row);
-            rows_.push_back(row);
-        }
+        auto* list = new DSWindowListView(
+            static_cast<int>(pages.size()),
+            [&](int i) {
+                const auto page = pages[static_cast<std::size_t>(i)];
+                auto* row = new DSWindowRowView({.icon = DSAppIcon::symbol(BatteryTab::symbol(page)),
+                                                 .title = BatteryTab::title(page),
+                                                 .value = shown.value(page).value_or("")},
+                                                [onOpenPage, page] {
+                                                    if (onOpenPage) onOpenPage(page);
+                                                });
+                rows_.push_back(row);
+                return row;
+            },
+            DSWindowList::defaultSeparatorInset, this);
         column->addWidget(list);
     }
     column->addStretch(1);

@@ -9,7 +9,7 @@
 
 namespace vantorel {
 
-class BatteryPageRow;
+class DSWindowRowView;
 
 // The battery tab's page: the verdict, the bridge to the consumption and one
 // row per battery page with a value; the empty state when the system keeps
@@ -28,12 +28,12 @@ public:
 
     bool showsEmptyState() const { return empty_; }
     // The rows in order, for tests and accessibility.
-    const std::vector<BatteryPageRow*>& rows() const { return rows_; }
-    BatteryPageRow* bridge() const { return bridge_; }
+    const std::vector<DSWindowRowView*>& rows() const { return rows_; }
+    DSWindowRowView* bridge() const { return bridge_; }
 
 private:
-    std::vector<BatteryPageRow*> rows_;
-    BatteryPageRow* bridge_ = nullptr;
+    std::vector<DSWindowRowView*> rows_;
+    DSWindowRowView* bridge_ = nullptr;
     bool empty_ = false;
 };
 
