@@ -192,6 +192,13 @@ TEST_F(TrayHost, TheItemRegistersShowsItsIconAndTooltipAndTogglesThePopover) {
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QString());
     env.insert(QStringLiteral("DISPLAY"), display.display());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress());
+    // The X keyboard library copies length-counted reply strings with
+    // strndup, which the strict string check reads past; not our code.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
+        QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
+        options.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), options);
+    }
     child.setProcessEnvironment(env);
     QString out;
     QObject::connect(&child, &QProcess::readyReadStandardOutput,
