@@ -7,16 +7,12 @@
 #include "desktop/design/DSInfoDot.h"
 #include "desktop/design/DSListHeadView.h"
 #include "desktop/design/DSPowerBarView.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 } // namespace
 
 TEST(AdapterFlow, DrawsTheBlocksPowerBarAndFollowsChanges) {

@@ -14,17 +14,13 @@
 #include "core/support/Executor.h"
 #include "desktop/design/DSAppIconView.h"
 #include "desktop/platform/AppIconCache.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 // Desktop entries of every kind in a temporary directory, and a theme that
 // knows one name.

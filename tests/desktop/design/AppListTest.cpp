@@ -21,17 +21,13 @@
 #include "desktop/design/DSSectionCaps.h"
 #include "desktop/design/DSValue.h"
 #include "desktop/platform/AppIconCache.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 class AppList : public ::testing::Test {
 protected:

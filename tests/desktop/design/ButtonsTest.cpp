@@ -8,17 +8,13 @@
 #include "desktop/design/DSButton.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSInlineLink.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 class Buttons : public ::testing::Test {
 protected:

@@ -26,17 +26,13 @@
 #include "desktop/design/DSPowerGroupView.h"
 #include "desktop/design/DSWindowListView.h"
 #include "desktop/design/DSWindowRowView.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 class CardsAndRows : public ::testing::Test {
 protected:

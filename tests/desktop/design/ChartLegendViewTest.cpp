@@ -7,16 +7,12 @@
 #include "desktop/design/DSChartLegendView.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSTypography.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 using K = DSChartLegend::SampleKind;
 } // namespace
 

@@ -23,17 +23,13 @@
 #include "desktop/design/DSLineChartView.h"
 #include "desktop/design/DSPowerBarView.h"
 #include "desktop/design/DSRangeBarView.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 class ChartViews : public ::testing::Test {
 protected:

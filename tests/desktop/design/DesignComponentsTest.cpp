@@ -29,6 +29,7 @@
 #include "desktop/design/DSTile.h"
 #include "desktop/design/DSTypography.h"
 #include "desktop/design/DSValue.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
@@ -36,12 +37,7 @@ namespace {
 
 using Tone = DSProgressCapsule::Tone;
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 QPalette paletteOf(bool dark) { return DSAppearance::paletteFor(dark, QApplication::palette()); }
 

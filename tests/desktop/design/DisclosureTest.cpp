@@ -12,17 +12,13 @@
 #include "desktop/design/DSDisclosureGroupView.h"
 #include "desktop/design/DSDisclosureSectionView.h"
 #include "desktop/design/DSLabel.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 class Disclosure : public ::testing::Test {
 protected:

@@ -5,16 +5,14 @@
 
 #include "desktop/design/DSExplainCard.h"
 #include "desktop/design/DSLabel.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 // A long explanation in a narrow column wraps and the card grows with it,
 // instead of keeping the height of one line and cutting the rest.
 TEST(ExplainCard, WrappedTextGrowsTheCardInALayout) {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    vantorel::testing::ensureApp();
 
     QWidget page;
     auto* column = new QVBoxLayout(&page);

@@ -5,14 +5,12 @@
 #include "core/domain/ChargingState.h"
 #include "core/viewmodel/PopoverHeaderModel.h"
 #include "desktop/design/FontTextWidth.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 TEST(FontTextWidth, FitsTheFactsLineToTheMeasuredWidth) {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    vantorel::testing::ensureApp();
 
     const FontTextWidth measure;
     EXPECT_EQ(measure.width(""), 0);

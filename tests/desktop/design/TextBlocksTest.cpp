@@ -14,17 +14,13 @@
 #include "desktop/design/DSPromiseLineView.h"
 #include "desktop/design/DSReceiptBlock.h"
 #include "desktop/design/DSRichLine.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_design";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 class TextBlocks : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "desktop/popover/PopoverHeader.h"
 #include "desktop/popover/PopoverNoticeView.h"
 #include "desktop/popover/PopoverRootView.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -25,10 +26,7 @@ using Kind = PopoverScreenChoice::Kind;
 class Screen : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_desktop_popover";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        vantorel::testing::ensureApp();
         navigation = std::make_unique<PopoverNavigation>(
             *f.model, PopoverNavigation::Actions{.writeStatsNavigation = [this](const auto&) { steps.push_back("stats"); },
                                                  .openWindow = [this](const std::string& id) { steps.push_back(id); }});
@@ -128,10 +126,7 @@ TEST(PopoverNoticeFactories, TheMeasuringStatesHaveAFootLinkOnlyWithAStatisticsA
 }
 
 TEST(ScreenPrecedence, AQuitFlowWinsOverAnAnnouncementWhichWinsOverThePowerSource) {
-    static int argc = 1;
-    static char name[] = "test_desktop_popover";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    vantorel::testing::ensureApp();
     ModelFixture f;
     AnnouncementService announcements(f.prefs);
     f.prefs.setString(AnnouncementService::recoveredAtKey, "2025-03-01T00:00:00Z");

@@ -9,6 +9,7 @@
 #include "desktop/design/DSAppearance.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/popover/MenuBarBatteryIconView.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
@@ -19,10 +20,7 @@ namespace {
 
 struct App : ::testing::Environment {
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_desktop_popover";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        vantorel::testing::ensureApp();
     }
 };
 const auto* app = ::testing::AddGlobalTestEnvironment(new App);

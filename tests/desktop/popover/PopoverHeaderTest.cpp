@@ -10,17 +10,13 @@
 #include "desktop/design/DSValue.h"
 #include "desktop/popover/GearMenu.h"
 #include "desktop/popover/PopoverHeader.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_popover";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 PopoverHeaderModel battery() {
     PopoverHeaderModel m;

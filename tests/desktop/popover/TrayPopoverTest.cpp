@@ -12,6 +12,7 @@
 #include "desktop/design/DSAppearance.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
@@ -34,10 +35,7 @@ private:
 class Popover : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_desktop_popover";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        vantorel::testing::ensureApp();
         tray = std::make_unique<TrayPopover>(
             TrayPopover::Services{live, visibility, main, clock, appearance, nullptr, true});
         block = new Block(300);

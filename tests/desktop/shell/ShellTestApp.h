@@ -6,14 +6,11 @@
 
 #include <functional>
 
+#include "support/QtTestApp.h"
+
 namespace shelltest {
 
-inline void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_shell";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 // Runs the event loop until `done` or the time is up.
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 2000) {

@@ -19,17 +19,13 @@
 #include "desktop/stats/battery/BatteryDischargePageView.h"
 #include "desktop/design/DSWindowRowView.h"
 #include "desktop/stats/battery/BatteryTabView.h"
+#include "support/QtTestApp.h"
 
 using namespace vantorel;
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_stats";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 // A row runs its action on the space key as on a click.
 void tap(QWidget* row) {

@@ -21,6 +21,7 @@
 #include "desktop/stats/battery/BatteryStatsHost.h"
 #include "desktop/design/DSWindowRowView.h"
 #include "desktop/stats/battery/BatteryTabView.h"
+#include "support/QtTestApp.h"
 
 namespace vantorel {
 namespace {
@@ -28,12 +29,7 @@ namespace {
 using stats_test::settle;
 using stats_test::utc;
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_stats";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 // A row runs its action on the space key as on a click.
 void tap(QWidget* row) {

@@ -15,6 +15,7 @@
 #include "desktop/design/DSInlineSegmented.h"
 #include "desktop/stats/JournalListView.h"
 #include "desktop/stats/StatsWindow.h"
+#include "support/QtTestApp.h"
 
 // Fontconfig keeps its caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
@@ -24,12 +25,7 @@ namespace {
 
 using stats_test::utc;
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test_desktop_stats";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using vantorel::testing::ensureApp;
 
 const Instant kNow = utc("2025-03-12T12:00:00Z");
 
