@@ -113,7 +113,8 @@ TEST_F(Disclosure, SlidingContentStaysInsideTheSection) {
         QWidget* viewport = content->parentWidget();
         EXPECT_EQ(viewport->geometry().top(), head);
         EXPECT_LE(viewport->geometry().bottom(), section.height() - 1);
-        EXPECT_LT(viewport->height(), full);
+        // A frame close to the end may already show it all once rounded.
+        EXPECT_LE(viewport->height(), full);
         EXPECT_EQ(content->geometry().bottom(), viewport->height() - 1) << "its lower edge slides down with the opening";
     }
     EXPECT_GT(frames, 0);
