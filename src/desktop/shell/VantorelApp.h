@@ -65,6 +65,7 @@ class UsageCounters;
 class SystemUsageProvider;
 class Scheduler;
 class UPowerPowerSourceNotifier;
+class UpdateService;
 class UeventPowerSupplyNotifier;
 
 // The program: builds every long-lived service once, in a fixed order, hands
@@ -105,6 +106,11 @@ public:
     ContentViewModel& contentViewModel() { return *contentViewModel_; }
     NotificationActionHandler& notificationActions() { return *notificationActions_; }
     LiveSampleService& liveSampleService() { return *liveSampleService_; }
+    AlertService& alertService() { return *alertService_; }
+    FunnelTracker& funnel() { return *funnel_; }
+    AnalyticsConsent& analyticsConsent() { return *analyticsConsent_; }
+    // None while software updates are not configured.
+    UpdateService* updateService() const { return updateService_.get(); }
     // Work posted here runs on the Qt main thread while the application lives.
     Executor& mainExecutor();
 
@@ -166,6 +172,7 @@ private:
     std::unique_ptr<FunnelTracker> funnel_;
     std::unique_ptr<FunnelNotificationNotes> notificationNotes_;
     std::unique_ptr<AnalyticsConsent> analyticsConsent_;
+    std::shared_ptr<UpdateService> updateService_; // none: updates are not configured
     std::shared_ptr<AppDatabase> appDatabase_;
     std::unique_ptr<HousekeepingService> housekeepingService_;
     std::unique_ptr<PipelineStore> pipelineStore_;
