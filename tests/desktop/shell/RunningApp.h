@@ -44,11 +44,13 @@ struct RunningApp {
     vantorel::ThreadScheduler scheduler;
     std::unique_ptr<vantorel::VantorelApp> app;
 
-    // `adjust` changes the environment before the program starts.
-    explicit RunningApp(const std::function<void(vantorel::VantorelApp::Environment&)>& adjust = {}) {
+    using Adjust = std::function<void(vantorel::VantorelApp::Environment&, vantorel::MemoryPreferences&)>;
+
+    // `adjust` changes the environment and the preferences before the program starts.
+    explicit RunningApp(const Adjust& adjust = {}) {
         ensureApp();
         auto env = laptop(dir);
-        if (adjust) adjust(env);
+        if (adjust) adjust(env, prefs);
         app = std::make_unique<vantorel::VantorelApp>(QCoreApplication::instance(), prefs, scheduler, std::move(env));
     }
 };
