@@ -8,7 +8,7 @@
 #include "core/support/Paths.h"
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
-#include "desktop/shell/TrayScene.h"
+#include "desktop/shell/AppScenes.h"
 #include "desktop/shell/UnixSignalWatcher.h"
 #include "desktop/shell/VantorelApp.h"
 
@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
     VantorelApp::Environment environment;
     environment.demo = demo;
     VantorelApp vantorel(&app, preferences, scheduler, environment);
-    TrayScene scene(vantorel);
+    AppScenes scenes(vantorel);
 
     const int rc = app.exec();
     log->info("stopped");
