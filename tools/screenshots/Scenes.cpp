@@ -1,6 +1,7 @@
 #include "Scenes.h"
 #include "BatteryScenes.h"
 #include "ListScenes.h"
+#include "StatsNightScenes.h"
 #include "StatsScenes.h"
 #include "PopoverScenes.h"
 
@@ -790,6 +791,7 @@ std::vector<Scene> Scene::all() {
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : StatsScenes::all()) scenes.push_back(std::move(scene));
+    for (auto& scene : statsNightScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : batteryScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : popoverScenes()) scenes.push_back(std::move(scene));
     return scenes;
