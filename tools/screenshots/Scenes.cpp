@@ -2,6 +2,7 @@
 #include "BatteryScenes.h"
 #include "ListScenes.h"
 #include "MethodologyScenes.h"
+#include "StatsNightScenes.h"
 #include "StatsScenes.h"
 #include "PopoverScenes.h"
 
@@ -791,6 +792,7 @@ std::vector<Scene> Scene::all() {
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : StatsScenes::all()) scenes.push_back(std::move(scene));
+    for (auto& scene : statsNightScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : batteryScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : popoverScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : methodologyScenes()) scenes.push_back(std::move(scene));

@@ -6,6 +6,7 @@
 
 #include "core/analysis/AppPeriodHistory.h"
 #include "core/analysis/StatsPeriod.h"
+#include "core/settings/MethodologyTopic.h"
 #include "core/viewmodel/PeriodConsumption.h"
 #include "core/viewmodel/SelectedNight.h"
 #include "desktop/stats/StatsSnapshot.h"
@@ -26,6 +27,7 @@ struct StatsPages {
         std::function<void(const std::string&)> openPeriodApp;
         std::function<void(StatsPeriod)> choosePeriod;
         std::function<void(bool)> setShowsAll;
+        std::function<void(MethodologyTopic)> openMethodology;
     };
 
     static QWidget* sessionTab(const StatsSnapshot& snapshot, bool showsAll, const Actions& actions);
@@ -35,7 +37,7 @@ struct StatsPages {
                             const Actions& actions);
     static QWidget* periodAppPage(const AppPeriodHistory& history, StatsPeriod period, bool showsAll,
                                   const StatsSnapshot& snapshot, const Actions& actions);
-    static QWidget* nightPage(const SelectedNight& night, const Actions& actions);
+    static QWidget* nightPage(const SelectedNight& night, bool showsAllCauses, const Actions& actions);
     static QWidget* sessionPage(const StatsSnapshot& snapshot, const SessionSummary& session,
                                 const Actions& actions);
     // The session tiles and their coverage note.

@@ -10,6 +10,7 @@
 #include "core/viewmodel/StatsOverview.h"
 #include "desktop/design/DSHintLayerView.h"
 #include "desktop/design/DSInlineSegmented.h"
+#include "desktop/stats/PageCrossfade.h"
 #include "desktop/stats/StatsPages.h"
 
 namespace vantorel {
@@ -126,11 +127,14 @@ void StatsWindow::rebuild() {
     routeID_ = next.id();
     QWidget* page = buildPage(next);
     const int keep = scroll_->verticalScrollBar()->value();
+    // The page on screen, to fade out over the new one.
+    const QPixmap previous = newPage && page_ && isVisible() ? scroll_->viewport()->grab() : QPixmap();
     // takeWidget + deleteLater: the page whose link was clicked is still on the stack.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     scroll_->setWidget(page);
     page_ = page;
     scroll_->verticalScrollBar()->setValue(newPage ? 0 : keep);
+    if (newPage) PageCrossfade::start(scroll_->viewport(), previous);
     rebuilding_ = false;
 }
 
@@ -147,6 +151,9 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
     };
     actions.openPeriodApp = [nav](const std::string& name) { nav->selectedPeriodAppName().set(name); };
     actions.choosePeriod = [nav](StatsPeriod p) { nav->statsPeriod().set(p); };
+    actions.openMethodology = [this](MethodologyTopic topic) {
+        if (hooks_.openMethodology) hooks_.openMethodology(topic);
+    };
     actions.setShowsAll = [this](bool on) {
         showsAll_ = on;
         rebuild();
@@ -173,7 +180,7 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
         }
         QWidget* operator()(const SelectedNight& n) {
             a.back = [&nav = w.navigation_] { nav.setSelectedNight(std::nullopt); };
-            return StatsPages::nightPage(n, a);
+            return StatsPages::nightPage(n, w.showsAll_, a);
         }
         QWidget* operator()(const SessionSummary& s) {
             a.back = [&nav = w.navigation_] { nav.selectedSessionID().set(std::nullopt); };
