@@ -23,6 +23,8 @@ SettingsView::SettingsView(ContentViewModel& viewModel, AppSettings& settings, H
     : QWidget(parent), viewModel_(viewModel), settings_(settings), hooks_(std::move(hooks)),
       fade_(DSAnimation::make(DSMotion::content, this)) {
     setFixedSize(fixedWidth, fixedHeight);
+    // What the window shows when it appears; taken again then.
+    tab_ = viewModel_.settingsTab().get();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -31,7 +33,7 @@ SettingsView::SettingsView(ContentViewModel& viewModel, AppSettings& settings, H
     for (const auto tab : allSettingsTabs)
         options.push_back({static_cast<int>(tab), QString::fromStdString(title(tab))});
     switcher_ = new DSInlineSegmented(options, static_cast<int>(tab_), DSInlineSegmented::Size::tabs);
-    switcher_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    switcher_->setFillsWidth(true);
     auto* bar = new QVBoxLayout;
     bar->setContentsMargins(16, 8, 16, 6);
     bar->addWidget(switcher_);
