@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -73,6 +74,14 @@ std::optional<std::filesystem::path> LaunchAtLogin::autostartDirectory(const cha
     if (home && *home && std::filesystem::path(home).is_absolute())
         return std::filesystem::path(home) / ".config" / "autostart";
     return std::nullopt;
+}
+
+std::optional<LaunchAtLogin> LaunchAtLogin::forThisProgram() {
+    const auto directory = autostartDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    std::error_code ec;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!directory || ec || !executable.is_absolute()) return std::nullopt;
+    return LaunchAtLogin(*directory, executable);
 }
 
 std::string LaunchAtLogin::quoteArgument(std::string_view argument) {

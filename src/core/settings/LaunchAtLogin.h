@@ -24,7 +24,12 @@ public:
     // $HOME/.config/autostart; none without either.
     static std::optional<std::filesystem::path> autostartDirectory(const char* xdgConfigHome, const char* home);
 
+    // This process's executable (/proc/self/exe) under the user's autostart
+    // folder; none when either cannot be found.
+    static std::optional<LaunchAtLogin> forThisProgram();
+
     std::filesystem::path file() const { return directory_ / fileName; }
+    const std::filesystem::path& executable() const { return executable_; }
     bool isEnabled() const;
     // Writes the entry atomically (a temporary file renamed over it); false
     // when it could not be written, and then the old file is left as it was.

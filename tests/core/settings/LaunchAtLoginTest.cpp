@@ -53,6 +53,15 @@ TEST(LaunchAtLoginTest, TheDirectoryFollowsXdgConfigHomeThenHome) {
     EXPECT_EQ(LaunchAtLogin::autostartDirectory(nullptr, "relative"), std::nullopt);
 }
 
+TEST(LaunchAtLoginTest, ThisProgramIsTheRunningExecutable) {
+    const auto item = LaunchAtLogin::forThisProgram();
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->file().filename(), "vantorel.desktop");
+    EXPECT_EQ(item->file().parent_path().filename(), "autostart");
+    EXPECT_EQ(item->executable(), fs::read_symlink("/proc/self/exe"));
+    EXPECT_TRUE(item->executable().is_absolute());
+}
+
 TEST(LaunchAtLoginTest, ExecQuotesTheProgramAsTheDesktopEntryFormatRequires) {
     struct Case {
         std::string program;
