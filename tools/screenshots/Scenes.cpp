@@ -5,6 +5,7 @@
 #include "StatsNightScenes.h"
 #include "StatsScenes.h"
 #include "PopoverScenes.h"
+#include "SettingsScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -796,6 +797,7 @@ std::vector<Scene> Scene::all() {
     for (auto& scene : batteryScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : popoverScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : methodologyScenes()) scenes.push_back(std::move(scene));
+    for (auto& scene : SettingsScenes::all()) scenes.push_back(std::move(scene));
     return scenes;
 }
 
