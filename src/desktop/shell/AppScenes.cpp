@@ -1,8 +1,13 @@
 #include "desktop/shell/AppScenes.h"
 
+#include <QCoreApplication>
+
 #include "core/support/Clock.h"
 #include "core/support/Log.h"
 #include "core/text/Strings.h"
+#include "core/viewmodel/ContentViewModel.h"
+#include "desktop/settings/MethodologyView.h"
+#include "desktop/settings/SettingsView.h"
 #include "desktop/shell/DockPresence.h"
 #include "desktop/shell/StatsWindowHost.h"
 #include "desktop/shell/TrayScene.h"
@@ -15,13 +20,6 @@ namespace vantorel {
 namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
-
-// The settings window while no settings view is connected.
-QWidget* emptySettings() {
-    auto* window = new QWidget;
-    window->setFixedSize(460, 460);
-    return window;
-}
 
 } // namespace
 
@@ -51,8 +49,9 @@ AppScenes::AppScenes(VantorelApp& app, Hooks hooks) : presence_(std::make_unique
         WindowScene::Declaration{.identifier = settingsWindowID,
                                  .title = text(Strings::settingsWindowTitle()),
                                  .content =
-                                     [this, make = std::move(hooks.settingsView)] {
-                                         QWidget* window = make ? make() : emptySettings();
+                                     [this, &app, make = std::move(hooks.settingsView),
+                                      build = hooks.buildVersion] {
+                                         QWidget* window = make ? make() : makeSettingsView(app, build);
                                          SharedEnvironment::install(*window, environment_);
                                          return window;
                                      }},
@@ -62,6 +61,27 @@ AppScenes::AppScenes(VantorelApp& app, Hooks hooks) : presence_(std::make_unique
 }
 
 AppScenes::~AppScenes() = default;
+
+QWidget* AppScenes::makeSettingsView(VantorelApp& app, const std::optional<std::string>& buildVersion) {
+    SettingsView::Hooks hooks;
+    // The window scene counts the window for the presence; the view adds nothing.
+    const bool measured = environment_.socCountersMeasured;
+    hooks.methodologyPage = [measured](std::optional<MethodologyTopic> topic) -> QWidget* {
+        return new MethodologyView(topic, measured);
+    };
+    hooks.openTopic = [](QWidget* page, MethodologyTopic topic) {
+        if (auto* view = qobject_cast<MethodologyView*>(page)) view->openTopic(topic);
+    };
+    const std::string version = QCoreApplication::applicationVersion().toStdString();
+    hooks.general = {.updates = environment_.updates,
+                     .analyticsConsent = environment_.analyticsConsent,
+                     .launchAtLogin = launchAtLogin_ ? &*launchAtLogin_ : nullptr,
+                     .shortVersion = version.empty() ? std::nullopt : std::optional(version),
+                     .buildVersion = buildVersion};
+    hooks.notifications = {.notifications = &app.notificationCenter(),
+                           .links = &app.contentViewModel().systemLinks()};
+    return new SettingsView(app.contentViewModel(), app.settings(), std::move(hooks));
+}
 
 void AppScenes::openWindow(const std::string& identifier) {
     for (WindowScene* scene : {stats_.get(), settings_.get()}) {

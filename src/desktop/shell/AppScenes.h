@@ -4,7 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "core/settings/LaunchAtLogin.h"
 
 #include "desktop/shell/SharedEnvironment.h"
 
@@ -25,8 +28,10 @@ public:
     static constexpr const char* settingsWindowID = "settings";
 
     struct Hooks {
-        // The settings window's content; none: an empty settings window.
+        // The settings window's content; none: the program's settings view.
         std::function<QWidget*()> settingsView;
+        // The build shown beside the version; none: "—".
+        std::optional<std::string> buildVersion;
     };
 
     explicit AppScenes(VantorelApp& app, Hooks hooks = {});
@@ -46,7 +51,11 @@ public:
     const SharedEnvironment& environment() const { return environment_; }
 
 private:
+    QWidget* makeSettingsView(VantorelApp& app, const std::optional<std::string>& buildVersion);
+
     SharedEnvironment environment_;
+    // The autostart entry of this executable; none without a home folder.
+    std::optional<LaunchAtLogin> launchAtLogin_ = LaunchAtLogin::forThisProgram();
     std::unique_ptr<DockPresence> presence_;
     std::unique_ptr<WindowScene> stats_;
     std::unique_ptr<WindowScene> settings_;

@@ -1,5 +1,7 @@
 #include "desktop/shell/VantorelApp.h"
 
+#include "core/settings/UpdateService.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -167,9 +169,10 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     step(7, "FunnelTracker");
     analyticsConsent_ = std::make_unique<AnalyticsConsent>(*settings_, analyticsGate_.get(), CrashReporter::start);
     step(8, "AnalyticsConsent");
-    // Software updates: the update service is made here, and is none while
-    // the build supplies no update feed. Until the service is connected,
-    // updates are not configured.
+    // Software updates: the package manager updates the program, so there is
+    // no updater here and the service is none, whatever feed the build names;
+    // the update controls stay hidden.
+    updateService_ = UpdateService::make(UpdateConfiguration::fromBuild(), {}, nullptr);
     step(9, "UpdateService");
     if (const auto crashEndpoint = AnalyticsConfiguration::crashEndpoint())
         CrashReporter::configure({*crashEndpoint, Paths::dataDir() / "crash-reports",

@@ -20,9 +20,6 @@
 
 using namespace vantorel;
 
-// Fontconfig keeps its cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace {
 
 using T = MethodologyTopic;

@@ -11,9 +11,6 @@
 #include "desktop/settings/NotificationSettingsTab.h"
 #include "desktop/settings/SettingsView.h"
 
-// Fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace vantorel {
 namespace {
 

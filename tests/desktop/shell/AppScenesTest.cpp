@@ -25,6 +25,8 @@
 #include "core/viewmodel/StatsNavigation.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
+#include "desktop/settings/MethodologyView.h"
+#include "desktop/settings/SettingsView.h"
 #include "desktop/shell/AppScenes.h"
 #include "desktop/shell/DockPresence.h"
 #include "desktop/shell/SharedEnvironment.h"
@@ -216,8 +218,20 @@ TEST(AppScenes, TheSettingsWindowTakesItsViewAndItsLimitsFromTheContent) {
         ASSERT_NE(window, nullptr);
         if (connected) {
             EXPECT_EQ(window, made);
+        } else {
+            // The program's own view, its Measurements tab the methodology page.
+            auto* view = qobject_cast<SettingsView*>(window);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->size(), QSize(460, 460));
+            EXPECT_EQ(view->windowTitle(), QStringLiteral("General")) << "the shown tab names the window";
+            s.model().methodologyTopic().set(MethodologyTopic::privacy);
+            s.model().settingsTab().set(SettingsTab::methodology);
+            shelltest::pump();
+            auto* page = qobject_cast<MethodologyView*>(view->methodologyPage());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->expanded(), std::optional(MethodologyTopic::privacy));
         }
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantorel Settings"));
+        if (connected) EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantorel Settings"));
         EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "no larger or smaller than its content";
         EXPECT_TRUE(window->isVisible());
 

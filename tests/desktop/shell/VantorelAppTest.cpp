@@ -31,9 +31,6 @@
 
 using vantorel::testing::LogCapture;
 
-// Fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 using namespace vantorel;
 namespace fs = std::filesystem;
 
