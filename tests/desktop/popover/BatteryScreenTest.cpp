@@ -4,7 +4,6 @@
 #include <QLayout>
 #include <QMouseEvent>
 
-#include "core/design/ClockFormatter.h"
 #include "core/text/Strings.h"
 #include "desktop/design/DSAppListView.h"
 #include "desktop/design/DSAppRowView.h"
@@ -111,12 +110,23 @@ TEST_F(Battery, TheBodyStacksBarCardGroupsAndFooterInsideThePadding) {
     EXPECT_LT(screen.card()->mapTo(screen.body(), QPoint()).y(), screen.groups()->y());
     EXPECT_EQ(screen.hiddenSection(), nullptr); // nothing hidden: the footer ends with the link
 
-    // The card gets the header's time to empty: 1 hr → 1 hr, 3 min.
+}
+
+TEST_F(Battery, TheCardPromisesFromTheHeadersTimeToEmpty) {
+    ScopedLocale pin({"en_US", "UTC"});
+    // A stretch of 5 % on one hour gains exactly the three minutes that make it worth showing.
+    BatteryScreen screen(inputs(), actions(log));
     ASSERT_NE(screen.card()->promise(), nullptr);
-    const QString line = screen.card()->promise()->plainText();
-    EXPECT_TRUE(line.contains(QString::fromStdString(ClockFormatter::duration(60)))) << line.toStdString();
-    EXPECT_TRUE(line.contains(QString::fromStdString(ClockFormatter::duration(63)))) << line.toStdString();
-    EXPECT_EQ(ClockFormatter::duration(63, {"en_US", "UTC"}), "1 hr, 3 min");
+    EXPECT_EQ(screen.card()->promise()->plainText().toStdString(),
+              Strings::appNowPromiseLead() + " 1 hr \u2192 1 hr, 3 min");
+
+    auto in = inputs();
+    in.header.timeToEmptyMinutes = 59;
+    screen.setInputs(in);
+    EXPECT_EQ(screen.card()->promise(), nullptr);
+    in.header.timeToEmptyMinutes.reset();
+    screen.setInputs(in);
+    EXPECT_EQ(screen.card()->promise(), nullptr);
 }
 
 TEST_F(Battery, EveryLinkLeavesThroughItsAction) {
