@@ -147,6 +147,8 @@ QWidget* cards() {
     const Recommendation cases[] = {
         {Recommendation::UnplugDevice{.name = "Sam's iPhone", .watts = 4.6}},
         {Recommendation::UnplugDevice{.name = "Magic Keyboard", .watts = 1.4}},
+        {Recommendation::UnplugDevice{.name = "Work iPad", .watts = 7.8}},
+        {Recommendation::UnplugDevice{.name = "Garden Lamp", .watts = 2.5}},
         {Recommendation::Slept{.gap = night, .wakeCount = 3}},
         {Recommendation::Fact{{.text = "The battery holds 88% of what it held new.",
                                .destination = PopoverFact::Destination::battery(),
