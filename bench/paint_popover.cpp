@@ -101,8 +101,8 @@ void BM_OpenPopoverOnBattery(benchmark::State& state) {
         column->setSpacing(0);
         column->addWidget(new PopoverHeader(header, {}));
         column->addWidget(new BatteryScreen(inputs, {}));
-        popover->setFixedWidth(320);
-        popover->resize(320, popover->sizeHint().height());
+        // Sized as the popover window sizes its content: the height for its width.
+        popover->setFixedSize(320, popover->heightForWidth(320));
         popover->show();
         QImage image(popover->size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);

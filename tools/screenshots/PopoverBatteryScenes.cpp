@@ -69,9 +69,17 @@ BatteryScreen::Inputs inputs(std::vector<Group> groups, Recommendation recommend
     return in;
 }
 
+// As tall as the popover window makes it: the height its content needs at its width.
+class PopoverFrame final : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {0, heightForWidth(320)}; }
+};
+
 QWidget* popover(const BatteryScreen::Inputs& in) {
-    auto* root = new QWidget;
+    auto* root = new PopoverFrame;
     auto* column = new QVBoxLayout(root);
+    // The window's height is set from its width, as the popover's is.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new PopoverHeader(PopoverHeaderModel::onBattery(in.header, kNow, EnergyMode::automatic), {}));
@@ -82,7 +90,6 @@ QWidget* popover(const BatteryScreen::Inputs& in) {
                                              .onOpenMethodology = [](MethodologyTopic) {},
                                              .onOpenNight = [](const SessionGap&) {},
                                              .onOpenFact = [](const PopoverFact::Destination&) {}}));
-    column->addStretch(1);
     return root;
 }
 
