@@ -6,6 +6,7 @@
 #include "StatsScenes.h"
 #include "PopoverScenes.h"
 #include "SettingsScenes.h"
+#include "PopoverBatteryScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -798,6 +799,7 @@ std::vector<Scene> Scene::all() {
     for (auto& scene : popoverScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : methodologyScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : SettingsScenes::all()) scenes.push_back(std::move(scene));
+    for (auto& scene : popoverBatteryScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }
 
