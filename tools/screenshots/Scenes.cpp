@@ -3,6 +3,7 @@
 #include "ListScenes.h"
 #include "StatsScenes.h"
 #include "PopoverScenes.h"
+#include "PopoverChargingScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -792,6 +793,7 @@ std::vector<Scene> Scene::all() {
     for (auto& scene : StatsScenes::all()) scenes.push_back(std::move(scene));
     for (auto& scene : batteryScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : popoverScenes()) scenes.push_back(std::move(scene));
+    for (auto& scene : popoverChargingScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }
 
