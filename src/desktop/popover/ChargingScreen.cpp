@@ -147,6 +147,11 @@ void ChargingScreen::showCard() {
         }
         card_ = new DSRecCardView(c.card, std::move(parts));
     }
+    // The card's fixed height is its height at the popover's full width; in
+    // the body it is narrower, so it takes the height its width asks for.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    card_->setSizePolicy(policy);
     place(cardSlot_, card_);
 }
 

@@ -107,6 +107,15 @@ TEST_F(ChargingScreenView, TheCulpritCardQuitsOrOpensTheAppThatTakesMoreThanTheA
     EXPECT_EQ(calls, (std::vector<std::string>{"stats"}));
 }
 
+TEST_F(ChargingScreenView, ACardWhoseTextWrapsAtTheBodysWidthGetsAllOfItsHeight) {
+    ChargingScreen screen(model(state(-8, std::nullopt)), actions());
+    screen.resize(320, screen.heightForWidth(320));
+    screen.show();
+    QApplication::processEvents();
+    ASSERT_LT(screen.card()->width(), 320);
+    EXPECT_EQ(screen.card()->height(), screen.card()->heightForWidth(screen.card()->width()));
+}
+
 TEST_F(ChargingScreenView, TheReceiptAndCareCardsLeadToTheirPages) {
     SessionSummary s;
     s.id = "2025-03-11T08:00:00Z";
