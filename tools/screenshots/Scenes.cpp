@@ -7,6 +7,7 @@
 #include "PopoverScenes.h"
 #include "SettingsScenes.h"
 #include "PopoverBatteryScenes.h"
+#include "PopoverChargingScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -800,6 +801,7 @@ std::vector<Scene> Scene::all() {
     for (auto& scene : methodologyScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : SettingsScenes::all()) scenes.push_back(std::move(scene));
     for (auto& scene : popoverBatteryScenes()) scenes.push_back(std::move(scene));
+    for (auto& scene : popoverChargingScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }
 

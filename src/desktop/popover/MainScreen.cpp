@@ -1,18 +1,28 @@
 #include "desktop/popover/MainScreen.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
+#include "core/design/DSMotion.h"
 #include "core/pipeline/LiveSampleService.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/AnnouncementService.h"
+#include "core/settings/AppSettings.h"
+#include "core/viewmodel/BatteryHealthModel.h"
+#include "core/viewmodel/ChargingScreenModel.h"
 #include "core/viewmodel/ContentViewModel.h"
+#include "core/viewmodel/JournalModel.h"
 #include "core/viewmodel/PopoverNavigation.h"
 #include "core/viewmodel/PopoverNotice.h"
+#include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/popover/BatteryScreen.h"
+#include "desktop/popover/ChargingScreen.h"
 #include "desktop/popover/PopoverHeader.h"
 #include "desktop/popover/PopoverNoticeView.h"
+#include "desktop/popover/ScreenFade.h"
 
 namespace vantorel {
 
@@ -48,12 +58,16 @@ BatteryScreen::Inputs batteryInputs(ContentViewModel& model, LiveSampleService* 
     return in;
 }
 
+bool isPowerSource(Kind kind) { return kind != Kind::quitFlow && kind != Kind::announcement; }
 } // namespace
 
 MainScreen::MainScreen(ContentViewModel& model, PopoverNavigation& navigation, Services services, QWidget* parent)
     : QWidget(parent), model_(model), navigation_(navigation), services_(std::move(services)) {
     setFixedWidth(320);
-    auto* layout = new QVBoxLayout(this);
+    // The content keeps its own height at the top; the screen's height
+    // follows it, animated or at once, and clips it meanwhile.
+    content_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     header_ = new PopoverHeader(PopoverHeaderModel::reading(),
@@ -61,7 +75,15 @@ MainScreen::MainScreen(ContentViewModel& model, PopoverNavigation& navigation, S
                                  .checkForUpdates = services_.checkForUpdates});
     layout->addWidget(header_);
     layout->addWidget(new Rule);
-    layout->addStretch();
+
+    motion_ = DSAnimation::make(DSMotion::height, this);
+    connect(motion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const int next = fromHeight_ + static_cast<int>(std::lround((toHeight_ - fromHeight_) * v.toDouble()));
+        if (next == shownHeight_) return;
+        shownHeight_ = std::max(next, 1);
+        updateGeometry();
+    });
+    connect(motion_, &QVariantAnimation::finished, this, [this] { followHeight(nullptr); });
 
     auto again = [this](const auto&) { refresh(); };
     subscriptions_.push_back(model_.header().subscribe(again));
@@ -71,13 +93,29 @@ MainScreen::MainScreen(ContentViewModel& model, PopoverNavigation& navigation, S
     subscriptions_.push_back(model_.isDeficitConfirmed().subscribe(again));
     subscriptions_.push_back(model_.isMeterFresh().subscribe(again));
     subscriptions_.push_back(model_.consumption().subscribe(again));
+    subscriptions_.push_back(model_.journal().sessions().subscribe(again));
+    subscriptions_.push_back(model_.batteryHealth().biography().subscribe(again));
+    subscriptions_.push_back(model_.batteryHealth().healthHistory().subscribe(again));
     subscriptions_.push_back(model_.settings().appsExpanded.subscribe(again));
     subscriptions_.push_back(model_.settings().systemExpanded.subscribe(again));
+    if (services_.liveSample) {
+        subscriptions_.push_back(services_.liveSample->observeBreakdown(again));
+        subscriptions_.push_back(services_.liveSample->observeSampledAt(again));
+    }
     if (services_.announcements) subscriptions_.push_back(services_.announcements->observeRevision(again));
     refresh();
+    shownHeight_ = contentHeight();
 }
 
 MainScreen::~MainScreen() = default;
+
+ChargingScreen* MainScreen::chargingScreen() const { return qobject_cast<ChargingScreen*>(body_); }
+
+ScreenFade* MainScreen::fade() const { return fade_.data(); }
+
+QVariantAnimation* MainScreen::heightMotion() const {
+    return motion_->state() != QAbstractAnimation::Stopped ? motion_ : nullptr;
+}
 
 PopoverHeaderModel MainScreen::headerFor(Kind kind) const {
     const HeaderViewModel header = model_.header().get();
@@ -91,6 +129,25 @@ PopoverHeaderModel MainScreen::headerFor(Kind kind) const {
     }
     return PopoverScreenChoice::headerModel(header, model_.now().get(), model_.energyMode().get(),
                                             model_.chargingState());
+}
+
+ChargingScreenModel MainScreen::chargingModel() const {
+    const Instant now = model_.now().get();
+    AppSettings& settings = model_.settings();
+    const auto own = model_.ownBundleID();
+    return ChargingScreenModel::make({
+        .state = model_.chargingState(),
+        .health = model_.charging().get().health,
+        .displayedHealthPercent = model_.batteryHealth().displayedHealthPercent(),
+        // Always the model's own list: only the groups the user hid are read.
+        .excludedKeys = model_.consumption().get().excludedKeys,
+        .power = services_.liveSample ? services_.liveSample->fresh(now) : std::nullopt,
+        .receipt = model_.lastSessionReceipt(),
+        .ownBundleID = own ? std::optional<std::string>(*own) : std::nullopt,
+        .appsExpanded = settings.appsExpanded.get(),
+        .systemExpanded = settings.systemExpanded.get(),
+        .now = now,
+    });
 }
 
 QWidget* MainScreen::bodyFor(Kind kind) {
@@ -132,6 +189,20 @@ QWidget* MainScreen::bodyFor(Kind kind) {
              .onToggleApps = [this] { model_.settings().appsExpanded.toggle(); },
              .onToggleSystem = [this] { model_.settings().systemExpanded.toggle(); }});
     }
+    case Kind::charging: {
+        ChargingScreen::Actions actions{
+            .quit = [this](const ACPowerBreakdown::Row& row) { model_.quitLiveRow(row, false); },
+            .openDetail = [this](const std::string& id) { navigation_.openAppPage(id); },
+            .openStats = openStats,
+            .openMethodology = openMethodology,
+            .openBatteryStats = [this] { navigation_.openBatteryStats(); },
+            .openSessions = [this](const std::optional<std::string>& id) { navigation_.openSessions(id); },
+            .toggleApps = [this] { model_.settings().appsExpanded.toggle(); },
+            .toggleRest = [this] { model_.settings().systemExpanded.toggle(); },
+        };
+        if (model_.canOpenBatterySettings()) actions.openBatterySettings = [this] { model_.openBatterySettings(); };
+        return new ChargingScreen(chargingModel(), std::move(actions));
+    }
     case Kind::noBattery: return new PopoverNoticeView(PopoverNotice::noBattery(openStats));
     case Kind::noEnergyCounter: return new PopoverNoticeView(PopoverNotice::noEnergyCounter(openStats));
     case Kind::reading: return new PopoverNoticeView(PopoverNotice::reading(openStats));
@@ -146,28 +217,96 @@ void MainScreen::refresh() {
                                   ? services_.announcements->current(model_.savings())
                                   : std::nullopt;
     const Kind kind = PopoverScreenChoice::choose(flow.has_value(), announcement.has_value(), header);
-    header_->setModel(headerFor(kind));
-    // A new screen key replaces the whole screen, so nothing inside it
-    // carries over from the previous power state.
-    if (screenKey_ == header.screenKey() && kind == kind_ && flow == shownFlow_ && announcement == shownAnnouncement_) {
+    const PopoverHeaderModel headerModel = headerFor(kind);
+    // The rows key is the one of the header above the quit and announcement
+    // screens, whichever screen shows.
+    const std::string rows = PopoverScreenChoice::headerRowsPresent(
+        PopoverScreenChoice::headerModel(header, model_.now().get(), model_.energyMode().get(), model_.chargingState()));
+    const bool sameScreen =
+        screenKey_ == header.screenKey() && kind == kind_ && flow == shownFlow_ && announcement == shownAnnouncement_;
+    const bool keyChanged = screenKey_ && *screenKey_ != header.screenKey();
+    const bool rowsChanged = screenKey_ && rows != headerRows_;
+    const bool animates = isVisible() && isPowerSource(kind) && isPowerSource(kind_);
+
+    // A new power-source screen fades the old one out over it.
+    if (!sameScreen && keyChanged && animates) {
+        if (fade_) fade_->deleteLater();
+        fade_ = ScreenFade::start(this, QPoint(0, 0), content_->grab(QRect(0, 0, width(), shownHeight())),
+                                  DSMotion::screen);
+    }
+    header_->setModel(headerModel);
+    headerRows_ = rows;
+    if (sameScreen) {
+        if (auto* charging = chargingScreen()) charging->setModel(chargingModel());
         if (auto* battery = qobject_cast<BatteryScreen*>(body_)) battery->setInputs(batteryInputs(model_, services_.liveSample));
+    } else {
+        screenKey_ = header.screenKey();
+        kind_ = kind;
+        shownFlow_ = flow;
+        shownAnnouncement_ = announcement;
+        auto* layout = static_cast<QVBoxLayout*>(content_->layout());
+        if (body_) {
+            // The old body may be the sender of the click that led here: it goes
+            // once the event loop has finished with it.
+            layout->removeWidget(body_);
+            body_->hide();
+            body_->deleteLater();
+        }
+        // A new screen key replaces the whole screen, so nothing inside it
+        // carries over from the previous power state.
+        body_ = bodyFor(kind);
+        if (body_) layout->addWidget(body_);
+    }
+    followHeight(!animates ? nullptr : keyChanged ? &DSMotion::screen : rowsChanged ? &DSMotion::height : nullptr);
+}
+
+int MainScreen::contentHeight() const {
+    const int h = content_->hasHeightForWidth() ? content_->heightForWidth(width()) : content_->sizeHint().height();
+    return std::max(h, 1);
+}
+
+int MainScreen::shownHeight() const { return motion_->state() != QAbstractAnimation::Stopped ? shownHeight_ : contentHeight(); }
+
+QSize MainScreen::sizeHint() const { return {320, shownHeight()}; }
+
+void MainScreen::followHeight(const DSMotion* motion) {
+    const int target = contentHeight();
+    placeContent();
+    if (motion_->state() != QAbstractAnimation::Stopped) {
+        // Already on its way there; a later change with no motion of its own
+        // (a group opening inside) takes the rest of the way at once.
+        if (target == toHeight_ && !motion) return;
+        motion_->stop();
+    }
+    if (motion && target != shownHeight_) {
+        fromHeight_ = shownHeight_;
+        toHeight_ = target;
+        motion_->setDuration(DSAnimation::durationMs(*motion));
+        motion_->setEasingCurve(DSAnimation::curve(*motion));
+        motion_->start();
         return;
     }
-    screenKey_ = header.screenKey();
-    kind_ = kind;
-    shownFlow_ = flow;
-    shownAnnouncement_ = announcement;
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    if (body_) {
-        // The old body may be the sender of the click that led here: it goes
-        // once the event loop has finished with it.
-        layout->removeWidget(body_);
-        body_->hide();
-        body_->deleteLater();
-    }
-    body_ = bodyFor(kind);
-    if (body_) layout->insertWidget(2, body_);
+    if (target == shownHeight_) return;
+    shownHeight_ = target;
     updateGeometry();
+}
+
+void MainScreen::placeContent() { content_->setGeometry(0, 0, width(), contentHeight()); }
+
+bool MainScreen::event(QEvent* event) {
+    // Something inside changed its height (a group opening, a new card).
+    if (event->type() == QEvent::LayoutRequest) followHeight(nullptr);
+    return QWidget::event(event);
+}
+
+void MainScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+void MainScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    followHeight(nullptr);
 }
 
 } // namespace vantorel

@@ -60,8 +60,11 @@ QWidget* WindowScene::build() {
     window->setObjectName(QString::fromStdString(declaration_.identifier));
     window->setWindowTitle(declaration_.title);
     if (!declaration_.defaultSize) {
-        // The content's own limits are the window's.
-        if (QLayout* layout = window->layout()) layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+        // The content's own limits are the window's; a content of a fixed
+        // size already has them.
+        QLayout* layout = window->layout();
+        if (layout && window->minimumSize() != window->maximumSize())
+            layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     }
     if (!lastGeometry_.isEmpty())
         window->restoreGeometry(lastGeometry_);

@@ -56,6 +56,7 @@ inline constexpr ExpectedMember kExpectedMembers[] = {
     VANTOREL_MEMBER(chargingCareCycles, "charging_care_cycles"),
     VANTOREL_MEMBER(chargingCareLabel, "charging_care_label"),
     VANTOREL_MEMBER(chargingCareSub, "charging_care_sub"),
+    VANTOREL_MEMBER(chargingCareSubNoCycles, "charging_care_sub_no_cycles"),
     VANTOREL_MEMBER(chargingDeficitFoot, "charging_deficit_foot"),
     VANTOREL_MEMBER(chargingDeficitLabel, "charging_deficit_label"),
     VANTOREL_MEMBER(chargingDeficitPlainSub, "charging_deficit_plain_sub"),
