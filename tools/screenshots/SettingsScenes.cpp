@@ -25,6 +25,7 @@
 #include "core/viewmodel/ContentViewModel.h"
 #include "core/alerts/HiddenAppsStore.h"
 #include "core/viewmodel/JournalModel.h"
+#include "desktop/settings/MethodologyView.h"
 #include "desktop/settings/SettingsView.h"
 
 namespace vantorel {
@@ -121,6 +122,12 @@ std::function<QWidget*()> window(SettingsTab tab, bool withUpdates = false,
         hooks.general.buildVersion = "100";
         hooks.notifications.notifications = &center;
         hooks.notifications.links = &w.model->systemLinks();
+        hooks.methodologyPage = [](std::optional<MethodologyTopic> topic) -> QWidget* {
+            return new MethodologyView(topic, true);
+        };
+        hooks.openTopic = [](QWidget* page, MethodologyTopic topic) {
+            if (auto* view = qobject_cast<MethodologyView*>(page)) view->openTopic(topic);
+        };
         return new SettingsView(*w.model, w.settings, hooks);
     };
 }

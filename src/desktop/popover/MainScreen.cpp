@@ -228,11 +228,14 @@ void MainScreen::refresh() {
     const bool rowsChanged = screenKey_ && rows != headerRows_;
     const bool animates = isVisible() && isPowerSource(kind) && isPowerSource(kind_);
 
+    // The quit the user asked for comes and goes with the content motion;
+    // announcements have no motion of their own.
+    const bool flowMoves = isVisible() && screenKey_ && flow != shownFlow_;
     // A new power-source screen fades the old one out over it.
-    if (!sameScreen && keyChanged && animates) {
+    if (!sameScreen && ((keyChanged && animates) || flowMoves)) {
         if (fade_) fade_->deleteLater();
         fade_ = ScreenFade::start(this, QPoint(0, 0), content_->grab(QRect(0, 0, width(), shownHeight())),
-                                  DSMotion::screen);
+                                  flowMoves ? DSMotion::content : DSMotion::screen);
     }
     header_->setModel(headerModel);
     headerRows_ = rows;
@@ -257,7 +260,11 @@ void MainScreen::refresh() {
         body_ = bodyFor(kind);
         if (body_) layout->addWidget(body_);
     }
-    followHeight(!animates ? nullptr : keyChanged ? &DSMotion::screen : rowsChanged ? &DSMotion::height : nullptr);
+    followHeight(flowMoves   ? &DSMotion::content
+                 : !animates ? nullptr
+                 : keyChanged ? &DSMotion::screen
+                 : rowsChanged ? &DSMotion::height
+                               : nullptr);
 }
 
 int MainScreen::contentHeight() const {

@@ -2,17 +2,21 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QPainter>
 
 #include <cmath>
 
 #include "core/design/DSText.h"
 #include "core/design/FirstFit.h"
+#include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSTypography.h"
 #include "desktop/design/DSValue.h"
 #include "desktop/design/FontTextWidth.h"
+#include "desktop/popover/ScreenFade.h"
 
 namespace vantorel {
 
@@ -94,9 +98,25 @@ void PopoverHeader::rebuild() {
         statement_->setTone(model_.statementNeedsAttention ? DSColor::attention : DSColor::textSecondary);
     }
     const auto line = model_.factsLine(factsWidth, FontTextWidth());
+    const bool hadFacts = hasFacts_;
+    const QRect factsWere = facts_->geometry();
+    const QPixmap leaving = hadFacts && !line && isVisible() ? facts_->grab() : QPixmap();
     hasFacts_ = line.has_value();
     facts_->setVisible(hasFacts_);
     if (line) facts_->setText(q(*line));
+    // The facts row comes and goes with an opacity transition.
+    if (isVisible() && hasFacts_ && !hadFacts) {
+        auto* effect = new QGraphicsOpacityEffect(facts_);
+        effect->setOpacity(0);
+        facts_->setGraphicsEffect(effect);
+        auto* motion = DSAnimation::make(DSMotion::content, effect);
+        connect(motion, &QVariantAnimation::valueChanged, effect,
+                [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+        connect(motion, &QVariantAnimation::finished, facts_, [label = facts_] { label->setGraphicsEffect(nullptr); });
+        motion->start(QAbstractAnimation::DeleteWhenStopped);
+    } else if (!leaving.isNull()) {
+        ScreenFade::start(this, factsWere.topLeft(), leaving, DSMotion::content);
+    }
     updateGeometry();
     place();
     update();

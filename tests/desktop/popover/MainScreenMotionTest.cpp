@@ -156,19 +156,28 @@ TEST_F(Main, AHeaderThatGainsARowMovesTheHeightAndKeepsThePanelEdge) {
     EXPECT_EQ(window->geometry().bottom(), bottom);
 }
 
-TEST_F(Main, TheQuitAndAnnouncementScreensComeAndGoWithoutAnimation) {
+TEST_F(Main, TheQuitFlowComesAndGoesWithTheContentMotion) {
     std::optional<QuitFlow> flow;
     MainScreen quitting(*f.model, *navigation, {.quitFlow = [&] { return flow; }});
     quitting.show();
     QApplication::processEvents();
+    const int charging = quitting.contentHeight();
     flow = QuitFlow::refused("Firefox");
     quitting.refresh();
     EXPECT_EQ(quitting.kind(), Kind::quitFlow);
-    EXPECT_EQ(quitting.fade(), nullptr);
-    EXPECT_EQ(quitting.heightMotion(), nullptr);
-    EXPECT_EQ(quitting.shownHeight(), quitting.contentHeight());
+    ASSERT_NE(quitting.fade(), nullptr);
+    EXPECT_EQ(quitting.fade()->motion()->duration(), DSAnimation::durationMs(DSMotion::content));
+    if (quitting.contentHeight() != charging) {
+        ASSERT_NE(quitting.heightMotion(), nullptr);
+        EXPECT_EQ(quitting.heightMotion()->duration(), DSAnimation::durationMs(DSMotion::content));
+    }
+    // The same flow again is no change.
+    ScreenFade* shown = quitting.fade();
+    quitting.refresh();
+    EXPECT_EQ(quitting.fade(), shown);
     flow.reset();
     quitting.refresh();
     EXPECT_EQ(quitting.kind(), Kind::charging);
-    EXPECT_EQ(quitting.heightMotion(), nullptr);
+    ASSERT_NE(quitting.fade(), nullptr);
+    EXPECT_NE(quitting.fade(), shown);
 }

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 
 #include "core/design/FirstFit.h"
@@ -10,6 +12,7 @@
 #include "desktop/design/DSValue.h"
 #include "desktop/popover/GearMenu.h"
 #include "desktop/popover/PopoverHeader.h"
+#include "desktop/popover/ScreenFade.h"
 #include "support/QtTestApp.h"
 
 using namespace vantorel;
@@ -124,4 +127,34 @@ TEST(GearMenu, AnAddressThatIsNoMailLinkOpensNothing) {
     ensureApp();
     for (const char* bad : {"", "not an address", "mailto:", "https://example.org"})
         EXPECT_FALSE(GearMenu::writeToUs(QString::fromLatin1(bad))) << bad;
+}
+
+// On screen, the facts row fades in when it comes and out when it goes; off
+// screen it just appears.
+TEST(PopoverHeader, TheFactsRowComesAndGoesWithAnOpacityTransition) {
+    ensureApp();
+    PopoverHeaderModel bare;
+    bare.hero = "80";
+    bare.heroUnit = "%";
+    PopoverHeader header(bare, {});
+    header.setModel(battery());
+    EXPECT_EQ(header.facts()->graphicsEffect(), nullptr) << "not on screen: no transition";
+
+    header.setModel(bare);
+    header.resize(320, header.sizeHint().height());
+    header.show();
+    QApplication::processEvents();
+    header.setModel(battery());
+    ASSERT_NE(header.facts(), nullptr);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(header.facts()->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_LT(effect->opacity(), 0.5) << "starts transparent";
+    QElapsedTimer timer;
+    timer.start();
+    while (header.facts()->graphicsEffect() && timer.elapsed() < 5000) QApplication::processEvents();
+    EXPECT_EQ(header.facts()->graphicsEffect(), nullptr) << "the transition ends on the plain row";
+
+    header.setModel(bare);
+    EXPECT_EQ(header.facts(), nullptr);
+    EXPECT_NE(header.findChild<ScreenFade*>(), nullptr) << "the row that left fades out over the header";
 }

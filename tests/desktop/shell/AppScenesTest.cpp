@@ -231,7 +231,9 @@ TEST(AppScenes, TheSettingsWindowTakesItsViewAndItsLimitsFromTheContent) {
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(page->expanded(), std::optional(MethodologyTopic::privacy));
         }
-        if (connected) EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantorel Settings"));
+        if (connected) {
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantorel Settings"));
+        }
         EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "no larger or smaller than its content";
         EXPECT_TRUE(window->isVisible());
 
