@@ -31,7 +31,10 @@
 #include "desktop/design/DSInlineLink.h"
 #include "desktop/design/DSInlineSegmented.h"
 #include "desktop/design/DSLabel.h"
+#include "desktop/design/DSBarChartView.h"
+#include "desktop/design/DSListHeadView.h"
 #include "desktop/stats/JournalListView.h"
+#include "desktop/stats/SessionChartSection.h"
 #include "desktop/stats/StatsPageKit.h"
 
 namespace vantorel {
@@ -104,7 +107,8 @@ QWidget* StatsPages::sessionTiles(const SessionSummary& session) {
     return w;
 }
 
-QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Actions& actions) {
+QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Actions& actions,
+                                std::optional<Instant> bucket) {
     auto* page = new QWidget;
     auto* column = Kit::page(page);
     const bool onAC = OverviewTab::isOnAC(s.header);
@@ -146,7 +150,9 @@ QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Act
         const auto baseline = OverviewTab::baselineRows(window);
         const auto leader = OverviewTab::surfaceLeaderID(list.shown, baseline);
         std::vector<QWidget*> rows;
-        if (groups.empty()) rows.push_back(Kit::inlineEmpty(Strings::statsOverviewEmptyDetail()));
+        if (groups.empty())
+            rows.push_back(Kit::inlineEmpty(bucket ? Strings::statsOverviewEmptyFiltered()
+                                                   : Strings::statsOverviewEmptyDetail()));
         for (const auto& g : list.shown) {
             const auto value = PowerFormatter::halfParts(g.watts);
             rows.push_back(listRow(g.name, value.number + (value.unit ? " " + *value.unit : ""),
@@ -173,7 +179,16 @@ QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Act
             });
             rows.push_back(link);
         }
-        column->addWidget(section(OverviewTab::filterTitle(std::nullopt), rows));
+        if (auto* chart = SessionChartSection::chart(s, session, bucket, actions.chooseBucket)) column->addWidget(chart);
+        rows.insert(rows.begin(), SessionChartSection::head(
+                                      s, bucket, running,
+                                      [open = actions.openMethodology] {
+                                          if (open) open(MethodologyTopic::sum);
+                                      },
+                                      [choose = actions.chooseBucket] {
+                                          if (choose) choose(std::nullopt);
+                                      }));
+        column->addWidget(section("", rows));
         if (!baseline.empty()) {
             std::vector<QWidget*> base;
             for (const auto& r : baseline) {

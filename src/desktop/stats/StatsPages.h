@@ -6,6 +6,7 @@
 
 #include "core/analysis/AppPeriodHistory.h"
 #include "core/analysis/StatsPeriod.h"
+#include "core/settings/MethodologyTopic.h"
 #include "core/viewmodel/PeriodConsumption.h"
 #include "core/viewmodel/SelectedNight.h"
 #include "desktop/stats/StatsSnapshot.h"
@@ -26,9 +27,13 @@ struct StatsPages {
         std::function<void(const std::string&)> openPeriodApp;
         std::function<void(StatsPeriod)> choosePeriod;
         std::function<void(bool)> setShowsAll;
+        // The session tab's bucket filter; none clears it.
+        std::function<void(std::optional<Instant>)> chooseBucket;
+        std::function<void(MethodologyTopic)> openMethodology;
     };
 
-    static QWidget* sessionTab(const StatsSnapshot& snapshot, bool showsAll, const Actions& actions);
+    static QWidget* sessionTab(const StatsSnapshot& snapshot, bool showsAll, const Actions& actions,
+                               std::optional<Instant> bucket = std::nullopt);
     static QWidget* historyTab(const StatsSnapshot& snapshot, StatsPeriod period, bool showsAll,
                                const Actions& actions);
     static QWidget* appPage(const StatsSnapshot& snapshot, const PeriodConsumption::Group& group,

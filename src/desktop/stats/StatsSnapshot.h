@@ -11,6 +11,7 @@
 #include "core/viewmodel/ConsumptionViewModel.h"
 #include "core/viewmodel/HeaderViewModel.h"
 #include "core/viewmodel/LiveConsumption.h"
+#include "core/viewmodel/StatsBucket.h"
 
 namespace vantorel {
 
@@ -30,6 +31,8 @@ struct StatsSnapshot {
     std::vector<ChargeSummary> charges{};
     std::vector<SleepEpisode> sleepEpisodes{};
     std::optional<std::string> runningSessionID{};
+    // The session tab's chart: the current session cut into buckets.
+    std::vector<StatsBucket> buckets{};
 };
 
 } // namespace vantorel

@@ -58,6 +58,11 @@ StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* pare
     subscriptions_.push_back(navigation_.statsPeriod().subscribe(again));
     subscriptions_.push_back(navigation_.selectedPeriodAppName().subscribe(again));
     subscriptions_.push_back(navigation_.subscribeSelectedNight(again));
+    // A chosen or cleared bucket collapses the application list.
+    subscriptions_.push_back(navigation_.selectedStatsBucket().subscribe([this](const auto&) {
+        showsAll_ = false;
+        rebuild();
+    }));
     rebuild();
     // The hints float over every page; the layer lets clicks through.
     DSHintLayerView::install(this);
@@ -147,6 +152,10 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
     };
     actions.openPeriodApp = [nav](const std::string& name) { nav->selectedPeriodAppName().set(name); };
     actions.choosePeriod = [nav](StatsPeriod p) { nav->statsPeriod().set(p); };
+    actions.chooseBucket = [nav](std::optional<Instant> bucket) { nav->setSelectedStatsBucket(bucket); };
+    actions.openMethodology = [this](MethodologyTopic topic) {
+        if (hooks_.openMethodology) hooks_.openMethodology(topic);
+    };
     actions.setShowsAll = [this](bool on) {
         showsAll_ = on;
         rebuild();
@@ -181,7 +190,8 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
         }
         QWidget* operator()(StatsTab tab) {
             switch (tab.value) {
-            case StatsTab::session: return StatsPages::sessionTab(w.snapshot_, w.showsAll_, a);
+            case StatsTab::session:
+                return StatsPages::sessionTab(w.snapshot_, w.showsAll_, a, w.navigation_.selectedStatsBucket().get());
             case StatsTab::history:
                 return StatsPages::historyTab(w.snapshot_, w.navigation_.statsPeriod().get(), w.showsAll_, a);
             case StatsTab::battery: return w.hooks_.batteryTab ? w.hooks_.batteryTab() : new QWidget;

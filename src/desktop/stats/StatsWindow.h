@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/MethodologyTopic.h"
 #include "core/support/Observable.h"
 #include "core/viewmodel/StatsRoute.h"
 #include "desktop/stats/StatsSnapshot.h"
@@ -33,6 +34,8 @@ public:
         // count, the sleep episodes covering the newest session) or left it.
         std::function<void()> appeared;
         std::function<void()> disappeared;
+        // An info control's methodology topic (the settings window).
+        std::function<void(MethodologyTopic)> openMethodology;
     };
 
     static constexpr int minimumWidth = 720;
