@@ -2,6 +2,7 @@
 #include "BatteryScenes.h"
 #include "ListScenes.h"
 #include "StatsScenes.h"
+#include "StatsChartScenes.h"
 #include "PopoverScenes.h"
 
 #include <QCheckBox>
@@ -790,6 +791,7 @@ std::vector<Scene> Scene::all() {
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : StatsScenes::all()) scenes.push_back(std::move(scene));
+    for (auto& scene : StatsChartScenes::all()) scenes.push_back(std::move(scene));
     for (auto& scene : batteryScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : popoverScenes()) scenes.push_back(std::move(scene));
     return scenes;

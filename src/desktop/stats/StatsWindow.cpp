@@ -10,12 +10,15 @@
 #include "core/viewmodel/StatsOverview.h"
 #include "desktop/design/DSHintLayerView.h"
 #include "desktop/design/DSInlineSegmented.h"
+#include "desktop/stats/AppPageView.h"
 #include "desktop/stats/StatsPages.h"
 
 namespace vantorel {
 
 StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* parent)
     : QWidget(parent), navigation_(navigation), hooks_(std::move(hooks)) {
+    // Built before the first page: a history answering at once finds it ready.
+    appFeed_ = std::make_unique<AppPageFeed>(hooks_.appHistory, hooks_.appReceipt, [this] { rebuild(); });
     setWindowTitle(QString::fromStdString(Strings::statsWindowTitle()));
     setMinimumSize(minimumWidth, minimumHeight);
     resize(720, 800);
@@ -70,6 +73,8 @@ StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* pare
 
 void StatsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // An application page coming back on screen asks for its history again.
+    appFeed_->reload();
     if (hooks_.appeared) hooks_.appeared();
 }
 
@@ -81,7 +86,10 @@ void StatsWindow::hideEvent(QHideEvent* event) {
 StatsWindow::~StatsWindow() = default;
 
 void StatsWindow::setSnapshot(StatsSnapshot snapshot) {
+    const bool liveMoved = !(snapshot.consumption == snapshot_.consumption);
     snapshot_ = std::move(snapshot);
+    // The application page follows the live list with its chart and composition.
+    if (liveMoved) appFeed_->reload();
     rebuild();
 }
 
@@ -129,6 +137,14 @@ void StatsWindow::rebuild() {
     const bool newPage = next.id() != routeID_;
     if (newPage) showsAll_ = false;
     routeID_ = next.id();
+    if (const auto* app = std::get_if<PeriodConsumption::Group>(&next.page)) {
+        if (newPage || appFeed_->groupID() != app->id) {
+            grouping_ = AppPage::Grouping::roles;
+            appFeed_->open(app->id, app->name);
+        }
+    } else if (appFeed_->groupID()) {
+        appFeed_->close();
+    }
     QWidget* page = buildPage(next);
     const int keep = scroll_->verticalScrollBar()->value();
     // takeWidget + deleteLater: the page whose link was clicked is still on the stack.
@@ -152,6 +168,11 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
     };
     actions.openPeriodApp = [nav](const std::string& name) { nav->selectedPeriodAppName().set(name); };
     actions.choosePeriod = [nav](StatsPeriod p) { nav->statsPeriod().set(p); };
+    actions.quitGroup = hooks_.quitGroup;
+    actions.setGrouping = [this](AppPage::Grouping grouping) {
+        grouping_ = grouping;
+        rebuild();
+    };
     actions.chooseBucket = [nav](std::optional<Instant> bucket) { nav->setSelectedStatsBucket(bucket); };
     actions.openMethodology = [this](MethodologyTopic topic) {
         if (hooks_.openMethodology) hooks_.openMethodology(topic);
@@ -165,7 +186,8 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
         StatsPages::Actions& a;
         QWidget* operator()(const PeriodConsumption::Group& g) {
             a.back = [&nav = w.navigation_] { nav.selectedAppID().set(std::nullopt); };
-            return StatsPages::appPage(w.snapshot_, g, a);
+            return AppPageView::build(w.snapshot_, g, w.navigation_.statsPeriod().get(),
+                                      {w.appFeed_->history(), w.appFeed_->receipt(), w.grouping_}, a);
         }
         QWidget* operator()(BatteryPage) {
             // The battery detail pages belong to the battery subsystem's widgets.
