@@ -214,6 +214,13 @@ TEST(AppHistoryGate, DropsHistoryTheOpenPageNoLongerWants) {
     EXPECT_FALSE(gate.admit(late)) << "no callback reaches a closed page";
     const auto reopened = gate.request("mail");
     EXPECT_TRUE(gate.admit(reopened));
+
+    // Away and back before the first visit's build answers: that answer is stale.
+    const auto firstVisit = gate.request("editor");
+    gate.request("mail");
+    const auto secondVisit = gate.request("editor");
+    EXPECT_FALSE(gate.admit(firstVisit)) << "asked before the user went to another application";
+    EXPECT_TRUE(gate.admit(secondVisit));
 }
 
 TEST_F(AppPageTest, DrawnChartMarksThePeakAndTheRightAverage) {
