@@ -93,6 +93,11 @@ void fillYear(AppDatabase& db) {
                 for (int a = 0; a < 5; ++a)
                     summary.topApps.push_back(SessionApp{"Application " + std::to_string((day + a) % kApplications),
                                                          std::nullopt, 0.1});
+                // The journal draws the first three applications' icons.
+                for (int a = 0; a < 3; ++a)
+                    summary.topAppPaths.push_back("/usr/share/applications/org.example.Application" +
+                                                  std::to_string((day + a) % kApplications) + ".desktop");
+                summary.topAppName = summary.topApps.front().name;
                 RecordTable::save(ctx.db, summary);
             }
             ChargeSummary c;

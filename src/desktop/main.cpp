@@ -8,7 +8,7 @@
 #include "core/support/Paths.h"
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
-#include "desktop/shell/TrayScene.h"
+#include "desktop/shell/AppScenes.h"
 #include "desktop/shell/UnixSignalWatcher.h"
 #include "desktop/shell/VantorelApp.h"
 
@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
     // The tray item stays when the popover closes; windows come and go.
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName("Vantorel");
-    QCoreApplication::setApplicationVersion("0.1.0");
+    QCoreApplication::setApplicationVersion(VANTOREL_VERSION);
 
     bool demo = false;
     for (const QString& arg : QCoreApplication::arguments().mid(1)) {
@@ -55,7 +55,9 @@ int main(int argc, char* argv[]) {
     VantorelApp::Environment environment;
     environment.demo = demo;
     VantorelApp vantorel(&app, preferences, scheduler, environment);
-    TrayScene scene(vantorel);
+    AppScenes::Hooks hooks;
+    if (const std::string build = VANTOREL_BUILD_ID; !build.empty()) hooks.buildVersion = build;
+    AppScenes scenes(vantorel, std::move(hooks));
 
     const int rc = app.exec();
     log->info("stopped");

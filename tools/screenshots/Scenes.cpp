@@ -1,9 +1,13 @@
 #include "Scenes.h"
 #include "BatteryScenes.h"
 #include "ListScenes.h"
+#include "MethodologyScenes.h"
+#include "StatsNightScenes.h"
 #include "StatsScenes.h"
 #include "StatsChartScenes.h"
 #include "PopoverScenes.h"
+#include "SettingsScenes.h"
+#include "PopoverBatteryScenes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -791,9 +795,13 @@ std::vector<Scene> Scene::all() {
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : StatsScenes::all()) scenes.push_back(std::move(scene));
+    for (auto& scene : statsNightScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : StatsChartScenes::all()) scenes.push_back(std::move(scene));
     for (auto& scene : batteryScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : popoverScenes()) scenes.push_back(std::move(scene));
+    for (auto& scene : methodologyScenes()) scenes.push_back(std::move(scene));
+    for (auto& scene : SettingsScenes::all()) scenes.push_back(std::move(scene));
+    for (auto& scene : popoverBatteryScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }
 

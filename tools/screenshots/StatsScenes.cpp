@@ -139,11 +139,11 @@ std::vector<Scene> StatsScenes::all() {
              return StatsPages::periodAppPage(AppPeriodHistory::make("Editor", std::nullopt, {}),
                                               StatsPeriod{StatsPeriod::week}, false, empty(), none);
          })},
-        {"stats-night", 720, pinned([none] { return StatsPages::nightPage(night(), none); })},
+        {"stats-night", 720, pinned([none] { return StatsPages::nightPage(night(), false, none); })},
         {"stats-night-empty", 720, pinned([none] {
              auto n = night();
              n.summary = NightSummary{};
-             return StatsPages::nightPage(n, none);
+             return StatsPages::nightPage(n, false, none);
          })},
         {"stats-session-page", 720, pinned([none] { return StatsPages::sessionPage(full(), session(0), none); })},
         {"stats-session-page-empty", 720, pinned([none] {

@@ -6,6 +6,7 @@
 #include <unicode/calendar.h>
 
 #include "core/design/ClockFormatter.h"
+#include "core/design/DSChart.h"
 #include "core/design/ShareFormatter.h"
 #include "core/text/Strings.h"
 
@@ -133,6 +134,12 @@ std::string BatteryDaySegment::startLabel(const Range& range, Instant today, con
     if (start && start == civilDay(*calendar, upper)) return time;
     if (start && start == civilDay(*calendar, today, -1)) return Strings::statsSessionYesterday() + " " + time;
     return ClockFormatter::dayMonth(lower, context) + " " + time;
+}
+
+DSChartLegend BatteryDaySegment::legend() {
+    using Kind = DSChartLegend::SampleKind;
+    return {{{{Kind::area, DSColor::dataSecondary}, Strings::statsBatteryLegendMains()},
+             {{Kind::line, DSChart::line}, Strings::statsBatteryLegendOnBattery()}}};
 }
 
 std::optional<DSLineChart> BatteryDaySegment::chart(const LocaleContext& context) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/analysis/ChargeSeries.h"
+#include "core/design/DSChartLegend.h"
 #include "core/design/DSLineChart.h"
 #include "core/support/Instant.h"
 #include "core/support/LocaleContext.h"
@@ -41,6 +42,8 @@ struct BatteryDaySegment {
     // began on an earlier day; `today` is the system clock's present.
     static std::string startLabel(const Range& range, Instant today,
                                   const LocaleContext& context = LocaleContext::current());
+    // Plugged-in stretches as an area, the line on battery as a line.
+    static DSChartLegend legend();
     std::optional<DSLineChart> chart(const LocaleContext& context = LocaleContext::current()) const;
 };
 

@@ -230,6 +230,12 @@ public:
     SavingsSummary savings() const;
 
     PopoverFactService& factService() { return factService_; }
+    // The user's settings, for the popover's open groups.
+    AppSettings& settings() { return settings_; }
+    // This program's own bundle identifier, kept out of the promises.
+    ConsumptionViewModel::OwnBundleID ownBundleID() const {
+        return ownBundleID_ ? ConsumptionViewModel::OwnBundleID(*ownBundleID_) : std::nullopt;
+    }
 
     // --- quitting, recommendation, devices, application history (main thread) ---
     QuitFlowModel* quitModel() { return quit_.get(); } // none without a workspace

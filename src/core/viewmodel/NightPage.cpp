@@ -89,6 +89,16 @@ std::string NightPage::wakesValue(const NightSummary& summary, const LocaleConte
            Strings::nightWakesShare(ShareFormatter::rate(summary.awakeFraction() * 100, context));
 }
 
+DSBarLegend NightPage::legend(const NightSummary& summary, const LocaleContext& context) {
+    using Item = DSBarLegend::Item;
+    using Tone = DSProgressCapsule::Tone;
+    return {{Item::toned(Tone::neutral,
+                         Item::templateOf([](const std::string& v) { return Strings::nightDeepSleep(v); }),
+                         asleepValue(summary, context)),
+             Item::toned(Tone::accent, Item::templateOf([](const std::string& v) { return Strings::nightWakes(v); }),
+                         wakesValue(summary, context))}};
+}
+
 NightPage::CauseRow NightPage::causeRow(const NightSummary::Cause& cause, const LocaleContext& context) {
     using Reason = SleepEpisode::WakeReason;
     CauseRow row;

@@ -6,6 +6,7 @@
 
 #include "core/analysis/NightSummary.h"
 #include "core/analysis/SessionGap.h"
+#include "core/design/DSBarLegend.h"
 #include "core/design/DSSplitBar.h"
 #include "core/support/LocaleContext.h"
 #include "core/viewmodel/TileContent.h"
@@ -33,6 +34,8 @@ struct NightPage {
     // The awake part is never narrower than 5 % of the bar.
     static double visibleAwakeShare(const NightSummary& summary);
     static std::vector<DSSplitBar::Segment> segments(const NightSummary& summary);
+    // Under the bar: the sleep in the neutral tone, the wake-ups in the accent.
+    static DSBarLegend legend(const NightSummary& summary, const LocaleContext& context = LocaleContext::current());
     static std::string asleepValue(const NightSummary& summary, const LocaleContext& context = LocaleContext::current());
     // The wake-ups' time and their true share.
     static std::string wakesValue(const NightSummary& summary, const LocaleContext& context = LocaleContext::current());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/design/ClockFormatter.h"
+#include "core/design/PowerFormatter.h"
 #include "core/text/Strings.h"
 
 namespace vantorel {
@@ -44,6 +45,21 @@ std::optional<double> SessionPage::averageFraction(const SessionSummary& s) {
     const double peak = peakWatts(s);
     if (s.powerProfile.empty() || !(peak > 0)) return std::nullopt;
     return s.averageWatts() / peak;
+}
+
+std::optional<DSBarChart> SessionPage::chart(const SessionSummary& s, const LocaleContext& context) {
+    auto bars = profileBars(s);
+    if (bars.empty()) return std::nullopt;
+    DSBarChart chart;
+    chart.bars = std::move(bars);
+    chart.hasAxisFormatter = true;
+    chart.height = 64;
+    chart.showsLegend = false;
+    chart.average = averageFraction(s);
+    chart.averageValue = DSChartValue::from(PowerFormatter::decimalParts(s.averageWatts(), context));
+    chart.ceilingValue = DSChartValue::from(PowerFormatter::decimalParts(peakWatts(s), context));
+    chart.maxColumnWidth = 48;
+    return chart;
 }
 
 std::vector<SessionPage::BaselineRow> SessionPage::baselineRows(const SessionSummary& s) {

@@ -40,6 +40,9 @@ struct SessionPage {
     // Bars at their time positions; a value of 0 or below leaves a hole.
     static std::vector<DSBarChart::Bar> profileBars(const SessionSummary& session);
     static std::optional<double> averageFraction(const SessionSummary& session);
+    // The compact profile chart, absent when there are no bars to draw.
+    static std::optional<DSBarChart> chart(const SessionSummary& session,
+                                           const LocaleContext& context = LocaleContext::current());
     static std::vector<BaselineRow> baselineRows(const SessionSummary& session);
     static std::optional<std::string> cost(const SessionSummary& session, double share,
                                            const LocaleContext& context = LocaleContext::current());

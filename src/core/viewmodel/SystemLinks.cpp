@@ -24,7 +24,15 @@ const std::vector<Entry>& entries() {
         {L::batterySettings, "X-Cinnamon", "/usr/bin/cinnamon-settings", {"power"}},
         {L::batterySettings, "XFCE", "/usr/bin/xfce4-power-manager-settings", {}},
         {L::batterySettings, "MATE", "/usr/bin/mate-power-preferences", {}},
+        {L::notificationSettings, "GNOME", "/usr/bin/gnome-control-center", {"notifications"}},
+        {L::notificationSettings, "Unity", "/usr/bin/gnome-control-center", {"notifications"}},
+        {L::notificationSettings, "Budgie", "/usr/bin/gnome-control-center", {"notifications"}},
+        {L::notificationSettings, "KDE", "/usr/bin/systemsettings", {"kcm_notifications"}},
+        {L::notificationSettings, "X-Cinnamon", "/usr/bin/cinnamon-settings", {"notifications"}},
+        {L::notificationSettings, "XFCE", "/usr/bin/xfce4-notifyd-config", {}},
+        {L::notificationSettings, "MATE", "/usr/bin/mate-notification-properties", {}},
         {L::homePage, "", "/usr/bin/xdg-open", {SystemLinks::homePageAddress}},
+        {L::privacyPolicy, "", "/usr/bin/xdg-open", {SystemLinks::privacyPolicyAddress}},
     };
     return table;
 }

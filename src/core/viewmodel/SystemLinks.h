@@ -9,12 +9,12 @@
 
 namespace vantorel {
 
-// The links into the desktop's settings and to the application's web page.
+// The links into the desktop's settings and to the application's web pages.
 // Each is a fixed command of the running desktop; a link whose desktop has
 // no such page, or whose program is not installed, is not offered.
 class SystemLinks {
 public:
-    enum class Link { batterySettings, bluetoothPrivacySettings, homePage };
+    enum class Link { batterySettings, bluetoothPrivacySettings, homePage, notificationSettings, privacyPolicy };
 
     struct Command {
         std::string program{}; // absolute path
@@ -23,6 +23,7 @@ public:
     };
 
     static constexpr std::string_view homePageAddress = "https://vantorel.app";
+    static constexpr std::string_view privacyPolicyAddress = "https://vantorel.app/privacy";
 
     // `desktops`: the names of XDG_CURRENT_DESKTOP, in its order.
     SystemLinks(LinkLauncher& launcher, std::vector<std::string> desktops);

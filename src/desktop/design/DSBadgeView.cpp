@@ -23,26 +23,42 @@ DSBadgeView::DSBadgeView(DSBadge badge, QWidget* parent) : QWidget(parent), badg
     setAccessibleName(QString::fromStdString(badge_.title));
 }
 
-QString DSBadgeView::shownTitle() const { return QString::fromStdString(badge_.title).toUpper(); }
+namespace {
+QString titleOf(const DSBadge& badge) { return QString::fromStdString(badge.title).toUpper(); }
+} // namespace
+
+QString DSBadgeView::shownTitle() const { return titleOf(badge_); }
+
+QSizeF DSBadgeView::size(const DSBadge& badge) {
+    const QFont font = DSTypography::font(DSText::caption);
+    double w = DSTypography::advance(font, titleOf(badge), false) + 2 * kPadX;
+    if (badge.showsDot) w += kDot + kDotGap;
+    return {w, DSTypography::lineBox(DSText::caption) + 2 * kPadY};
+}
 
 QSize DSBadgeView::sizeHint() const {
-    const QFont font = DSTypography::font(DSText::caption);
-    double w = DSTypography::advance(font, shownTitle(), false) + 2 * kPadX;
-    if (badge_.showsDot) w += kDot + kDotGap;
-    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(DSTypography::lineBox(DSText::caption) + 2 * kPadY))};
+    const QSizeF s = size(badge_);
+    return {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
 }
 
 void DSBadgeView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paint(p, QPointF(0, 0), badge_, palette());
+}
+
+void DSBadgeView::paint(QPainter& p, QPointF origin, const DSBadge& badge, const QPalette& palette) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const auto colors = DSBadge::colors(badge_.tone);
-    QColor background = DSColorResolver::color(colors.background, palette());
+    p.translate(origin);
+    const auto colors = DSBadge::colors(badge.tone);
+    QColor background = DSColorResolver::color(colors.background, palette);
     if (colors.tinted) background = DSColorResolver::tint(background);
-    const QColor foreground = DSColorResolver::color(colors.foreground, palette());
-    p.fillPath(DSShape::capsule(QRectF(rect())), background);
+    const QColor foreground = DSColorResolver::color(colors.foreground, palette);
+    const QSizeF s = size(badge);
+    p.fillPath(DSShape::capsule(QRectF(QPointF(0, 0), s)), background);
     double x = kPadX;
     const double line = DSTypography::lineBox(DSText::caption);
-    if (badge_.showsDot) {
+    if (badge.showsDot) {
         p.setPen(Qt::NoPen);
         p.setBrush(foreground);
         p.drawEllipse(QRectF(x, kPadY + (line - kDot) / 2, kDot, kDot));
@@ -50,7 +66,8 @@ void DSBadgeView::paintEvent(QPaintEvent*) {
     }
     p.setPen(foreground);
     DSTypography::drawLine(p, QPointF(x, kPadY + DSTypography::baselineOffset(DSText::caption)),
-                           DSTypography::font(DSText::caption), shownTitle(), false);
+                           DSTypography::font(DSText::caption), titleOf(badge), false);
+    p.restore();
 }
 
 } // namespace vantorel

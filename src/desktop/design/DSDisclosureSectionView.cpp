@@ -66,13 +66,31 @@ DSDisclosureSectionView::DSDisclosureSectionView(const QString& title, bool isEx
       viewport_(new QWidget(this)),
       content_(content ? content : new QWidget),
       animation_(DSAnimation::make(DSMotion::content, this)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     title_->setMaximumLines(1);
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(kPadX + static_cast<int>(kChevron) + kGap, kPadY, kPadX, kPadY);
     row->setSpacing(0);
     row->addWidget(title_, 1);
     header_->setAccessibleName(title);
+    setUp();
+}
+
+DSDisclosureSectionView::DSDisclosureSectionView(QAbstractButton* header, bool isExpanded, QWidget* content,
+                                                 QWidget* parent)
+    : QWidget(parent),
+      expanded_(isExpanded),
+      progress_(isExpanded ? 1 : 0),
+      header_(header),
+      viewport_(new QWidget(this)),
+      content_(content ? content : new QWidget),
+      animation_(DSAnimation::make(DSMotion::content, this)) {
+    header_->setParent(this);
+    header_->installEventFilter(this);
+    setUp();
+}
+
+void DSDisclosureSectionView::setUp() {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     header_->setCheckable(true);
     header_->setChecked(expanded_);
     connect(header_, &QAbstractButton::clicked, this, [this] { setExpanded(!expanded_); });
@@ -113,10 +131,13 @@ int DSDisclosureSectionView::contentHeight() const {
     return std::max(h, 0);
 }
 
+int DSDisclosureSectionView::headerHeight() const {
+    return header_->hasHeightForWidth() ? header_->heightForWidth(std::max(width(), 1)) : header_->sizeHint().height();
+}
+
 QSize DSDisclosureSectionView::sizeHint() const {
-    const QSize head = header_->sizeHint();
     const int shown = static_cast<int>(std::lround(progress_ * contentHeight()));
-    return QSize(std::max(head.width(), content_->sizeHint().width()), head.height() + shown);
+    return QSize(std::max(header_->sizeHint().width(), content_->sizeHint().width()), headerHeight() + shown);
 }
 
 QSize DSDisclosureSectionView::minimumSizeHint() const {
@@ -124,7 +145,7 @@ QSize DSDisclosureSectionView::minimumSizeHint() const {
 }
 
 void DSDisclosureSectionView::place() {
-    const int head = header_->sizeHint().height();
+    const int head = headerHeight();
     const int full = contentHeight();
     const int shown = static_cast<int>(std::lround(progress_ * full));
     header_->setGeometry(0, 0, width(), head);
@@ -148,7 +169,7 @@ void DSDisclosureSectionView::resizeEvent(QResizeEvent* event) {
 }
 
 bool DSDisclosureSectionView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::LayoutRequest) place();
+    if ((watched == content_ || watched == header_) && event->type() == QEvent::LayoutRequest) place();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -17,6 +17,10 @@ class DSDisclosureSectionView final : public QWidget {
     Q_OBJECT
 public:
     DSDisclosureSectionView(const QString& title, bool isExpanded, QWidget* content, QWidget* parent = nullptr);
+    // A section with a header of the caller's own, which draws its chevron
+    // from progress(); a header whose height depends on its width (a title
+    // that wraps) gets the height it needs. It has no titleLabel().
+    DSDisclosureSectionView(QAbstractButton* header, bool isExpanded, QWidget* content, QWidget* parent = nullptr);
 
     bool isExpanded() const { return expanded_; }
     // Animated; the signal reports a change the user made as well as this one.
@@ -39,7 +43,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setUp();
     void place();
+    int headerHeight() const;
     int contentHeight() const;
 
     bool expanded_;
@@ -47,7 +53,7 @@ private:
     double from_ = 0;
     double to_ = 0;
     QAbstractButton* header_;
-    DSLabel* title_;
+    DSLabel* title_ = nullptr;
     // Clips the content while it slides in under the header.
     QWidget* viewport_;
     QWidget* content_;

@@ -6,8 +6,8 @@
 
 namespace vantorel {
 
-DSDrawNowBlockView::DSDrawNowBlockView(DSDrawNowBlock block, QWidget* parent)
-    : QWidget(parent), block_(block), bar_(new DSPowerBarView({}, this)) {
+DSDrawNowBlockView::DSDrawNowBlockView(DSDrawNowBlock block, QWidget* parent, std::function<void()> onInfo)
+    : QWidget(parent), block_(block), bar_(new DSPowerBarView({}, this, std::move(onInfo))) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar_);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "core/design/DSDrawNowBlock.h"
 
 namespace vantorel {
@@ -13,7 +15,8 @@ class DSPowerBarView;
 class DSDrawNowBlockView final : public QWidget {
     Q_OBJECT
 public:
-    explicit DSDrawNowBlockView(DSDrawNowBlock block, QWidget* parent = nullptr);
+    // `onInfo` runs when the bar's info dot is clicked.
+    explicit DSDrawNowBlockView(DSDrawNowBlock block, QWidget* parent = nullptr, std::function<void()> onInfo = {});
 
     void setBlock(const DSDrawNowBlock& block);
     const DSDrawNowBlock& block() const { return block_; }

@@ -52,7 +52,13 @@ void DSInlineSegmented::setSelection(const QVariant& value) {
     animation_->start();
 }
 
-std::vector<QRectF> DSInlineSegmented::segmentRects() const {
+void DSInlineSegmented::setFillsWidth(bool fills) {
+    fillsWidth_ = fills;
+    setSizePolicy(fills ? QSizePolicy::Expanding : QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    update();
+}
+
+std::vector<QRectF> DSInlineSegmented::naturalRects() const {
     const auto base = style(size_);
     const double pad = horizontalPadding(size_);
     const double h = DSTypography::lineBox(base) + 2 * verticalPadding;
@@ -69,8 +75,25 @@ std::vector<QRectF> DSInlineSegmented::segmentRects() const {
     return rects;
 }
 
+std::vector<QRectF> DSInlineSegmented::segmentRects() const {
+    auto rects = naturalRects();
+    if (fillsWidth_ && !rects.empty()) {
+        const double n = static_cast<double>(rects.size());
+        const double share = (width() - 2 * trayPadding - (n - 1) * spacing) / n;
+        double widest = 0;
+        for (const auto& r : rects) widest = std::max(widest, r.width());
+        // Only when every title still fits its share.
+        if (share >= widest) {
+            for (std::size_t i = 0; i < rects.size(); ++i)
+                rects[i] = QRectF(trayPadding + static_cast<double>(i) * (share + spacing), trayPadding, share,
+                                  rects[i].height());
+        }
+    }
+    return rects;
+}
+
 QSize DSInlineSegmented::sizeHint() const {
-    const auto rects = segmentRects();
+    const auto rects = naturalRects();
     const double h = DSTypography::lineBox(style(size_)) + 2 * verticalPadding + 2 * trayPadding;
     const double w = rects.empty() ? 2 * trayPadding : rects.back().right() + trayPadding;
     return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));

@@ -37,6 +37,9 @@ public:
                       QWidget* parent = nullptr);
 
     QVariant selection() const { return selection_; }
+    // Segments share a width wider than the natural one equally (a window's
+    // tab switcher across the window) instead of sitting at the leading edge.
+    void setFillsWidth(bool fills);
     void setSelection(const QVariant& value);
     const std::vector<Option>& options() const { return options_; }
 
@@ -58,6 +61,8 @@ protected:
 
 private:
     int selectedIndex(const QVariant& value) const;
+    // Each segment as wide as its semibold title, from the leading edge.
+    std::vector<QRectF> naturalRects() const;
     void choose(int index);
 
     std::vector<Option> options_;
@@ -65,6 +70,7 @@ private:
     QVariant previous_;
     Size size_;
     double fade_ = 1;
+    bool fillsWidth_ = false;
     QVariantAnimation* animation_;
 };
 

@@ -26,7 +26,10 @@ DSSettingRow::DSSettingRow(const QString& title, std::optional<QString> detail, 
     column->setContentsMargins(0, 0, 0, 0);
     auto* titleLabel = new DSLabel(title, DSText::callout, DSColor::textPrimary, this);
     column->addWidget(titleLabel);
-    if (detail) column->addWidget(new DSLabel(*detail, DSText::footnote, DSColor::textTertiary, this));
+    if (detail) {
+        detail_ = new DSLabel(*detail, DSText::footnote, DSColor::textTertiary, this);
+        column->addWidget(detail_);
+    }
     row->addLayout(column, 1);
     if (control) {
         control->setParent(this);

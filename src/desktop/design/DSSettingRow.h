@@ -28,6 +28,8 @@ public:
                  bool isEnabled = true, QWidget* parent = nullptr);
 
     void setRowEnabled(bool enabled);
+    // The explanation under the title, when the row has one.
+    DSLabel* detailLabel() const { return detail_; }
     static int horizontalPadding(Tone tone) { return tone == Tone::plain ? 0 : insetPadding; }
 
 protected:
@@ -35,6 +37,7 @@ protected:
 
 private:
     Tone tone_;
+    DSLabel* detail_ = nullptr;
 };
 
 } // namespace vantorel

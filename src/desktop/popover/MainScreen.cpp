@@ -4,11 +4,13 @@
 #include <QVBoxLayout>
 
 #include "core/pipeline/LiveSampleService.h"
+#include "core/settings/AppSettings.h"
 #include "core/settings/AnnouncementService.h"
 #include "core/viewmodel/ContentViewModel.h"
 #include "core/viewmodel/PopoverNavigation.h"
 #include "core/viewmodel/PopoverNotice.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/popover/BatteryScreen.h"
 #include "desktop/popover/PopoverHeader.h"
 #include "desktop/popover/PopoverNoticeView.h"
 
@@ -27,6 +29,25 @@ protected:
         QPainter(this).fillRect(rect(), DSColorResolver::color(DSColor::separator, palette()));
     }
 };
+// What the battery screen shows, read from the model as it stands.
+BatteryScreen::Inputs batteryInputs(ContentViewModel& model, LiveSampleService* liveSample) {
+    const HeaderViewModel header = model.header().get();
+    const Instant now = model.now().get();
+    BatteryScreen::Inputs in;
+    if (const auto* onBattery = std::get_if<HeaderViewModel::OnBattery>(&header.state)) in.header = *onBattery;
+    const ConsumptionViewModel& own = model.consumption().get();
+    in.consumption = PopoverScreenChoice::batteryConsumption(
+        own, liveSample ? liveSample->freshLiveShares(now) : LiveShares{}, model.liveMachineWatts(), {});
+    in.ownBundleID = model.ownBundleID();
+    in.recommendation = model.recommendation(in.consumption);
+    in.hiddenGroups = own.hiddenGroups();
+    in.previousSession = model.previousSession();
+    in.appsExpanded = model.settings().appsExpanded.get();
+    in.systemExpanded = model.settings().systemExpanded.get();
+    in.now = now;
+    return in;
+}
+
 } // namespace
 
 MainScreen::MainScreen(ContentViewModel& model, PopoverNavigation& navigation, Services services, QWidget* parent)
@@ -49,6 +70,9 @@ MainScreen::MainScreen(ContentViewModel& model, PopoverNavigation& navigation, S
     subscriptions_.push_back(model_.charging().subscribe(again));
     subscriptions_.push_back(model_.isDeficitConfirmed().subscribe(again));
     subscriptions_.push_back(model_.isMeterFresh().subscribe(again));
+    subscriptions_.push_back(model_.consumption().subscribe(again));
+    subscriptions_.push_back(model_.settings().appsExpanded.subscribe(again));
+    subscriptions_.push_back(model_.settings().systemExpanded.subscribe(again));
     if (services_.announcements) subscriptions_.push_back(services_.announcements->observeRevision(again));
     refresh();
 }
@@ -84,6 +108,30 @@ QWidget* MainScreen::bodyFor(Kind kind) {
             {.dismiss = [this](const AnnouncementService::Announcement& a) { services_.announcements->dismiss(a); },
              .share = services_.share,
              .openMethodology = openMethodology}));
+    case Kind::battery: {
+        using Destination = PopoverFact::Destination;
+        return new BatteryScreen(
+            batteryInputs(model_, services_.liveSample),
+            {.onQuit =
+                 [this](const std::string& id) {
+                     model_.quitGroup(id, false);
+                     QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+                 },
+             .onOpenDetail = [this](const std::string& id) { navigation_.openAppPage(id); },
+             .onOpenStats = openStats,
+             .onOpenMethodology = openMethodology,
+             .onOpenSession = [this](const std::string& id) { navigation_.openSessions(id); },
+             .onOpenNight = [this](const SessionGap& night) { navigation_.openNight(night); },
+             .onOpenFact =
+                 [this](const Destination& to) {
+                     if (to.to == Destination::Case::session) navigation_.openSessions(to.sessionID);
+                     else if (to.to == Destination::Case::battery) navigation_.openBatteryStats();
+                     else navigation_.openSessions(std::nullopt);
+                 },
+             .onUnhide = [this](const std::string& id) { model_.setGroupHidden(id, false); },
+             .onToggleApps = [this] { model_.settings().appsExpanded.toggle(); },
+             .onToggleSystem = [this] { model_.settings().systemExpanded.toggle(); }});
+    }
     case Kind::noBattery: return new PopoverNoticeView(PopoverNotice::noBattery(openStats));
     case Kind::noEnergyCounter: return new PopoverNoticeView(PopoverNotice::noEnergyCounter(openStats));
     case Kind::reading: return new PopoverNoticeView(PopoverNotice::reading(openStats));
@@ -101,8 +149,10 @@ void MainScreen::refresh() {
     header_->setModel(headerFor(kind));
     // A new screen key replaces the whole screen, so nothing inside it
     // carries over from the previous power state.
-    if (screenKey_ == header.screenKey() && kind == kind_ && flow == shownFlow_ && announcement == shownAnnouncement_)
+    if (screenKey_ == header.screenKey() && kind == kind_ && flow == shownFlow_ && announcement == shownAnnouncement_) {
+        if (auto* battery = qobject_cast<BatteryScreen*>(body_)) battery->setInputs(batteryInputs(model_, services_.liveSample));
         return;
+    }
     screenKey_ = header.screenKey();
     kind_ = kind;
     shownFlow_ = flow;

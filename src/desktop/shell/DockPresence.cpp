@@ -79,7 +79,7 @@ void DockPresence::windowDisappeared() {
     apply();
 }
 
-void DockPresence::activateApplication() { bringForward(nullptr); }
+void DockPresence::activateApplication(QWindow* window) { bringForward(window); }
 
 void DockPresence::track(QWindow& window) {
     auto counted = std::make_shared<bool>(false);

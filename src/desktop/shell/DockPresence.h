@@ -28,8 +28,10 @@ public:
     void track(QWindow& window);
     // Creates the widget's native window when it has none yet; set its flags first.
     void track(QWidget& window);
-    // Raises the newest visible window and asks for focus, once it is on screen.
-    void activateApplication();
+    // Raises `window` (when absent, the newest visible window of the program)
+    // and asks for focus, once it is on screen. A request made while one waits
+    // for its turn joins it.
+    void activateApplication(QWindow* window = nullptr);
 
     int openWindows() const { return openWindows_; }
     bool pendingActivation() const { return pendingActivation_; }

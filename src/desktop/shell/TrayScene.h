@@ -1,34 +1,50 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace vantorel {
 
 class DockPresence;
 class DSAppearance;
+class NotificationRouteHandler;
 class PopoverNavigation;
 class PowerProfileMonitor;
 class TrayPopover;
 class VantorelApp;
+struct SharedEnvironment;
 
-// What the user sees of the running application: the tray item with its
-// battery picture and the popover it opens over the one content model.
-// Built after the application's services, gone before them.
+// The tray item with its battery picture and the popover it opens over the
+// one content model. The item lives as long as the program, so the routes of
+// tapped notifications are handled here, popover open or not. Built after
+// the application's services, gone before them.
 class TrayScene {
 public:
-    explicit TrayScene(VantorelApp& app);
+    // Opens the window of that identifier ("stats", "settings"), or brings it back.
+    using OpenWindow = std::function<void(const std::string& identifier)>;
+
+    TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWindow, const SharedEnvironment& environment);
     ~TrayScene();
     TrayScene(const TrayScene&) = delete;
     TrayScene& operator=(const TrayScene&) = delete;
 
     TrayPopover& tray() { return *tray_; }
+    PopoverNavigation& navigation() { return *navigation_; }
+
+    // The popover came on screen: the visibility service first (a repeat
+    // changes nothing), then the alert shown now counts as seen.
+    void popoverAppeared();
+    // The popover left the screen.
+    void popoverDisappeared();
 
 private:
+    VantorelApp& app_;
     std::unique_ptr<DSAppearance> appearance_;
     std::unique_ptr<PowerProfileMonitor> powerProfile_;
-    std::unique_ptr<DockPresence> dock_;
     std::unique_ptr<PopoverNavigation> navigation_;
     std::unique_ptr<TrayPopover> tray_;
+    std::unique_ptr<NotificationRouteHandler> routes_;
 };
 
 } // namespace vantorel

@@ -1,5 +1,7 @@
 #include "desktop/shell/VantorelApp.h"
 
+#include "core/settings/UpdateService.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -141,11 +143,15 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     loopQueue_ = std::make_unique<SerialQueue>("vantorel.pipeline");
     loop_ = std::make_unique<SerialQueueExecutor>(*loopQueue_);
     popoverVisibility_ = std::make_unique<PopoverVisibilityService>();
+    step(1, "PopoverVisibilityService");
     notificationRouter_ = std::make_unique<NotificationRouter>();
+    step(2, "NotificationRouter");
     settings_ = std::make_unique<AppSettings>(defaults_);
+    step(3, "AppSettings");
 
     // Usage analytics: decided once here; later changes go through the consent.
     const bool analyticsOn = settings_->analyticsEnabled.get();
+    step(4, "analytics setting");
     const auto analytics = AnalyticsConfiguration::usageAnalytics();
     if (analytics)
         analyticsClient_ = std::make_unique<AnalyticsClient>(analytics->endpoint, std::make_shared<PosixHttpTransport>());
@@ -155,14 +161,24 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
             return AnalyticsClientService::make(*analyticsClient_, analytics->appID, settings_->analyticsClientID(),
                                                 isDebugBuild);
         });
+    step(5, "AnalyticsGate");
     usageCounters_ = std::make_unique<UsageCounters>(defaults_);
+    step(6, "UsageCounters");
     funnel_ = std::make_unique<FunnelTracker>(*analyticsGate_, *usageCounters_, defaults_);
     notificationNotes_ = std::make_unique<FunnelNotificationNotes>(*funnel_);
+    step(7, "FunnelTracker");
     analyticsConsent_ = std::make_unique<AnalyticsConsent>(*settings_, analyticsGate_.get(), CrashReporter::start);
+    step(8, "AnalyticsConsent");
+    // Software updates: the package manager updates the program, so there is
+    // no updater here and the service is none, whatever feed the build names;
+    // the update controls stay hidden.
+    updateService_ = UpdateService::make(UpdateConfiguration::fromBuild(), {}, nullptr);
+    step(9, "UpdateService");
     if (const auto crashEndpoint = AnalyticsConfiguration::crashEndpoint())
         CrashReporter::configure({*crashEndpoint, Paths::dataDir() / "crash-reports",
                                   std::make_shared<PosixHttpTransport>(), "production", isDebugBuild});
     CrashReporter::start(analyticsOn);
+    step(10, "CrashReporter");
 
     // The measurement store, opened with its own recovery; it always yields a store.
     const auto file = environment_.storeFile.empty() ? Paths::storeFile() : environment_.storeFile;
@@ -172,6 +188,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
         log()->warn("measuring into memory for this session: the store file {} cannot be used", file.string());
     else
         log()->info("store: {}", file.string());
+    step(11, "AppDatabase");
 
     powerSupply_ = std::make_unique<SysfsPowerSupply>(environment_.sysRoot);
     housekeepingService_ = std::make_unique<HousekeepingService>(
@@ -181,10 +198,15 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
         },
         BatteryWear::clamped);
     pipelineStore_ = std::make_unique<AppDatabasePipelineStore>(appDatabase_, *housekeepingService_);
+    step(12, "HousekeepingService");
     announcementService_ = std::make_unique<AnnouncementService>(defaults_);
+    step(13, "AnnouncementService");
     liveSampleService_ = std::make_unique<LiveSampleService>();
+    step(14, "LiveSampleService");
     floorRegressionStore_ = std::make_unique<FloorRegressionStore>(defaults_);
+    step(15, "FloorRegressionStore");
     liveBatteryService_ = std::make_unique<LiveBatteryService>();
+    step(16, "LiveBatteryService");
 
     // Power-source and sleep events come over the system bus; without it the
     // loop still ticks every 10 s.
@@ -196,11 +218,13 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     uevents_ = std::make_unique<UeventPowerSupplyNotifier>();
     powerSourceNotifier_ = std::make_unique<UPowerPowerSourceNotifier>(systemBus, uevents_.get());
     powerSourceService_ = std::make_unique<PowerSourceService>(*powerSourceNotifier_);
+    step(17, "PowerSourceService");
     sleepWake_ = std::make_unique<LogindSleepWakeNotifier>(systemBus);
     // What the loop learned reaches the file before the machine sleeps.
     flushBeforeSleep_ = sleepWake_->onWillSleep([&defaults = defaults_] { defaults.flush(); });
 
     savingsService_ = std::make_unique<SavingsService>(*appDatabase_, SystemClock::shared());
+    step(18, "SavingsService");
     pulseReporter_ = std::make_unique<PulseReporter>(
         *funnel_, *usageCounters_,
         PulseReporter::Sources{
@@ -216,9 +240,13 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
                     [db = appDatabase_](Instant since) { return db->completedWindows(since).toVector(); },
                     SystemClock::shared().now());
             }});
+    step(19, "PulseReporter");
     notificationPolicy_ = std::make_unique<SharedNotificationPolicy>();
+    step(20, "SharedNotificationPolicy");
     notificationCenter_ = std::make_unique<DbusNotificationCenter>(
-        environment_.buses ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("vantorel-no-bus")));
+        environment_.notificationBus ? *environment_.notificationBus
+        : environment_.buses         ? QDBusConnection::sessionBus()
+                                     : QDBusConnection(QStringLiteral("vantorel-no-bus")));
     alertQueue_ = std::make_unique<SerialQueue>("vantorel.alerts");
     alerts_ = std::make_unique<SerialQueueExecutor>(*alertQueue_);
     alertScopes_ = makeScopes();
@@ -236,6 +264,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
             },
             std::nullopt},
         SystemClock::shared(), *main_, *alerts_, notificationNotes_.get());
+    step(21, "AlertService");
     // The weekly pulse asks without waiting: the centre's last answer.
     notificationCenter_->authorizationStatus([this](NotificationCenter::Authorization a) {
         using A = NotificationCenter::Authorization;
@@ -248,6 +277,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
                                                          SystemClock::shared());
     hasBattery_ = batteryProvider_->hasBattery();
     log()->info("battery: {}", hasBattery_ ? "found" : "none (nothing is measured on battery)");
+    step(22, "BatteryProvider");
 
     rapl_ = std::make_shared<LinuxRaplEnergyReport>(environment_.sysRoot);
     socCounters_ = ManagedPowerProvider::resolve(rapl_);
@@ -256,6 +286,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
                     unavailableName(*failure));
     else
         log()->info("energy counters: found");
+    step(23, "ManagedPowerProvider");
 
     processTable_ = std::make_unique<LinuxProcessTable>(environment_.procRoot);
     scopes_ = makeScopes();
@@ -265,6 +296,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
         *processTable_, *scopes_, *coalitions_, *gpu_, socCounters_->provider() ? rapl_.get() : nullptr});
     projectionService_ = std::make_unique<EnergyProjectionService>();
     samplingPolicy_ = std::make_unique<SamplingPolicy>();
+    step(24, "SystemUsageProvider");
 
     // The loop's own aggregation: its liveness checks run on the loop's
     // thread, like the sampler that shares the scopes reader.
@@ -276,6 +308,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
         *pipelineAggregation_, socCounters_->provider(), pulseReporter_.get(), defaults_, scheduler_, *loop_, *main_,
         [display = display_.get()] { return DisplayStateProvider::current(*display); }, powerSourceService_.get(),
         sleepWake_.get()});
+    step(25, "PipelineService");
 
     // Quitting and its receipts: the workspace watches applications on its
     // own thread, the receipts run on the main thread.
@@ -287,13 +320,16 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     passiveReceiptService_ = std::make_unique<PassiveReceiptService>(
         *appDatabase_, *liveBatteryService_, *workspace_, *receiptScopes_, *probe_, scheduler_, *main_, std::nullopt,
         120, 3);
+    step(26, "PassiveReceiptService");
 
     canMeasureProcesses_ = EnergyCounterAvailability::isAvailable([this](std::string_view name) {
         return EnergyCounterAvailability::readInt32(name, environment_.procRoot);
     });
     if (!canMeasureProcesses_) log()->warn("per-process CPU times cannot be read: applications are not measured");
+    step(27, "per-process counters");
 
     makeContentViewModel();
+    step(28, "ContentViewModel");
 
     // The night's sleep comes from the journal, or from the sleeps this
     // program recorded itself where the journal cannot be read.
@@ -308,9 +344,11 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
             return PowerLogReader::episodes(journal, recorded);
         },
         SystemClock::shared(), *main_, *nightReads_, notificationNotes_.get());
+    step(29, "MorningNightReporter");
 
     sleepBoundaryRecorder_ =
         std::make_unique<SleepBoundaryRecorder>(*appDatabase_, *batteryProvider_, *sleepWake_, scheduler_, *main_);
+    step(30, "SleepBoundaryRecorder");
 
     notificationActions_ = std::make_unique<NotificationActionHandler>(
         *notificationRouter_, notificationNotes_.get(),
@@ -320,10 +358,13 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
             if (auto m = model.lock()) m->quitGroupNamed(group, false);
         },
         *main_);
+    step(31, "NotificationActionHandler");
     funnel_->noteLaunch(hasBattery_);
     if (!hasBattery_) funnel_->noteNoBattery(NoBatteryReason::desktop);
     if (const auto failure = socCounters_->failure()) funnel_->noteSoCCountersMissing(analyticsReason(*failure));
+    step(32, "launch notes");
     notificationActions_->registerIn(*notificationCenter_);
+    step(33, "notification categories");
 
     predictionPipelineService_->start();
     warmWindowCache();
@@ -331,6 +372,11 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     passiveReceiptService_->start();
     morningNightReporter_->start(*sleepWake_);
     sleepBoundaryRecorder_->start();
+    step(34, "start");
+}
+
+void VantorelApp::step(int number, std::string_view name) const {
+    if (environment_.onStep) environment_.onStep(number, name);
 }
 
 std::unique_ptr<LinuxApplicationScopes> VantorelApp::makeScopes() const {
@@ -458,5 +504,7 @@ void VantorelApp::warmWindowCache() {
 }
 
 Executor& VantorelApp::mainExecutor() { return *main_; }
+
+NotificationCenter& VantorelApp::notificationCenter() { return *notificationCenter_; }
 
 } // namespace vantorel

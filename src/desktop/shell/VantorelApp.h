@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "core/sensors/ManagedPowerProvider.h"
@@ -43,6 +46,7 @@ class LiveSampleService;
 class LogindSleepWakeNotifier;
 class MorningNightReporter;
 class NotificationActionHandler;
+class NotificationCenter;
 class PassiveReceiptService;
 class PipelineService;
 class PipelineStore;
@@ -65,6 +69,7 @@ class UsageCounters;
 class SystemUsageProvider;
 class Scheduler;
 class UPowerPowerSourceNotifier;
+class UpdateService;
 class UeventPowerSupplyNotifier;
 
 // The program: builds every long-lived service once, in a fixed order, hands
@@ -82,6 +87,10 @@ public:
         std::filesystem::path storeFile;    // empty: the user's store file
         bool demo = false;                  // the launch argument
         bool buses = true;                  // the system and session buses; off for tests without them
+        // The bus the notifications go over; none: the session bus (when buses are on).
+        std::optional<QDBusConnection> notificationBus{};
+        // Told of each step of the start-up, numbered from 1, as it is taken.
+        std::function<void(int step, std::string_view name)> onStep{};
     };
 
     // `scheduler` also times the preferences' grouped writes, so it is the
@@ -94,6 +103,7 @@ public:
     bool hasBattery() const { return hasBattery_; }
     bool canMeasureProcesses() const { return canMeasureProcesses_; }
     bool isDemo() const { return demo_; }
+    NotificationCenter& notificationCenter();
     const ManagedPowerProvider::Resolution& socCounters() const { return *socCounters_; }
     AppDatabase& appDatabase() { return *appDatabase_; }
     PipelineService& pipeline() { return *predictionPipelineService_; }
@@ -105,6 +115,11 @@ public:
     ContentViewModel& contentViewModel() { return *contentViewModel_; }
     NotificationActionHandler& notificationActions() { return *notificationActions_; }
     LiveSampleService& liveSampleService() { return *liveSampleService_; }
+    AlertService& alertService() { return *alertService_; }
+    FunnelTracker& funnel() { return *funnel_; }
+    AnalyticsConsent& analyticsConsent() { return *analyticsConsent_; }
+    // None while software updates are not configured.
+    UpdateService* updateService() const { return updateService_.get(); }
     // Work posted here runs on the Qt main thread while the application lives.
     Executor& mainExecutor();
 
@@ -113,6 +128,7 @@ public:
     static void raiseOpenFileLimit();
 
 private:
+    void step(int number, std::string_view name) const;
     void warmWindowCache();
     std::unique_ptr<LinuxApplicationScopes> makeScopes() const;
     std::unique_ptr<EnergyAggregationService> makeAggregation(LinuxApplicationScopes& scopes,
@@ -166,6 +182,7 @@ private:
     std::unique_ptr<FunnelTracker> funnel_;
     std::unique_ptr<FunnelNotificationNotes> notificationNotes_;
     std::unique_ptr<AnalyticsConsent> analyticsConsent_;
+    std::shared_ptr<UpdateService> updateService_; // none: updates are not configured
     std::shared_ptr<AppDatabase> appDatabase_;
     std::unique_ptr<HousekeepingService> housekeepingService_;
     std::unique_ptr<PipelineStore> pipelineStore_;

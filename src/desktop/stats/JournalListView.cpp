@@ -11,10 +11,16 @@
 #include <map>
 
 #include "core/design/DSText.h"
+#include "core/design/DSWindowRow.h"
+#include "core/text/Strings.h"
 #include "core/viewmodel/GapRow.h"
 #include "core/viewmodel/SessionRow.h"
+#include "desktop/design/DSAppIconView.h"
+#include "desktop/design/DSBadgeView.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSTypography.h"
+#include "desktop/platform/AppIconCache.h"
 
 namespace vantorel {
 namespace {
@@ -90,7 +96,7 @@ QAccessibleInterface* journalFactory(const QString& className, QObject* object) 
 
 } // namespace
 
-JournalListView::JournalListView(QWidget* parent) : QWidget(parent) {
+JournalListView::JournalListView(QWidget* parent, AppIconCache* cache) : QWidget(parent), cache_(cache) {
     static const bool installed = [] {
         QAccessible::installFactory(journalFactory);
         return true;
@@ -99,7 +105,11 @@ JournalListView::JournalListView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // An icon read in the background is drawn once it arrives.
+    connect(&this->cache(), &AppIconCache::iconAdded, this, [this] { update(); });
 }
+
+AppIconCache& JournalListView::cache() const { return cache_ ? *cache_ : AppIconCache::shared(); }
 
 void JournalListView::setJournal(HistoryTab::Journal journal, std::vector<ChargeSummary> charges,
                                  std::optional<std::string> runningSessionID, Instant now) {
@@ -127,6 +137,9 @@ const JournalListView::Row& JournalListView::row(int index) const {
         const auto c = SessionRow::content(*s, current, now_);
         r.leadingTitle = qs(c.dayLabel) + QStringLiteral("  ") + qs(c.timeLine);
         r.leadingDetail = qs(c.collectingLine.value_or(c.topLine.value_or("")));
+        r.day = qs(c.dayLabel);
+        r.title = qs(c.timeLine);
+        if (!c.collectingLine) r.iconPaths = c.iconPaths;
         r.trailingTitle = qs(c.chargeDrop.value_or(""));
         r.trailingDetail = qs(c.metricLine);
         r.opens = c.canOpen;
@@ -141,6 +154,9 @@ const JournalListView::Row& JournalListView::row(int index) const {
         r.trailingTitle = qs(GapRow::delta(gap));
         r.trailingDetail = qs(GapRow::chargeChange(gap));
         r.opens = in.night.has_value();
+        r.title = r.leadingTitle;
+        r.symbol = qs(p.symbol);
+        r.gap = true;
     }
     slot = std::move(r);
     return *slot;
@@ -148,49 +164,125 @@ const JournalListView::Row& JournalListView::row(int index) const {
 
 QSize JournalListView::sizeHint() const { return {320, rowCount() * rowHeight}; }
 
+namespace {
+
+constexpr double kInset = DSWindowRow::paddingX;
+constexpr double kLineGap = 4;
+
+struct Styles {
+    QFont metric = DSTypography::font(DSText::windowMetric);
+    QFont row = DSTypography::font(DSText::windowRow);
+    QFont sub = DSTypography::font(DSText::subheadline);
+    QFont note = DSTypography::font(DSText::footnote);
+    QFont chevron = DSTypography::font(DSText::subheadline.withWeight(DSFontWeight::semibold));
+    double metricBox = DSTypography::lineBox(DSText::windowMetric);
+    double noteBox = DSTypography::lineBox(DSText::footnote);
+};
+
+const Styles& styles() {
+    static const Styles s;
+    return s;
+}
+
+// One line of text on a line box whose top is `top`, cut to `width`.
+void line(QPainter& p, double x, double top, const DSTextStyle& style, const QFont& font, const QString& text,
+          double width, bool tabular = false) {
+    if (text.isEmpty() || width <= 0) return;
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+    DSTypography::drawLine(p, QPointF(x, top + DSTypography::baselineOffset(style)), font, shown, tabular);
+}
+
+} // namespace
+
 void JournalListView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QPalette& pal = palette();
     const int first = std::max(0, event->rect().top() / rowHeight);
     const int last = std::min(rowCount() - 1, event->rect().bottom() / rowHeight);
-    const QFont rowFont = DSTypography::font(DSText::windowRow);
-    const QFont metricFont = DSTypography::font(DSText::windowMetric);
-    const QFont noteFont = DSTypography::font(DSText::footnote);
-    const double inset = 12;
+    const QColor separator = DSColorResolver::color(DSColor::separator, palette());
     for (int i = first; i <= last; ++i) {
         const QRect rect = rowRect(i);
-        const Row& r = row(i);
-        if (hasFocus() && i == focused_)
-            painter.fillRect(rect, DSColorResolver::color(DSColor::fillHover, pal));
-        const bool isGap = entry(i).gap() != nullptr;
-        const double top = rect.top() + 8;
-        const QFontMetricsF metrics(metricFont);
-        const double trailingWidth =
-            std::max(metrics.horizontalAdvance(r.trailingTitle), QFontMetricsF(noteFont).horizontalAdvance(r.trailingDetail));
-        const double leadingWidth = rect.width() - 2 * inset - trailingWidth - 16;
-        painter.setPen(DSColorResolver::color(isGap ? DSColor::textSecondary : DSColor::textPrimary, pal));
-        painter.setFont(rowFont);
-        painter.drawText(QRectF(inset, top, leadingWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(rowFont).elidedText(r.leadingTitle, Qt::ElideRight, leadingWidth));
-        painter.setPen(DSColorResolver::color(DSColor::textTertiary, pal));
-        painter.setFont(noteFont);
-        painter.drawText(QRectF(inset, top + 18, leadingWidth, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(noteFont).elidedText(r.leadingDetail, Qt::ElideRight, leadingWidth));
-        const double right = rect.width() - inset;
-        painter.setPen(DSColorResolver::color(isGap ? DSColor::textSecondary : DSColor::textPrimary, pal));
-        painter.setFont(metricFont);
-        painter.drawText(QRectF(right - trailingWidth, top, trailingWidth, 16), Qt::AlignRight | Qt::AlignVCenter,
-                         r.trailingTitle);
-        painter.setPen(DSColorResolver::color(DSColor::textTertiary, pal));
-        painter.setFont(noteFont);
-        painter.drawText(QRectF(right - trailingWidth, top + 18, trailingWidth, 14), Qt::AlignRight | Qt::AlignVCenter,
-                         r.trailingDetail);
+        paintRow(painter, i, rect);
         if (i + 1 < rowCount()) {
-            painter.setPen(DSColorResolver::color(DSColor::separator, pal));
-            painter.drawLine(QPointF(inset, rect.bottom() + 0.5), QPointF(rect.width(), rect.bottom() + 0.5));
+            painter.setPen(separator);
+            painter.drawLine(QPointF(kInset, rect.bottom() + 0.5), QPointF(rect.width(), rect.bottom() + 0.5));
         }
     }
+}
+
+void JournalListView::paintRow(QPainter& p, int index, const QRect& rect) {
+    const Styles& st = styles();
+    const QPalette& pal = palette();
+    const Row& r = row(index);
+    if (hasFocus() && index == focused_) p.fillRect(rect, DSColorResolver::color(DSColor::fillHover, pal));
+
+    // The trailing column: the figure over its detail, clear of the chevron column.
+    const double chevronRight = rect.width() - kInset;
+    const double trailingRight = chevronRight - DSWindowRow::chevronWidth - DSWindowRow::spacing;
+    const bool tabular = r.gap;
+    const double trailingWidth = std::max(DSTypography::advance(st.metric, r.trailingTitle, tabular),
+                                          DSTypography::advance(st.note, r.trailingDetail, tabular));
+    const double centre = rect.top() + rect.height() / 2.0;
+    const bool twoTrailing = !r.trailingTitle.isEmpty();
+    double y = twoTrailing ? centre - (st.metricBox + st.noteBox) / 2 : centre - st.noteBox / 2;
+    if (twoTrailing) {
+        p.setPen(DSColorResolver::color(r.gap ? DSColor::textSecondary : DSColor::textPrimary, pal));
+        line(p, trailingRight - DSTypography::advance(st.metric, r.trailingTitle, tabular), y, DSText::windowMetric,
+             st.metric, r.trailingTitle, trailingWidth, tabular);
+        y += st.metricBox;
+    }
+    p.setPen(DSColorResolver::color(DSColor::textTertiary, pal));
+    line(p, trailingRight - DSTypography::advance(st.note, r.trailingDetail, tabular), y, DSText::footnote, st.note,
+         r.trailingDetail, trailingWidth, tabular);
+
+    if (r.opens) {
+        const QString mark(QChar(0x203A));
+        const auto style = DSText::subheadline.withWeight(DSFontWeight::semibold);
+        p.setPen(DSColorResolver::color(DSColor::textTertiary, pal));
+        DSTypography::drawLine(p,
+                               QPointF(chevronRight - QFontMetricsF(st.chevron).horizontalAdvance(mark),
+                                       centre - DSTypography::lineBox(style) / 2 + DSTypography::baselineOffset(style)),
+                               st.chevron, mark, false);
+    }
+
+    // The leading column: a title line over a detail line, centred together.
+    const double leadingRight = trailingRight - trailingWidth - DSWindowRow::spacing;
+    const double titleBox = r.gap ? DSTypography::lineBox(DSText::windowRow) : st.metricBox;
+    const bool twoLines = !r.leadingDetail.isEmpty() || !r.iconPaths.empty();
+    double top = twoLines ? centre - (titleBox + kLineGap + st.noteBox) / 2 : centre - titleBox / 2;
+    double x = kInset;
+    if (r.gap) {
+        const double side = st.noteBox;
+        DSGlyph::paint(p, QRectF(x, top + (titleBox - side) / 2, side, side), r.symbol, DSGlyph::Size::small,
+                       DSColorResolver::color(DSColor::textTertiary, pal));
+        x += side + 5;
+        p.setPen(DSColorResolver::color(DSColor::textSecondary, pal));
+        line(p, x, top, DSText::windowRow, st.row, r.title, leadingRight - x);
+    } else {
+        p.setPen(DSColorResolver::color(DSColor::textPrimary, pal));
+        line(p, x, top, DSText::windowMetric, st.metric, r.day, leadingRight - x);
+        x += DSTypography::advance(st.metric, r.day, false) + 7;
+        if (r.running) {
+            const DSBadge badge{.title = Strings::statsSessionRunning(), .tone = DSBadge::Tone::live};
+            const QSizeF size = DSBadgeView::size(badge);
+            DSBadgeView::paint(p, QPointF(x, top + (titleBox - size.height()) / 2), badge, pal);
+            x += size.width() + 7;
+        }
+        p.setPen(DSColorResolver::color(DSColor::textSecondary, pal));
+        const double subBox = DSTypography::lineBox(DSText::subheadline);
+        line(p, x, top + (titleBox - subBox) / 2, DSText::subheadline, st.sub, r.title, leadingRight - x);
+    }
+    if (!twoLines) return;
+    top += titleBox + kLineGap;
+    x = kInset;
+    for (const auto& path : r.iconPaths) {
+        DSAppIconView::paint(p, QPointF(x, top + (st.noteBox - iconSize) / 2),
+                             DSAppIcon{.source = DSAppIcon::bundle(path), .size = iconSize}, cache(), pal);
+        x += iconSize + 3;
+    }
+    if (!r.gap) x += 4; // the applications' line sets its text a little apart
+    p.setPen(DSColorResolver::color(DSColor::textTertiary, pal));
+    line(p, x, top, DSText::footnote, st.note, r.leadingDetail, leadingRight - x);
 }
 
 void JournalListView::activate(int index) {

@@ -9,7 +9,11 @@
 #include "core/support/Instant.h"
 #include "core/viewmodel/HistoryTab.h"
 
+class QPainter;
+
 namespace vantorel {
+
+class AppIconCache;
 
 // The history journal: session and gap rows painted straight from the
 // entries, only those the scroll view exposes, so a year of sessions costs
@@ -20,6 +24,10 @@ class JournalListView final : public QWidget {
 public:
     static constexpr int rowHeight = 50;
 
+    // Up to three application icons in a session's second line.
+    static constexpr int maxIcons = 3;
+    static constexpr double iconSize = 11;
+
     struct Row {
         QString leadingTitle;
         QString leadingDetail;
@@ -27,9 +35,16 @@ public:
         QString trailingDetail;
         bool opens = false;
         bool running = false;
+        // How the row is painted: a session's day before its span, the
+        // applications' icons before the detail; a gap's symbol before its title.
+        QString day;
+        QString title;
+        QString symbol;
+        std::vector<std::string> iconPaths;
+        bool gap = false;
     };
 
-    explicit JournalListView(QWidget* parent = nullptr);
+    explicit JournalListView(QWidget* parent = nullptr, AppIconCache* cache = nullptr);
 
     void setJournal(HistoryTab::Journal journal, std::vector<ChargeSummary> charges,
                     std::optional<std::string> runningSessionID, Instant now);
@@ -55,6 +70,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void paintRow(QPainter& painter, int index, const QRect& rect);
+    AppIconCache& cache() const;
+
+    AppIconCache* cache_;
     HistoryTab::Journal journal_;
     std::vector<ChargeSummary> charges_;
     std::optional<std::string> runningSessionID_;

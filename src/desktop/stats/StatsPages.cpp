@@ -332,49 +332,4 @@ QWidget* StatsPages::periodAppPage(const AppPeriodHistory& history, StatsPeriod 
     return page;
 }
 
-QWidget* StatsPages::nightPage(const SelectedNight& night, const Actions& actions) {
-    auto* page = new QWidget;
-    auto* column = Kit::page(page);
-    column->addWidget(backLink(Strings::nightBack(), actions));
-    auto* title = new DSLabel(qs(NightPage::title(night.gap)), DSText::title3, DSColor::textPrimary);
-    column->addWidget(section("", {title, Kit::subtitle(NightPage::subtitle(night.gap, night.summary))}));
-    std::vector<QWidget*> tiles{Kit::tiles(NightPage::tiles(night.gap, night.summary))};
-    if (const auto note = NightPage::chargeNote(night.gap)) tiles.push_back(Kit::footnote(*note));
-    column->addWidget(section("", tiles));
-    column->addWidget(section(Strings::nightShapeTitle(),
-                              {listRow(Strings::nightDeepSleep(NightPage::asleepValue(night.summary)), "", ""),
-                               listRow(Strings::nightWakes(NightPage::wakesValue(night.summary)), "", "")}));
-    std::vector<QWidget*> causes;
-    for (const auto& c : NightPage::shownCauses(night.summary, true)) {
-        const auto row = NightPage::causeRow(c);
-        causes.push_back(listRow(row.title, row.value, row.caption));
-    }
-    column->addWidget(section(Strings::nightCausesTitle(), causes));
-    column->addWidget(Kit::footnote(Strings::nightNote()));
-    column->addStretch(1);
-    return page;
-}
-
-QWidget* StatsPages::sessionPage(const StatsSnapshot& s, const SessionSummary& session, const Actions& actions) {
-    auto* page = new QWidget;
-    auto* column = Kit::page(page);
-    column->addWidget(backLink(Strings::sessionBackAll(), actions));
-    const bool current = s.runningSessionID && *s.runningSessionID == session.id;
-    column->addWidget(section("", {Kit::title(SessionPage::dayLabel(session, current, s.now)),
-                                   Kit::subtitle(SessionPage::timeLine(session, current, s.now))}));
-    column->addWidget(sessionTiles(session));
-    std::vector<QWidget*> rows;
-    const auto composition = SessionPage::composition(session);
-    if (composition.empty()) rows.push_back(Kit::inlineEmpty(Strings::sessionCompositionMissing()));
-    for (const auto& r : composition) {
-        const auto share = ShareFormatter::parts(r.share);
-        rows.push_back(listRow(r.title, share.number + share.unit.value_or(""), r.cost.value_or(""), {}, r.role));
-    }
-    if (!composition.empty() && session.appsExplainLittle())
-        rows.push_back(Kit::footnote(Strings::sessionAppsExplainLittle()));
-    column->addWidget(section(Strings::sessionComposition(), rows));
-    column->addStretch(1);
-    return page;
-}
-
 } // namespace vantorel

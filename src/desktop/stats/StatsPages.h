@@ -45,7 +45,7 @@ struct StatsPages {
                             const Actions& actions);
     static QWidget* periodAppPage(const AppPeriodHistory& history, StatsPeriod period, bool showsAll,
                                   const StatsSnapshot& snapshot, const Actions& actions);
-    static QWidget* nightPage(const SelectedNight& night, const Actions& actions);
+    static QWidget* nightPage(const SelectedNight& night, bool showsAllCauses, const Actions& actions);
     static QWidget* sessionPage(const StatsSnapshot& snapshot, const SessionSummary& session,
                                 const Actions& actions);
     // The session tiles and their coverage note.

@@ -11,6 +11,7 @@
 #include "desktop/design/DSHintLayerView.h"
 #include "desktop/design/DSInlineSegmented.h"
 #include "desktop/stats/AppPageView.h"
+#include "desktop/stats/PageCrossfade.h"
 #include "desktop/stats/StatsPages.h"
 
 namespace vantorel {
@@ -147,11 +148,14 @@ void StatsWindow::rebuild() {
     }
     QWidget* page = buildPage(next);
     const int keep = scroll_->verticalScrollBar()->value();
+    // The page on screen, to fade out over the new one.
+    const QPixmap previous = newPage && page_ && isVisible() ? scroll_->viewport()->grab() : QPixmap();
     // takeWidget + deleteLater: the page whose link was clicked is still on the stack.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     scroll_->setWidget(page);
     page_ = page;
     scroll_->verticalScrollBar()->setValue(newPage ? 0 : keep);
+    if (newPage) PageCrossfade::start(scroll_->viewport(), previous);
     rebuilding_ = false;
 }
 
@@ -204,7 +208,7 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
         }
         QWidget* operator()(const SelectedNight& n) {
             a.back = [&nav = w.navigation_] { nav.setSelectedNight(std::nullopt); };
-            return StatsPages::nightPage(n, a);
+            return StatsPages::nightPage(n, w.showsAll_, a);
         }
         QWidget* operator()(const SessionSummary& s) {
             a.back = [&nav = w.navigation_] { nav.selectedSessionID().set(std::nullopt); };

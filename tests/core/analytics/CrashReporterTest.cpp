@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -62,7 +64,9 @@ protected:
     // The step's exit status as waitpid reports it.
     int step(const std::string& name, const std::optional<std::string>& url = std::nullopt) {
         std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+        // The step runs whole, whichever shard its parent is.
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("GTEST_", 0) != 0) environment.emplace_back(*e);
         environment.push_back(std::string(stepVariable) + "=" + name);
         environment.push_back(std::string(dirVariable) + "=" + dir.string());
         environment.push_back(std::string(urlVariable) + "=" + (url ? *url : server.url("/crash")));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <functional>
+
 #include "RecordingService.h"
 #include "core/analytics/PulseReporter.h"
 
@@ -46,6 +50,48 @@ SessionSummary session(Instant start, double hours, double fromPercent, double t
     s.startReason = reason;
     s.sleepSecondsBefore = sleptBefore;
     return s;
+}
+
+// A completed, usable window of `avgWatts`.
+EnergyWindow usableWindow(double avgWatts) {
+    EnergyWindow w;
+    w.isCompleted = true;
+    w.isMeasurementValid = true;
+    w.durationSeconds = 90;
+    w.avgWatts = avgWatts;
+    w.totalEnergyWh = avgWatts * 90 / 3600;
+    return w;
+}
+
+// Records `reps` rounds of ten display-off points on `configuration` whose
+// fit has its floor in the middle of the band and half the band as its
+// error, so the band it reports is [low, high] when that is trustworthy.
+void recordBand(FloorRegressionStore& store, const std::string& configuration, double low, double high,
+                int reps = 4) {
+    const double floor = (low + high) / 2, error = (high - low) / 2;
+    std::vector<double> xs;
+    for (int r = 0; r < reps; ++r)
+        for (int i = 0; i < 10; ++i) xs.push_back(1 + 0.5 * i);
+    const double n = static_cast<double>(xs.size());
+    double xb = 0;
+    for (double x : xs) xb += x / n;
+    double sxx = 0;
+    for (double x : xs) sxx += (x - xb) * (x - xb);
+    // Residuals of ±a, alternating within each chip-watt value, leave the
+    // slope and the floor exact and set the floor's standard error.
+    const double s2 = std::pow(error / FloorRegression::standardErrorInflation, 2) / (1 / n + xb * xb / sxx);
+    const double a = std::sqrt(s2 * (n - 2) / n);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const double sign = (i / 10) % 2 == 0 ? 1 : -1;
+        store.recordPoint(xs[i], floor + 2 * xs[i] + sign * a, 0, configuration,
+                          std::chrono::seconds(static_cast<int>(i)));
+    }
+    const auto bounds = store.floorBounds(configuration);
+    ASSERT_EQ(bounds.has_value(), error <= 1.5) << "a band is trusted up to 1.5 W of error";
+    if (bounds) {
+        EXPECT_NEAR(bounds->low, low, 1e-9);
+        EXPECT_NEAR(bounds->high, high, 1e-9);
+    }
 }
 
 TEST(PulseReporter, AClosedWeekIsSentOnceWithItsBucketsAndNumber) {
@@ -154,6 +200,65 @@ TEST(PulseReporter, FloorEvidenceWithoutAFitUsesTheBuiltInFloor) {
     ASSERT_TRUE(evidence);
     EXPECT_EQ(*evidence, FloorPulse(1.0, FloorPulse::Source::constants, FloorPulse::Evidence::unknown));
     EXPECT_EQ(askedSince, t0.addingSeconds(-week));
+}
+
+// The floor the loop uses is the stored band's, when that is trustworthy:
+// which windows sat at it, and where it came from.
+TEST(PulseReporter, FloorEvidenceUsesTheTrustworthyBandOfTheLargestConfiguration) {
+    struct Case {
+        const char* name;
+        std::function<void(FloorRegressionStore&)> record;
+        std::vector<double> windowWatts;
+        std::optional<FloorPulse> expected;
+    };
+    using Source = FloorPulse::Source;
+    // 7.3 W sits at a 7.0 W floor (4 % above it), 7.4 W does not (5.4 %); both
+    // sit at the built-in 7.5 W.
+    const std::vector<double> nearSeven{7.3, 7.4};
+    const std::vector<Case> cases{
+        {"a trustworthy band of 6.0-7.0 W: 7.0 W from the regression",
+         [](auto& store) { recordBand(store, "internal", 6.0, 7.0); }, nearSeven,
+         FloorPulse(0.5, Source::regression, FloorPulse::Evidence::unknown)},
+        {"a band too wide to trust: the built-in 7.5 W",
+         [](auto& store) { recordBand(store, "internal", 4.0, 8.0); }, nearSeven,
+         FloorPulse(1.0, Source::constants, FloorPulse::Evidence::unknown)},
+        {"a floor in use of 9.5 W: a 10 W window sits at it",
+         [](auto& store) { recordBand(store, "internal", 9.5, 10.5); }, {10.0},
+         FloorPulse(1.0, Source::regression, FloorPulse::Evidence::unknown)},
+        {"a floor in use of 9.4 W: a 10 W window does not",
+         [](auto& store) { recordBand(store, "internal", 9.4, 10.4); }, {10.0},
+         FloorPulse(0.0, Source::regression, FloorPulse::Evidence::unknown)},
+        {"the configuration with more points decides",
+         [](auto& store) {
+             recordBand(store, "internal", 6.0, 7.0, 4);
+             recordBand(store, "external", 4.0, 8.0, 6);
+         },
+         nearSeven, FloorPulse(1.0, Source::constants, FloorPulse::Evidence::unknown)},
+        {"no usable window this week, although regressions are stored",
+         [](auto& store) { recordBand(store, "internal", 6.0, 7.0); }, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPreferences defaults;
+        FloorRegressionStore store(defaults);
+        c.record(store);
+        std::vector<EnergyWindow> windows;
+        for (double w : c.windowWatts) windows.push_back(usableWindow(w));
+        // Windows that do not count: open, invalid, too short, without energy.
+        EnergyWindow open = usableWindow(7.0), invalid = open, brief = open, empty = open;
+        open.isCompleted = false;
+        invalid.isMeasurementValid = false;
+        brief.durationSeconds = 20;
+        empty.totalEnergyWh = 0;
+        for (const auto& w : {open, invalid, brief, empty}) windows.push_back(w);
+
+        const auto evidence =
+            PulseReporter::floorEvidence(store, [&](Instant) { return windows; }, t0);
+        ASSERT_EQ(evidence.has_value(), c.expected.has_value());
+        if (!evidence) continue;
+        EXPECT_EQ(evidence->clamped, c.expected->clamped);
+        EXPECT_EQ(evidence->source, c.expected->source);
+    }
 }
 
 } // namespace

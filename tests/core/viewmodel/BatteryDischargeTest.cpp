@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BatteryPagesFixtures.h"
+#include "core/design/DSChart.h"
 #include "core/design/DSColor.h"
 #include "core/viewmodel/BatteryDaySegment.h"
 #include "core/viewmodel/BatteryDischargePage.h"
@@ -221,4 +222,13 @@ TEST(BatteryDaySegment, SeriesBecomesTheChart) {
     // A series without a lowest point keeps the headline's place empty.
     series.lowestPercent.reset();
     EXPECT_EQ((BatteryDaySegment{series, now}.headline()), "Charge went down to  over the day");
+}
+
+TEST(BatteryDaySegment, LegendNamesTheChartsTwoDrawings) {
+    const auto legend = BatteryDaySegment::legend();
+    ASSERT_EQ(legend.items.size(), 2u);
+    EXPECT_EQ(legend.items[0].title, "plugged in");
+    EXPECT_EQ(legend.items[0].sample, (DSChartLegend::Sample{DSChartLegend::SampleKind::area, DSColor::dataSecondary}));
+    EXPECT_EQ(legend.items[1].title, "on battery");
+    EXPECT_EQ(legend.items[1].sample, (DSChartLegend::Sample{DSChartLegend::SampleKind::line, DSChart::line}));
 }

@@ -64,6 +64,38 @@ TEST(SystemLinks, EachDesktopOpensItsOwnPageOrOffersNone) {
     EXPECT_EQ(SystemLinks::desktopsFrom("ubuntu::GNOME:"), (std::vector<std::string>{"ubuntu", "GNOME"}));
 }
 
+TEST(SystemLinks, NotificationSettingsAndThePrivacyPageOpenWithFixedArguments) {
+    using Command = SystemLinks::Command;
+    const struct {
+        const char* xdgCurrentDesktop;
+        std::set<std::string> installed;
+        std::optional<Command> notifications;
+    } cases[] = {
+        {"ubuntu:GNOME", {"/usr/bin/gnome-control-center"}, Command{"/usr/bin/gnome-control-center", {"notifications"}}},
+        {"KDE", {"/usr/bin/systemsettings"}, Command{"/usr/bin/systemsettings", {"kcm_notifications"}}},
+        {"X-Cinnamon", {"/usr/bin/cinnamon-settings"}, Command{"/usr/bin/cinnamon-settings", {"notifications"}}},
+        {"XFCE", {"/usr/bin/xfce4-notifyd-config"}, Command{"/usr/bin/xfce4-notifyd-config", {}}},
+        {"MATE", {"/usr/bin/mate-notification-properties"}, Command{"/usr/bin/mate-notification-properties", {}}},
+        {"GNOME", {}, std::nullopt},       // the settings program is not installed
+        {"sway", {"/usr/bin/gnome-control-center"}, std::nullopt}, // a desktop without such a page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xdgCurrentDesktop);
+        FakeLauncher launcher;
+        launcher.installed = c.installed;
+        SystemLinks links(launcher, SystemLinks::desktopsFrom(c.xdgCurrentDesktop));
+        EXPECT_EQ(links.command(SystemLinks::Link::notificationSettings), c.notifications);
+        links.open(SystemLinks::Link::notificationSettings);
+        EXPECT_EQ(launcher.launched.size(), c.notifications ? 1u : 0u);
+    }
+    FakeLauncher launcher;
+    launcher.installed = {"/usr/bin/xdg-open"};
+    SystemLinks links(launcher, {});
+    links.open(SystemLinks::Link::privacyPolicy);
+    EXPECT_EQ(launcher.launched,
+              (std::vector<std::vector<std::string>>{{"/usr/bin/xdg-open", "https://vantorel.app/privacy"}}));
+}
+
 WirelessDevice device(std::string id, std::int64_t percent) {
     WirelessDevice d;
     d.id = id;

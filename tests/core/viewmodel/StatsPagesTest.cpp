@@ -81,6 +81,24 @@ TEST_F(StatsPagesTest, SessionPageProfileKeepsHoles) {
     s.powerProfile = {0, 0};
     EXPECT_TRUE(SessionPage::profileBars(s).empty());
     EXPECT_FALSE(SessionPage::averageFraction(s));
+    EXPECT_FALSE(SessionPage::chart(s)) << "no bars, no chart block";
+}
+
+TEST_F(StatsPagesTest, SessionPageChartMarksAverageAndPeak) {
+    auto s = tileSession(80, 70, 6.3, 60, 60);
+    s.powerProfile = {0, 4.2, 0, 8.4};
+    const auto chart = SessionPage::chart(s);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->bars, SessionPage::profileBars(s));
+    EXPECT_EQ(chart->height, 64);
+    EXPECT_FALSE(chart->showsLegend);
+    EXPECT_TRUE(chart->hasAxisFormatter);
+    EXPECT_TRUE(chart->axisLabels.empty());
+    EXPECT_FALSE(chart->selection);
+    EXPECT_FALSE(chart->peak);
+    EXPECT_EQ(chart->maxColumnWidth, 48);
+    EXPECT_EQ(chart->averageValue, (DSChartValue{"6.3", "W"}));
+    EXPECT_EQ(chart->ceilingValue, (DSChartValue{"8.4", "W"}));
 }
 
 TEST_F(StatsPagesTest, SessionPageHeader) {
@@ -175,6 +193,19 @@ TEST_F(StatsPagesTest, NightShapeAndCauses) {
     const auto segments = NightPage::segments(awake);
     EXPECT_EQ(segments[0].fraction, 0);
     EXPECT_EQ(segments[1].fraction, 1);
+
+    // The legend keeps each template's placeholder and gives the true awake share, not the bar's floor.
+    NightSummary night;
+    night.sleptSeconds = 25200;
+    const auto legend = NightPage::legend(night);
+    ASSERT_EQ(legend.items.size(), 2u);
+    EXPECT_EQ(legend.items[0].key, DSBarLegend::Item::Key{DSProgressCapsule::Tone::neutral});
+    EXPECT_EQ(legend.items[0].templateText, "Asleep %@");
+    EXPECT_EQ(legend.items[0].value, "7 hr");
+    EXPECT_EQ(legend.items[1].key, DSBarLegend::Item::Key{DSProgressCapsule::Tone::accent});
+    EXPECT_EQ(legend.items[1].templateText, "Wake-ups %@");
+    EXPECT_EQ(legend.items[1].value, "< 1s \u00B7 0.0% of that time");
+    EXPECT_EQ(NightPage::segments(night)[1].fraction, 0.05);
 
     NightSummary::Cause unknown{.reason = SleepEpisode::WakeReason::network, .count = 2, .seconds = 30,
                                 .requester = "com.example.unknown"};

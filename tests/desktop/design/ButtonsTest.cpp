@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 
+#include <cmath>
+
 #include "desktop/design/DSButton.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSInlineLink.h"
@@ -88,11 +90,18 @@ TEST_F(Buttons, PressingDimsAndReleasingRestores) {
                         {DSButtonStyle::dsInlineAccent(), 0.549}};
     for (const auto& r : rows) {
         DSButton button("Go", r.style);
+        // Until the animation ends, however slowly a loaded machine runs it.
+        const auto settleAt = [&](double target) {
+            QElapsedTimer timer;
+            timer.start();
+            while (std::abs(button.contentOpacity() - target) > 1e-9 && timer.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+        };
         Q_EMIT button.pressed();
-        settle();
+        settleAt(r.pressed);
         EXPECT_NEAR(button.contentOpacity(), r.pressed, 1e-9);
         Q_EMIT button.released();
-        settle();
+        settleAt(1);
         EXPECT_NEAR(button.contentOpacity(), 1, 1e-9);
     }
 }

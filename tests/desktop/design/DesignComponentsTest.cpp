@@ -65,9 +65,6 @@ bool near(const QColor& a, const QColor& b, int tolerance = 3) {
 
 } // namespace
 
-// Fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace {
 
 class Design : public ::testing::Test {

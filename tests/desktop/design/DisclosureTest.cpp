@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
+#include "core/design/DSText.h"
 #include "desktop/design/DSAppListView.h"
 #include "desktop/design/DSAppRowView.h"
 #include "desktop/design/DSDisclosureGroupView.h"
@@ -132,4 +135,34 @@ TEST_F(Disclosure, LongTitleStaysOnOneLine) {
     EXPECT_TRUE(lines[0].endsWith(QChar(0x2026)));
     EXPECT_LE(section.titleLabel()->geometry().right(), section.header()->width() - 12);
     EXPECT_EQ(section.header()->height(), 6 + 15 + 6);
+}
+
+TEST_F(Disclosure, AHeaderOfItsOwnGetsTheHeightItsWidthNeedsAndStillToggles) {
+    // A header whose title wraps: its height depends on its width.
+    auto* header = new QPushButton;
+    auto* title = new DSLabel(QString("Why the figures on this page differ from the system's own, ").repeated(3),
+                              DSText::body, DSColor::textPrimary, header);
+    (new QVBoxLayout(header))->addWidget(title);
+    header->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* content = list(2);
+    DSDisclosureSectionView section(header, false, content);
+    EXPECT_EQ(section.header(), header);
+    EXPECT_EQ(section.titleLabel(), nullptr);
+    section.show();
+
+    int previous = 0;
+    for (int width : {600, 300, 150}) {
+        section.resize(width, section.height());
+        QApplication::processEvents();
+        const int needed = header->heightForWidth(width);
+        EXPECT_EQ(section.header()->height(), needed) << width;
+        EXPECT_EQ(section.height(), needed) << "collapsed: the header alone, at " << width;
+        EXPECT_GT(needed, previous) << "narrower wraps onto more lines";
+        previous = needed;
+    }
+    header->click();
+    EXPECT_TRUE(section.isExpanded());
+    settle();
+    EXPECT_EQ(section.height(), header->height() + content->sizeHint().height());
+    EXPECT_EQ(content->mapTo(&section, QPoint(0, 0)).y(), header->height());
 }

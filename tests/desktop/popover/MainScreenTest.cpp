@@ -11,7 +11,13 @@
 #include "core/viewmodel/PopoverNotice.h"
 #include "desktop/design/DSButton.h"
 #include "desktop/design/DSValue.h"
+#include "core/settings/AppSettings.h"
+#include "desktop/design/DSAppListView.h"
+#include "desktop/design/DSAppRowView.h"
+#include "desktop/design/DSPowerGroupView.h"
+#include "desktop/popover/BatteryScreen.h"
 #include "desktop/popover/PopoverHeader.h"
+#include "desktop/popover/PopoverPowerSection.h"
 #include "desktop/popover/PopoverNoticeView.h"
 #include "desktop/popover/PopoverRootView.h"
 #include "support/QtTestApp.h"
@@ -88,6 +94,46 @@ TEST_F(Screen, APowerSourceChangeReplacesTheScreenAndAnUpdateKeepsIt) {
 
     f.model->header().set(HeaderViewModel::noBattery());
     ASSERT_NE(notice(), nullptr);
+}
+
+TEST_F(Screen, OnBatteryTheListUpdatesTheScreenInPlaceAndTheGroupsOpenThroughTheSettings) {
+    f.model->header().set(onBattery());
+    auto* battery = qobject_cast<BatteryScreen*>(screen().body());
+    ASSERT_NE(battery, nullptr);
+
+    ConsumptionViewModel list;
+    ConsumptionViewModel::Group editor;
+    editor.id = editor.name = "editor";
+    editor.watts = 2.2;
+    editor.consumedFraction = 0.3;
+    editor.isRunning = editor.isActive = true;
+    ConsumptionViewModel::Group screenAndSystem = editor;
+    screenAndSystem.id = "hardware";
+    screenAndSystem.watts = 5;
+    screenAndSystem.isHardware = true;
+    list.kind.grouped = {editor, screenAndSystem};
+    f.model->consumption().set(list);
+    EXPECT_EQ(screen().body(), battery);
+    auto* apps = battery->groups()->appsGroup();
+    EXPECT_EQ(apps->group().value, "2.0");
+    const bool was = f.settings.appsExpanded.get();
+    EXPECT_EQ(apps->group().isExpanded, was);
+
+    // The head's tap writes the setting through, and the group follows it.
+    qobject_cast<DSAppRowView*>(apps->head()->rowAt(0))->trigger();
+    EXPECT_EQ(f.settings.appsExpanded.get(), !was);
+    EXPECT_EQ(f.prefs.getBool("vantorel.appsExpanded"), !was);
+    EXPECT_EQ(battery->groups()->appsGroup()->group().isAttached(), !was);
+    const bool restWas = f.settings.systemExpanded.get();
+    qobject_cast<DSAppRowView*>(battery->groups()->restGroup()->head()->rowAt(0))->trigger();
+    EXPECT_EQ(f.prefs.getBool("vantorel.systemExpanded"), !restWas);
+    EXPECT_EQ(battery->groups()->restGroup()->group().isExpanded, !restWas);
+    QApplication::processEvents();
+
+    // Its rows lead to the application's page.
+    qobject_cast<DSAppRowView*>(battery->groups()->appList()->rowAt(0))->trigger();
+    EXPECT_EQ(steps, (std::vector<std::string>{"stats", "stats"}));
+    QApplication::processEvents();
 }
 
 TEST_F(Screen, TheNoticeLinkAndTheGearLeaveThroughTheNavigation) {

@@ -13,9 +13,6 @@
 
 using namespace vantorel;
 
-// Fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace {
 
 struct App : ::testing::Environment {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "ShellTestApp.h"
+#include "RunningApp.h"
 #include "core/alerts/NotificationActionHandler.h"
 #include "core/pipeline/PipelineService.h"
 #include "core/pipeline/PopoverVisibilityService.h"
@@ -24,14 +24,12 @@
 #include "desktop/popover/PopoverRootView.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
+#include "desktop/shell/AppScenes.h"
 #include "desktop/shell/TrayScene.h"
 #include "desktop/shell/VantorelApp.h"
 #include "support/LogCapture.h"
 
 using vantorel::testing::LogCapture;
-
-// Fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -40,18 +38,7 @@ namespace {
 
 const fs::path kPowerSupplies = fs::path(VANTOREL_FIXTURES) / "power_supply";
 
-// A scratch folder, removed with all it holds.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/vantorel-app-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using shelltest::TempDir;
 
 } // namespace
 
@@ -231,7 +218,8 @@ TEST(VantorelApp, TheTraySceneOpensThePopoverOverTheModel) {
     env.buses = false;
     ThreadScheduler scheduler;
     VantorelApp app(QCoreApplication::instance(), prefs, scheduler, env);
-    TrayScene scene(app);
+    AppScenes scenes(app);
+    auto& scene = scenes.tray();
     EXPECT_NE(dynamic_cast<PopoverRootView*>(scene.tray().popover().content()), nullptr);
     EXPECT_FALSE(app.popoverVisibility().isVisible());
     scene.tray().activate(std::nullopt);

@@ -15,6 +15,8 @@
 #include "desktop/design/DSInlineSegmented.h"
 #include "desktop/design/DSLineChartView.h"
 #include "desktop/design/DSBarChartView.h"
+#include "desktop/design/DSChartLegendView.h"
+#include "core/viewmodel/BatteryDaySegment.h"
 #include "desktop/stats/battery/BatteryDetailPageView.h"
 #include "desktop/stats/battery/BatteryDischargePageView.h"
 #include "desktop/design/DSWindowRowView.h"
@@ -162,4 +164,9 @@ TEST_F(BatteryPagesView, DischargePageOpensOnTenDaysAndSwitchesToTheDay) {
     EXPECT_EQ(view.scope(), BatteryDischargePage::Scope::day);
     EXPECT_NE(view.segment()->findChild<DSLineChartView*>(), nullptr);
     EXPECT_EQ(view.segment()->findChild<DSBarChartView*>(), nullptr);
+    // The day's legend is the chart legend, with a sample per drawing.
+    auto* legend = view.segment()->findChild<DSChartLegendView*>("day-legend");
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->legend(), BatteryDaySegment::legend());
+    EXPECT_EQ(legend->entries().size(), 2u);
 }

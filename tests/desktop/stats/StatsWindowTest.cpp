@@ -17,9 +17,6 @@
 #include "desktop/stats/StatsWindow.h"
 #include "support/QtTestApp.h"
 
-// Fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace vantorel {
 namespace {
 

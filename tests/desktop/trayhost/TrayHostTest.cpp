@@ -28,9 +28,6 @@
 using namespace vantorel;
 using namespace vantorel::testing;
 
-// Fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -192,6 +189,9 @@ TEST_F(TrayHost, TheItemRegistersShowsItsIconAndTooltipAndTogglesThePopover) {
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QString());
     env.insert(QStringLiteral("DISPLAY"), display.display());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress());
+    // The child runs whole, whichever shard its parent is.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     // The X keyboard library copies length-counted reply strings with
     // strndup, which the strict string check reads past; not our code.
     if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {

@@ -21,6 +21,7 @@
 #include "core/viewmodel/BatteryTenDaysSegment.h"
 #include "desktop/design/DSBandChartView.h"
 #include "desktop/design/DSBarChartView.h"
+#include "desktop/design/DSChartLegendView.h"
 #include "desktop/design/DSExplainCard.h"
 #include "desktop/design/DSFindingSection.h"
 #include "desktop/design/DSInlineEmpty.h"
@@ -29,7 +30,6 @@
 #include "desktop/design/DSLineChartView.h"
 #include "desktop/design/DSProgressCapsuleView.h"
 #include "desktop/design/DSRangeBarView.h"
-#include "desktop/design/DSRichLine.h"
 #include "desktop/design/DSSectionCaps.h"
 #include "desktop/design/DSWindowListView.h"
 #include "desktop/design/DSWindowRowView.h"
@@ -223,16 +223,8 @@ QWidget* BatterySectionViews::day(const BatteryDaySegment& segment, Instant toda
     axisRow->addStretch(1);
     axisRow->addWidget(footnote(Strings::statsSessionNow(), axis), 0, Qt::AlignBaseline);
     column->addWidget(axis);
-    // The legend: a block for the plugged-in stretches, a dash for the line on battery.
-    constexpr auto base = DSText::footnote;
-    auto* legend = new DSRichLine(box);
-    legend->setRuns({
-        {QString::fromUtf8("\u25A0 "), DSColor::dataSecondary, base},
-        {q(Strings::statsBatteryLegendMains()), DSColor::textTertiary, base},
-        {QStringLiteral("    "), DSColor::textTertiary, base},
-        {QString::fromUtf8("\u2501 "), DSChart::line, base},
-        {q(Strings::statsBatteryLegendOnBattery()), DSColor::textTertiary, base},
-    });
+    auto* legend = new DSChartLegendView(BatteryDaySegment::legend(), box);
+    legend->setObjectName(QStringLiteral("day-legend"));
     column->addWidget(legend);
     return box;
 }
