@@ -4,6 +4,7 @@
 #include "MethodologyScenes.h"
 #include "StatsNightScenes.h"
 #include "StatsScenes.h"
+#include "StatsChartScenes.h"
 #include "PopoverScenes.h"
 #include "SettingsScenes.h"
 #include "PopoverBatteryScenes.h"
@@ -796,6 +797,7 @@ std::vector<Scene> Scene::all() {
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : StatsScenes::all()) scenes.push_back(std::move(scene));
     for (auto& scene : statsNightScenes()) scenes.push_back(std::move(scene));
+    for (auto& scene : StatsChartScenes::all()) scenes.push_back(std::move(scene));
     for (auto& scene : batteryScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : popoverScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : methodologyScenes()) scenes.push_back(std::move(scene));

@@ -20,15 +20,23 @@ public:
 
     // The page now shows this group; earlier tickets of other groups lapse.
     Ticket request(const std::string& groupID) {
-        if (groupID_ != groupID) delivered_ = 0;
+        ++generation_;
+        // A new visit: what was asked on an earlier visit of the same group,
+        // before the user went elsewhere, is stale too.
+        if (groupID_ != groupID) {
+            delivered_ = 0;
+            opened_ = generation_;
+        }
         groupID_ = groupID;
         closed_ = false;
-        return {groupID, ++generation_};
+        return {groupID, generation_};
     }
     // True once per delivery that may be shown: same group, page open, and
     // not older than what was already shown (completions may arrive late).
     bool admit(const Ticket& ticket) {
-        if (closed_ || !groupID_ || *groupID_ != ticket.groupID || ticket.generation <= delivered_) return false;
+        if (closed_ || !groupID_ || *groupID_ != ticket.groupID || ticket.generation < opened_ ||
+            ticket.generation <= delivered_)
+            return false;
         delivered_ = ticket.generation;
         return true;
     }
@@ -42,6 +50,7 @@ private:
     std::optional<std::string> groupID_;
     std::uint64_t generation_ = 0;
     std::uint64_t delivered_ = 0;
+    std::uint64_t opened_ = 0;
     bool closed_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "core/design/DSBarLegend.h"
 #include "core/design/DSPromiseLine.h"
 #include "core/design/PowerFormatter.h"
+#include "core/domain/ChartAverage.h"
 #include "core/domain/CollectionExtensions.h"
 #include "core/text/Strings.h"
 
@@ -130,6 +131,22 @@ Instant AppPage::bucket(const AppHistory& history, Instant instant) {
 std::string AppPage::peakTitle(const AppHistory& history, const LocaleContext& context) {
     if (!history.peakDate) return Strings::detailPowerOverTimeFlat();
     return Strings::detailPowerOverTime(ClockFormatter::time(*history.peakDate, context));
+}
+
+std::optional<DSBarChart> AppPage::chart(const AppHistory& history, const LocaleContext& context) {
+    const auto data = chartData(history);
+    if (data.bars.empty()) return std::nullopt;
+    DSBarChart chart;
+    chart.bars = data.bars;
+    chart.height = 64;
+    chart.showsLegend = false;
+    chart.maxColumnWidth = 48;
+    if (history.peakDate) chart.peak = bucket(history, *history.peakDate);
+    const ChartAverage average(history.avgWatts, data.averageWatts, data.ceilingWatts);
+    chart.average = average.fraction;
+    if (average.watts) chart.averageValue = DSChartValue::from(PowerFormatter::decimalParts(*average.watts, context));
+    chart.ceilingValue = DSChartValue::from(PowerFormatter::decimalParts(data.ceilingWatts, context));
+    return chart;
 }
 
 AppPage::CompositionSource AppPage::composition(const std::vector<ConsumptionViewModel::Process>& live,

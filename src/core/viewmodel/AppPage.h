@@ -78,6 +78,10 @@ struct AppPage {
     // The bar nearest to the instant, the earlier one on a tie.
     static Instant bucket(const AppHistory& history, Instant instant);
     static std::string peakTitle(const AppHistory& history, const LocaleContext& context = LocaleContext::current());
+    // The chart as drawn: 64 points high, the peak's bar marked, the average
+    // the history's own when above 0, else the bars' mean; absent without bars.
+    static std::optional<DSBarChart> chart(const AppHistory& history,
+                                           const LocaleContext& context = LocaleContext::current());
 
     static CompositionSource composition(const std::vector<ConsumptionViewModel::Process>& live,
                                          const std::vector<AppHistoryProcess>& history);

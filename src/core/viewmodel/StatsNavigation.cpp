@@ -12,6 +12,10 @@ void StatsNavigation::setSelectedAppID(std::optional<std::string> id) {
     if (id && stats_.selectedStatsBucket().get()) stats_.setSelectedStatsBucket(std::nullopt);
 }
 
+Observable<std::optional<Instant>>& StatsNavigation::selectedStatsBucket() { return stats_.selectedStatsBucket(); }
+
+void StatsNavigation::setSelectedStatsBucket(std::optional<Instant> id) { stats_.setSelectedStatsBucket(id); }
+
 void StatsNavigation::setSelectedNight(std::optional<SelectedNight> night) {
     const bool opened = !selectedNight_ && night;
     selectedNight_ = std::move(night);

@@ -6,6 +6,7 @@
 
 #include "core/analysis/SessionGap.h"
 #include "core/analysis/StatsPeriod.h"
+#include "core/support/Instant.h"
 #include "core/support/Observable.h"
 #include "core/viewmodel/BatteryPage.h"
 #include "core/viewmodel/SelectedNight.h"
@@ -35,6 +36,11 @@ public:
     // Choosing an application leaves a chosen overview bucket, also when the
     // application was already chosen.
     void setSelectedAppID(std::optional<std::string> id);
+
+    // The session tab's chosen bucket (its start); the model rebuilds the
+    // bucket's consumption on every change.
+    Observable<std::optional<Instant>>& selectedStatsBucket();
+    void setSelectedStatsBucket(std::optional<Instant> id);
 
     // Every assignment notifies, equal or not; opening one from none counts.
     const std::optional<SelectedNight>& selectedNight() const { return selectedNight_; }

@@ -1,10 +1,14 @@
 #include "desktop/design/DSBarChartView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/design/DSChart.h"
 #include "core/design/DSTemplateParts.h"
@@ -78,6 +82,76 @@ QSizeF drawPill(QPainter& p, const QPalette& palette, const DSChartValue& value,
     }
     return size;
 }
+// One column to assistive tools: its label and parts as name, pressable
+// when the chart selects.
+class ColumnAccessible final : public QAccessibleInterface {
+public:
+    ColumnAccessible(DSBarChartView* chart, int index) : chart_(chart), index_(index) {}
+    bool isValid() const override { return chart_ && index_ < chart_->columnCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return chart_->window()->windowHandle(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(chart_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid()) return {};
+        return chart_->columnText(index_);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const QRect r = chart_->columnRect(index_);
+        return QRect(chart_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.focusable = true;
+        s.focused = chart_->hasFocus() && chart_->focusedColumn() == index_;
+        s.selectable = chart_->selectsColumns();
+        s.selected = isValid() && chart_->chart().isSelected(chart_->chart().bars[static_cast<std::size_t>(index_)]);
+        return s;
+    }
+
+private:
+    DSBarChartView* chart_;
+    int index_;
+};
+
+class ChartAccessible final : public QAccessibleWidget {
+public:
+    explicit ChartAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Chart) {}
+    ~ChartAccessible() override {
+        for (const auto& [index, id] : ids_) QAccessible::deleteAccessibleInterface(id);
+    }
+    DSBarChartView* chart() const { return static_cast<DSBarChartView*>(widget()); }
+    int childCount() const override { return chart()->columnCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        if (const auto it = ids_.find(index); it != ids_.end()) return QAccessible::accessibleInterface(it->second);
+        auto* iface = new ColumnAccessible(chart(), index);
+        ids_[index] = QAccessible::registerAccessibleInterface(iface);
+        return iface;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (const auto& [index, id] : ids_)
+            if (QAccessible::accessibleInterface(id) == child) return index;
+        return -1;
+    }
+
+private:
+    mutable std::map<int, QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* chartFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("vantorel::DSBarChartView") && object && object->isWidgetType())
+        return new ChartAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+QString percent(double fraction) { return QString::number(std::lround(std::clamp(fraction, 0.0, 1.0) * 100)) + u'%'; }
+
 } // namespace
 
 DSBarChartView::DSBarChartView(DSBarChart chart, AxisFormatter axisFormatter, OnSelect onSelect, QWidget* parent)
@@ -89,14 +163,71 @@ DSBarChartView::DSBarChartView(DSBarChart chart, AxisFormatter axisFormatter, On
                                     DSBarLegend::Item::column(DSChart::Series::baseline,
                                                               Strings::chartLegendBaseline())}},
                                   this)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(chartFactory);
+        return true;
+    }();
+    (void)installed;
     chart_.hasAxisFormatter = static_cast<bool>(axisFormatter_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     legend_->setVisible(chart_.showsLegend);
     if (onSelect_) setCursor(Qt::PointingHandCursor);
 }
 
+QRect DSBarChartView::columnRect(int index) const {
+    const auto spans = chart_.columnSpans(width());
+    if (index < 0 || index >= static_cast<int>(spans.size())) return {};
+    const auto& span = spans[static_cast<std::size_t>(index)];
+    return QRectF(span.x, 0, span.width, chart_.height).toAlignedRect();
+}
+
+QString DSBarChartView::columnText(int index) const {
+    if (index < 0 || index >= columnCount()) return {};
+    const auto& bar = chart_.bars[static_cast<std::size_t>(index)];
+    QString label;
+    if (axisFormatter_) label = axisFormatter_(bar.id);
+    else if (static_cast<std::size_t>(index) < chart_.axisLabels.size())
+        label = QString::fromStdString(chart_.axisLabels[static_cast<std::size_t>(index)]);
+    QStringList parts;
+    if (!label.isEmpty()) parts << label;
+    // Heights are fractions of the plot's top, which the ceiling value names.
+    parts << QString::fromStdString(Strings::chartLegendApps()) + u' ' + percent(bar.apps);
+    if (bar.baseline > 0) parts << QString::fromStdString(Strings::chartLegendBaseline()) + u' ' + percent(bar.baseline);
+    return parts.join(QStringLiteral(", "));
+}
+
+void DSBarChartView::activateColumn(int index) {
+    if (!onSelect_ || index < 0 || index >= columnCount()) return;
+    focused_ = index;
+    onSelect_(chart_.tapResult(chart_.bars[static_cast<std::size_t>(index)]));
+}
+
+void DSBarChartView::keyPressEvent(QKeyEvent* event) {
+    if (chart_.bars.empty()) return QWidget::keyPressEvent(event);
+    const int before = focused_;
+    switch (event->key()) {
+    case Qt::Key_Right: focused_ = std::min(focused_ + 1, columnCount() - 1); break;
+    case Qt::Key_Left: focused_ = std::max(focused_ - 1, 0); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!onSelect_) return QWidget::keyPressEvent(event);
+        activateColumn(focused_);
+        return;
+    default: return QWidget::keyPressEvent(event);
+    }
+    if (before != focused_) {
+        update();
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(focused_);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
 void DSBarChartView::setChart(const DSBarChart& chart) {
     chart_ = chart;
+    focused_ = std::clamp(focused_, 0, std::max(columnCount() - 1, 0));
     chart_.hasAxisFormatter = static_cast<bool>(axisFormatter_);
     legend_->setVisible(chart_.showsLegend);
     updateGeometry();
@@ -130,7 +261,7 @@ std::optional<std::size_t> DSBarChartView::columnAt(QPointF point) const {
 
 void DSBarChartView::mouseReleaseEvent(QMouseEvent* event) {
     if (!onSelect_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    if (const auto index = columnAt(event->position())) onSelect_(chart_.tapResult(chart_.bars[*index]));
+    if (const auto index = columnAt(event->position())) activateColumn(static_cast<int>(*index));
 }
 
 void DSBarChartView::paintEvent(QPaintEvent*) {
@@ -144,6 +275,13 @@ void DSBarChartView::paintEvent(QPaintEvent*) {
     p.fillRect(QRectF(0, chart_.height, width(), 1), DSColorResolver::color(DSChart::axis, palette()));
     paintAxis(p);
     paintMarks(p);
+    if (hasFocus() && focused_ < columnCount()) {
+        // The keyboard's column: a thin accent rim around its whole slot.
+        QPen pen(DSColorResolver::color(DSColor::accent, palette()), 1.5);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(DSShape::continuousRect(QRectF(columnRect(focused_)).adjusted(0.75, 0.75, -0.75, -0.75), kRadius));
+    }
 }
 
 void DSBarChartView::paintColumns(QPainter& p) {

@@ -26,6 +26,14 @@ public:
     const DSBarChart& chart() const { return chart_; }
     // The column under a point of the plot, if any.
     std::optional<std::size_t> columnAt(QPointF point) const;
+    // Keyboard and assistive access: arrows move between columns, Return or
+    // Space selects; each column is read as its label and its two parts.
+    int columnCount() const { return static_cast<int>(chart_.bars.size()); }
+    int focusedColumn() const { return focused_; }
+    QRect columnRect(int index) const;
+    QString columnText(int index) const;
+    bool selectsColumns() const { return static_cast<bool>(onSelect_); }
+    void activateColumn(int index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,6 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     double axisHeight() const;
@@ -45,6 +54,7 @@ private:
     AxisFormatter axisFormatter_;
     OnSelect onSelect_;
     QWidget* legend_;
+    int focused_ = 0;
 };
 
 } // namespace vantorel

@@ -31,7 +31,13 @@
 #include "desktop/design/DSInlineLink.h"
 #include "desktop/design/DSInlineSegmented.h"
 #include "desktop/design/DSLabel.h"
+#include "desktop/design/DSWindowListView.h"
+#include "desktop/design/DSWindowRowView.h"
+#include "desktop/stats/AppPageView.h"
 #include "desktop/stats/JournalListView.h"
+#include "desktop/design/DSBarChartView.h"
+#include "desktop/design/DSListHeadView.h"
+#include "desktop/stats/SessionChartSection.h"
 #include "desktop/stats/StatsPageKit.h"
 
 namespace vantorel {
@@ -104,7 +110,8 @@ QWidget* StatsPages::sessionTiles(const SessionSummary& session) {
     return w;
 }
 
-QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Actions& actions) {
+QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Actions& actions,
+                                std::optional<Instant> bucket) {
     auto* page = new QWidget;
     auto* column = Kit::page(page);
     const bool onAC = OverviewTab::isOnAC(s.header);
@@ -146,7 +153,9 @@ QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Act
         const auto baseline = OverviewTab::baselineRows(window);
         const auto leader = OverviewTab::surfaceLeaderID(list.shown, baseline);
         std::vector<QWidget*> rows;
-        if (groups.empty()) rows.push_back(Kit::inlineEmpty(Strings::statsOverviewEmptyDetail()));
+        if (groups.empty())
+            rows.push_back(Kit::inlineEmpty(bucket ? Strings::statsOverviewEmptyFiltered()
+                                                   : Strings::statsOverviewEmptyDetail()));
         for (const auto& g : list.shown) {
             const auto value = PowerFormatter::halfParts(g.watts);
             rows.push_back(listRow(g.name, value.number + (value.unit ? " " + *value.unit : ""),
@@ -173,7 +182,16 @@ QWidget* StatsPages::sessionTab(const StatsSnapshot& s, bool showsAll, const Act
             });
             rows.push_back(link);
         }
-        column->addWidget(section(OverviewTab::filterTitle(std::nullopt), rows));
+        if (auto* chart = SessionChartSection::chart(s, session, bucket, actions.chooseBucket)) column->addWidget(chart);
+        rows.insert(rows.begin(), SessionChartSection::head(
+                                      s, bucket, running,
+                                      [open = actions.openMethodology] {
+                                          if (open) open(MethodologyTopic::sum);
+                                      },
+                                      [choose = actions.chooseBucket] {
+                                          if (choose) choose(std::nullopt);
+                                      }));
+        column->addWidget(section("", rows));
         if (!baseline.empty()) {
             std::vector<QWidget*> base;
             for (const auto& r : baseline) {
@@ -269,24 +287,7 @@ QWidget* StatsPages::historyTab(const StatsSnapshot& s, StatsPeriod period, bool
 }
 
 QWidget* StatsPages::appPage(const StatsSnapshot& s, const PeriodConsumption::Group& group, const Actions& actions) {
-    auto* page = new QWidget;
-    auto* column = Kit::page(page);
-    column->addWidget(backLink(Strings::detailBackAllApps(), actions));
-    const auto live = AppPage::liveGroup(s.consumption, group.id);
-    std::vector<QWidget*> header{Kit::title(group.name)};
-    if (const auto sub = AppPage::subtitle(live)) header.push_back(Kit::subtitle(*sub));
-    column->addWidget(section("", header));
-    const auto now = AppPage::nowSource(group.id, s.header, std::nullopt, live, s.consumption);
-    if (const auto* note = std::get_if<std::string>(&now)) column->addWidget(Kit::footnote(*note));
-    else {
-        column->addWidget(new DSPowerBarView(AppPage::powerBar(group.name, std::get<AppPage::Reading>(now))));
-    }
-    const auto window = StatsOverview::windowConsumption(s.bucketConsumption, s.statsConsumption, s.consumption);
-    if (const auto g = AppPage::sessionGroup(group, window.groups))
-        column->addWidget(Kit::tiles({{Strings::detailTileCost(), ClockFormatter::spent(g->spentMinutes), std::nullopt,
-                                       Strings::appTileCostDetail(ClockFormatter::duration(window.coveredMinutes))}}));
-    column->addStretch(1);
-    return page;
+    return AppPageView::build(s, group, StatsPeriod{StatsPeriod::month}, {}, actions);
 }
 
 QWidget* StatsPages::periodAppPage(const AppPeriodHistory& history, StatsPeriod period, bool showsAll,
@@ -297,16 +298,26 @@ QWidget* StatsPages::periodAppPage(const AppPeriodHistory& history, StatsPeriod 
     std::string periodTitle = period.title();
     std::transform(periodTitle.begin(), periodTitle.end(), periodTitle.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    column->addWidget(section("", {Kit::title(history.name), Kit::subtitle(Strings::appPeriodSubtitle(periodTitle))}));
+    column->addWidget(AppPageView::titleRow(history.name, history.iconPath, Strings::appPeriodSubtitle(periodTitle)));
     column->addWidget(Kit::tiles(AppPeriodPage::tiles(history)));
     std::vector<QWidget*> rows;
     if (history.appearances.empty()) rows.push_back(Kit::inlineEmpty(Strings::appPeriodEmpty()));
-    for (const auto& a : AppPeriodPage::shownAppearances(history, showsAll)) {
-        const auto r = AppPeriodPage::row(a, s.now);
-        rows.push_back(listRow(r.title + "  " + r.subtitle, r.value, r.caption,
-                               [open = actions.openSession, session = a.session] {
-                                   if (open) open(session);
-                               }));
+    const auto shown = AppPeriodPage::shownAppearances(history, showsAll);
+    if (!shown.empty()) {
+        auto* list = new DSWindowListView(
+            static_cast<int>(shown.size()),
+            [&](int i) {
+                const auto& a = shown[static_cast<std::size_t>(i)];
+                const auto r = AppPeriodPage::row(a, s.now);
+                DSWindowRow row{.icon = DSAppIcon::symbol("bolt"), .title = r.title, .value = r.value,
+                                .valueCaption = r.caption, .subtitle = r.subtitle};
+                return new DSWindowRowView(row, [open = actions.openSession, session = a.session] {
+                    if (open) open(session);
+                });
+            },
+            12);
+        list->setObjectName(QStringLiteral("runs"));
+        rows.push_back(list);
     }
     if (history.appearances.size() >= 4) {
         auto* link = new DSExpandLink(history.appearanceCount(), showsAll);

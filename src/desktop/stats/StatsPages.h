@@ -7,6 +7,7 @@
 #include "core/analysis/AppPeriodHistory.h"
 #include "core/analysis/StatsPeriod.h"
 #include "core/settings/MethodologyTopic.h"
+#include "core/viewmodel/AppPage.h"
 #include "core/viewmodel/PeriodConsumption.h"
 #include "core/viewmodel/SelectedNight.h"
 #include "desktop/stats/StatsSnapshot.h"
@@ -27,12 +28,19 @@ struct StatsPages {
         std::function<void(const std::string&)> openPeriodApp;
         std::function<void(StatsPeriod)> choosePeriod;
         std::function<void(bool)> setShowsAll;
+        // The session tab's bucket filter; none clears it.
+        std::function<void(std::optional<Instant>)> chooseBucket;
         std::function<void(MethodologyTopic)> openMethodology;
+        // The application page's Quit button, by group id, and its grouping.
+        std::function<void(const std::string&)> quitGroup;
+        std::function<void(AppPage::Grouping)> setGrouping;
     };
 
-    static QWidget* sessionTab(const StatsSnapshot& snapshot, bool showsAll, const Actions& actions);
+    static QWidget* sessionTab(const StatsSnapshot& snapshot, bool showsAll, const Actions& actions,
+                               std::optional<Instant> bucket = std::nullopt);
     static QWidget* historyTab(const StatsSnapshot& snapshot, StatsPeriod period, bool showsAll,
                                const Actions& actions);
+    // The application page before its history arrives (AppPageView builds it).
     static QWidget* appPage(const StatsSnapshot& snapshot, const PeriodConsumption::Group& group,
                             const Actions& actions);
     static QWidget* periodAppPage(const AppPeriodHistory& history, StatsPeriod period, bool showsAll,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/domain/ACPowerBreakdown.h"
 #include "core/domain/ChargeSummary.h"
 #include "core/domain/SessionSummary.h"
 #include "core/domain/SleepEpisode.h"
@@ -11,6 +12,7 @@
 #include "core/viewmodel/ConsumptionViewModel.h"
 #include "core/viewmodel/HeaderViewModel.h"
 #include "core/viewmodel/LiveConsumption.h"
+#include "core/viewmodel/StatsBucket.h"
 
 namespace vantorel {
 
@@ -30,6 +32,12 @@ struct StatsSnapshot {
     std::vector<ChargeSummary> charges{};
     std::vector<SleepEpisode> sleepEpisodes{};
     std::optional<std::string> runningSessionID{};
+    // The session tab's chart: the current session cut into buckets.
+    std::vector<StatsBucket> buckets{};
+    // The fresh reading of where the power goes on the adapter, if any.
+    std::optional<ACPowerBreakdown> adapterPower{};
+    // This application's own bundle, which offers no Quit button.
+    std::optional<std::string> ownBundleID{};
 };
 
 } // namespace vantorel

@@ -10,6 +10,7 @@
 #include "core/viewmodel/StatsOverview.h"
 #include "desktop/design/DSHintLayerView.h"
 #include "desktop/design/DSInlineSegmented.h"
+#include "desktop/stats/AppPageView.h"
 #include "desktop/stats/PageCrossfade.h"
 #include "desktop/stats/StatsPages.h"
 
@@ -17,6 +18,8 @@ namespace vantorel {
 
 StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* parent)
     : QWidget(parent), navigation_(navigation), hooks_(std::move(hooks)) {
+    // Built before the first page: a history answering at once finds it ready.
+    appFeed_ = std::make_unique<AppPageFeed>(hooks_.appHistory, hooks_.appReceipt, [this] { rebuild(); });
     setWindowTitle(QString::fromStdString(Strings::statsWindowTitle()));
     setMinimumSize(minimumWidth, minimumHeight);
     resize(720, 800);
@@ -59,6 +62,11 @@ StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* pare
     subscriptions_.push_back(navigation_.statsPeriod().subscribe(again));
     subscriptions_.push_back(navigation_.selectedPeriodAppName().subscribe(again));
     subscriptions_.push_back(navigation_.subscribeSelectedNight(again));
+    // A chosen or cleared bucket collapses the application list.
+    subscriptions_.push_back(navigation_.selectedStatsBucket().subscribe([this](const auto&) {
+        showsAll_ = false;
+        rebuild();
+    }));
     rebuild();
     // The hints float over every page; the layer lets clicks through.
     DSHintLayerView::install(this);
@@ -66,6 +74,8 @@ StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* pare
 
 void StatsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // An application page coming back on screen asks for its history again.
+    appFeed_->reload();
     if (hooks_.appeared) hooks_.appeared();
 }
 
@@ -77,7 +87,10 @@ void StatsWindow::hideEvent(QHideEvent* event) {
 StatsWindow::~StatsWindow() = default;
 
 void StatsWindow::setSnapshot(StatsSnapshot snapshot) {
+    const bool liveMoved = !(snapshot.consumption == snapshot_.consumption);
     snapshot_ = std::move(snapshot);
+    // The application page follows the live list with its chart and composition.
+    if (liveMoved) appFeed_->reload();
     rebuild();
 }
 
@@ -125,6 +138,14 @@ void StatsWindow::rebuild() {
     const bool newPage = next.id() != routeID_;
     if (newPage) showsAll_ = false;
     routeID_ = next.id();
+    if (const auto* app = std::get_if<PeriodConsumption::Group>(&next.page)) {
+        if (newPage || appFeed_->groupID() != app->id) {
+            grouping_ = AppPage::Grouping::roles;
+            appFeed_->open(app->id, app->name);
+        }
+    } else if (appFeed_->groupID()) {
+        appFeed_->close();
+    }
     QWidget* page = buildPage(next);
     const int keep = scroll_->verticalScrollBar()->value();
     // The page on screen, to fade out over the new one.
@@ -151,6 +172,12 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
     };
     actions.openPeriodApp = [nav](const std::string& name) { nav->selectedPeriodAppName().set(name); };
     actions.choosePeriod = [nav](StatsPeriod p) { nav->statsPeriod().set(p); };
+    actions.quitGroup = hooks_.quitGroup;
+    actions.setGrouping = [this](AppPage::Grouping grouping) {
+        grouping_ = grouping;
+        rebuild();
+    };
+    actions.chooseBucket = [nav](std::optional<Instant> bucket) { nav->setSelectedStatsBucket(bucket); };
     actions.openMethodology = [this](MethodologyTopic topic) {
         if (hooks_.openMethodology) hooks_.openMethodology(topic);
     };
@@ -163,7 +190,8 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
         StatsPages::Actions& a;
         QWidget* operator()(const PeriodConsumption::Group& g) {
             a.back = [&nav = w.navigation_] { nav.selectedAppID().set(std::nullopt); };
-            return StatsPages::appPage(w.snapshot_, g, a);
+            return AppPageView::build(w.snapshot_, g, w.navigation_.statsPeriod().get(),
+                                      {w.appFeed_->history(), w.appFeed_->receipt(), w.grouping_}, a);
         }
         QWidget* operator()(BatteryPage) {
             // The battery detail pages belong to the battery subsystem's widgets.
@@ -188,7 +216,8 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
         }
         QWidget* operator()(StatsTab tab) {
             switch (tab.value) {
-            case StatsTab::session: return StatsPages::sessionTab(w.snapshot_, w.showsAll_, a);
+            case StatsTab::session:
+                return StatsPages::sessionTab(w.snapshot_, w.showsAll_, a, w.navigation_.selectedStatsBucket().get());
             case StatsTab::history:
                 return StatsPages::historyTab(w.snapshot_, w.navigation_.statsPeriod().get(), w.showsAll_, a);
             case StatsTab::battery: return w.hooks_.batteryTab ? w.hooks_.batteryTab() : new QWidget;

@@ -3,10 +3,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/settings/MethodologyTopic.h"
+#include "core/viewmodel/AppPage.h"
+#include "core/viewmodel/AppPageFeed.h"
 #include "core/support/Observable.h"
 #include "core/viewmodel/StatsRoute.h"
 #include "desktop/stats/StatsSnapshot.h"
@@ -34,8 +37,13 @@ public:
         // count, the sleep episodes covering the newest session) or left it.
         std::function<void()> appeared;
         std::function<void()> disappeared;
-        // An info control's methodology topic, in the settings window.
+        // An info control's methodology topic (the settings window).
         std::function<void(MethodologyTopic)> openMethodology;
+        // The application page's late inputs (`AppPageFeed::from` over the
+        // history model; the receipt by application name) and its Quit.
+        AppPageFeed::BuildHistory appHistory;
+        AppPageFeed::FindReceipt appReceipt;
+        std::function<void(const std::string& groupID)> quitGroup;
     };
 
     static constexpr int minimumWidth = 720;
@@ -51,6 +59,7 @@ public:
 
     StatsRoute route() const;
     std::string routeID() const { return routeID_; }
+    const AppPageFeed& appFeed() const { return *appFeed_; }
     QWidget* page() const { return page_; }
     QScrollArea* scrollArea() const { return scroll_; }
     DSInlineSegmented* tabPicker() const { return picker_; }
@@ -74,6 +83,8 @@ private:
     QWidget* page_ = nullptr;
     std::string routeID_;
     bool showsAll_ = false;
+    std::unique_ptr<AppPageFeed> appFeed_;
+    AppPage::Grouping grouping_ = AppPage::Grouping::roles;
     bool rebuilding_ = false;
     std::vector<Subscription> subscriptions_;
 };

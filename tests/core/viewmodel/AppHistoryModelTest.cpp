@@ -7,6 +7,7 @@
 #include "core/support/Preferences.h"
 #include "core/support/SerialQueue.h"
 #include "core/viewmodel/AppHistoryModel.h"
+#include "core/viewmodel/AppPageFeed.h"
 
 using namespace vantorel;
 using FloorBounds = AppHistoryModel::FloorBounds;
@@ -179,6 +180,35 @@ TEST(AppHistoryModel, BuiltFromTheStoreOnTheQueue) {
     main.drain();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[2], AppHistory::empty());
+}
+
+TEST(AppHistoryModel, ThePagesFeedAsksTheModelAndDropsTheGroupItLeft) {
+    ManualClock clock(S.addingSeconds(3600));
+    MemoryPreferences prefs;
+    test::ScratchDir dir;
+    auto db = AppDatabase::makeShared(dir.file("v.sqlite"), prefs, clock, {});
+    for (double offset : {0.0, 90.0, 1800.0}) ASSERT_TRUE(db->persistCompleted(window(offset, 90, 0.2)));
+    HalfAggregation aggregation;
+    aggregation.rows = {editorRow(0.3)};
+    SerialQueue queue("history-test");
+    ManualExecutor main;
+    AppHistoryModel model({*db, aggregation, {}, {}, clock, queue, main});
+    int changes = 0;
+    AppPageFeed feed(AppPageFeed::from(model), nullptr, [&] { ++changes; });
+
+    feed.open("editor", "Editor");
+    queue.sync([] {});
+    main.drain();
+    ASSERT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(feed.history().peakWatts, 4) << "the two-day span holds every window";
+
+    // The user moves to another application before the editor's reload answers.
+    feed.reload();
+    feed.open("browser", "Browser");
+    queue.sync([] {});
+    main.drain();
+    EXPECT_EQ(changes, 2) << "only the browser's answer gets through";
+    EXPECT_DOUBLE_EQ(feed.history().peakWatts, 0);
 }
 
 } // namespace

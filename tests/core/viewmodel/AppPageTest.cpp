@@ -214,6 +214,46 @@ TEST(AppHistoryGate, DropsHistoryTheOpenPageNoLongerWants) {
     EXPECT_FALSE(gate.admit(late)) << "no callback reaches a closed page";
     const auto reopened = gate.request("mail");
     EXPECT_TRUE(gate.admit(reopened));
+
+    // Away and back before the first visit's build answers: that answer is stale.
+    const auto firstVisit = gate.request("editor");
+    gate.request("mail");
+    const auto secondVisit = gate.request("editor");
+    EXPECT_FALSE(gate.admit(firstVisit)) << "asked before the user went to another application";
+    EXPECT_TRUE(gate.admit(secondVisit));
+}
+
+TEST_F(AppPageTest, DrawnChartMarksThePeakAndTheRightAverage) {
+    struct Case {
+        const char* what;
+        double historyAverage;
+        std::optional<double> position;
+        std::string value;
+    };
+    // Bars of 1, 2 and 4 W: ceiling 4, mean 7/3.
+    const Case cases[] = {
+        {"the history's own average", 3, 0.75, "3.0"},
+        {"0: the bars' mean", 0, (7.0 / 3) / 4, "2.3"},
+        {"above the ceiling is clamped", 9, 1.0, "9.0"},
+    };
+    for (const auto& c : cases) {
+        auto h = history({1.0, 2.0, 4.0});
+        h.avgWatts = c.historyAverage;
+        h.peakDate = kT.addingSeconds(900); // halfway between the 2nd and 3rd bar
+        const auto chart = AppPage::chart(h);
+        ASSERT_TRUE(chart) << c.what;
+        ASSERT_TRUE(chart->average) << c.what;
+        EXPECT_NEAR(*chart->average, *c.position, 1e-12) << c.what;
+        EXPECT_EQ(chart->averageValue->number, c.value) << c.what;
+        EXPECT_EQ(chart->ceilingValue->number, "4.0") << c.what;
+        EXPECT_EQ(chart->peak, kT.addingSeconds(600)) << "halfway marks the earlier bar";
+        EXPECT_EQ(chart->height, 64);
+        EXPECT_FALSE(chart->showsLegend);
+        EXPECT_FALSE(chart->selection);
+    }
+    EXPECT_FALSE(AppPage::chart(AppHistory::empty())) << "the empty text instead";
+    EXPECT_FALSE(AppPage::chart(history({0.0, 0.0}))) << "all at 0 W";
+    EXPECT_FALSE(AppPage::chart(history({2.0}))->peak) << "no peak date, no mark";
 }
 
 } // namespace
