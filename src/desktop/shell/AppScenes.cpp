@@ -6,6 +6,7 @@
 #include "core/support/Log.h"
 #include "core/text/Strings.h"
 #include "core/viewmodel/ContentViewModel.h"
+#include "core/viewmodel/PopoverNavigation.h"
 #include "desktop/settings/MethodologyView.h"
 #include "desktop/settings/SettingsView.h"
 #include "desktop/shell/DockPresence.h"
@@ -40,7 +41,8 @@ AppScenes::AppScenes(VantorelApp& app, Hooks hooks) : presence_(std::make_unique
             .content =
                 [this, &app] {
                     QWidget* window = StatsWindowHost::makeWindow(
-                        {app.contentViewModel(), app.liveSampleService(), app.mainExecutor(), SystemClock::shared()});
+                        {app.contentViewModel(), app.liveSampleService(), app.mainExecutor(), SystemClock::shared(),
+                         [this](MethodologyTopic topic) { tray_->navigation().openMethodology(topic); }});
                     SharedEnvironment::install(*window, environment_);
                     return window;
                 }},

@@ -24,6 +24,8 @@ StatsSnapshotHost::StatsSnapshotHost(ContentViewModel& model, LiveSampleService&
     subscriptions_.push_back(model_.journal().chargeSummaries().subscribe(again));
     subscriptions_.push_back(model_.nights().sleepEpisodes().subscribe(again));
     subscriptions_.push_back(liveSample_.observeLiveShares(again));
+    subscriptions_.push_back(liveSample_.observeBreakdown(again));
+    subscriptions_.push_back(model_.stats().statsBuckets().subscribe(again));
     if (deliver_) deliver_(read(model_, liveSample_, clock_.now()));
 }
 
@@ -40,6 +42,9 @@ StatsSnapshot StatsSnapshotHost::read(ContentViewModel& model, const LiveSampleS
     s.charges = model.journal().chargeSummaries().get();
     s.sleepEpisodes = model.nights().sleepEpisodes().get();
     s.runningSessionID = model.journal().runningSessionID(now);
+    s.buckets = model.stats().statsBuckets().get();
+    s.adapterPower = liveSample.fresh(now);
+    if (const auto own = model.ownBundleID()) s.ownBundleID = std::string(*own);
     return s;
 }
 

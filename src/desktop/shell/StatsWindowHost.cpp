@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/viewmodel/AppHistoryModel.h"
+#include "core/viewmodel/AppPageFeed.h"
 #include "core/viewmodel/ContentViewModel.h"
 #include "core/viewmodel/JournalModel.h"
 #include "core/viewmodel/NightsModel.h"
@@ -23,6 +25,12 @@ StatsWindow* StatsWindowHost::makeWindow(Services services) {
     hooks.batteryTab = [host]() -> QWidget* { return host->battery_ ? host->battery_->page() : new QWidget; };
     hooks.appeared = [host] { host->appeared(); };
     hooks.disappeared = [host] { host->disappeared(); };
+    hooks.openMethodology = services.openMethodology;
+    hooks.appHistory = AppPageFeed::from(model.appHistory());
+    hooks.appReceipt = [&model](const std::string& name, std::function<void(std::optional<QuitReceipt>)> done) {
+        model.quitReceipt(name, std::move(done));
+    };
+    hooks.quitGroup = [&model](const std::string& id) { model.quitGroup(id, false); };
     auto* window = new StatsWindow(model.navigation(), std::move(hooks));
     host->setParent(window);
 

@@ -2,8 +2,10 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
+#include "core/settings/MethodologyTopic.h"
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
 
@@ -28,6 +30,8 @@ public:
         LiveSampleService& liveSample;
         Executor& main;
         const Clock& clock;
+        // Opens the settings window at a methodology topic.
+        std::function<void(MethodologyTopic)> openMethodology = {};
     };
 
     // A new window with its host; the caller owns the window.

@@ -56,6 +56,7 @@ public:
     // Builds the page again in place, for data that reaches a page by its hook.
     void refresh() { rebuild(); }
     const StatsSnapshot& snapshot() const { return snapshot_; }
+    const Hooks& hooks() const { return hooks_; }
 
     StatsRoute route() const;
     std::string routeID() const { return routeID_; }

@@ -22,6 +22,8 @@
 #include "core/viewmodel/JournalModel.h"
 #include "core/viewmodel/NightsModel.h"
 #include "core/viewmodel/PopoverNavigation.h"
+#include "core/viewmodel/StatsBucket.h"
+#include "core/viewmodel/StatsModel.h"
 #include "core/viewmodel/StatsNavigation.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
@@ -399,4 +401,30 @@ TEST(AppScenes, TheOpenStatisticsWindowFollowsTheModel) {
         return false;
     };
     EXPECT_TRUE(shelltest::pumpUntil(shows, 5000));
+}
+
+// The window's late inputs are connected: the session chart's buckets reach
+// its snapshot, and a methodology link opens the settings window at its topic.
+TEST(AppScenes, TheStatisticsWindowGetsItsBucketsAndOpensTheMethodology) {
+    Scenes s;
+    s.scenes->openWindow("stats");
+    auto* window = dynamic_cast<StatsWindow*>(s.scenes->stats().window());
+    ASSERT_NE(window, nullptr);
+    StatsBucket bucket;
+    bucket.id = SystemClock::shared().now().addingSeconds(-900);
+    bucket.end = bucket.id.addingSeconds(900);
+    bucket.appWh = 1;
+    bucket.measuredSeconds = 900;
+    s.model().stats().statsBuckets().set({bucket});
+    EXPECT_TRUE(shelltest::pumpUntil([&] { return window->snapshot().buckets.size() == 1; }, 5000));
+
+    ASSERT_TRUE(window->hooks().openMethodology);
+    window->hooks().openMethodology(MethodologyTopic::sum);
+    auto* settings = qobject_cast<SettingsView*>(s.scenes->settings().window());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    shelltest::pump();
+    auto* page = qobject_cast<MethodologyView*>(settings->methodologyPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->expanded(), std::optional(MethodologyTopic::sum));
 }
