@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential clang cmake ninja-build pkg-config git
+  build-essential clang lld cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libicu-dev nlohmann-json3-dev libspdlog-dev libsimdjson-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
