@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/viewmodel/DemoData.h"
 #include "core/viewmodel/PopoverHeaderModel.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/popover/BatteryScreen.h"
@@ -176,6 +177,16 @@ QWidget* cards() {
 
 } // namespace
 
+// What `--demo` shows: the demonstration header and list.
+QWidget* demonstration() {
+    BatteryScreen::Inputs in;
+    const HeaderViewModel header = DemoData::header();
+    if (const auto* onBattery = std::get_if<HeaderViewModel::OnBattery>(&header.state)) in.header = *onBattery;
+    in.consumption = DemoData::consumption();
+    in.now = kNow;
+    return popover(in);
+}
+
 std::vector<Scene> popoverBatteryScenes() {
     return {
         {"popover-battery-quit", 320, withQuit},
@@ -183,6 +194,7 @@ std::vector<Scene> popoverBatteryScenes() {
         {"popover-battery-many-collapsed", 320, manyCollapsed},
         {"popover-battery-many-expanded", 320, manyExpanded},
         {"popover-battery-cards", 320, cards},
+        {"popover-demo", 320, demonstration},
     };
 }
 
