@@ -22,14 +22,24 @@ DSPromiseLineView::DSPromiseLineView(const QString& lead, double currentMinutes,
     row->addStretch(1);
 }
 
+namespace {
+// A figure never breaks across lines: a narrow card wraps between the lead,
+// the figures and the arrow, never inside "4 hr, 7 min".
+QString unbroken(const std::string& text) {
+    QString q = QString::fromStdString(text);
+    q.replace(QLatin1Char(' '), QChar(0x00A0));
+    return q;
+}
+} // namespace
+
 std::vector<DSRichLine::Run> DSPromiseLineView::runs(const QString& lead, double currentMinutes, double stretch) {
     constexpr auto style = DSText::subheadline;
     const QString gap = QStringLiteral(" ");
     return {
         {lead + gap, DSColor::textSecondary, style},
-        {QString::fromStdString(ClockFormatter::duration(currentMinutes)) + gap, DSColor::textSecondary, style},
-        {QString::fromUtf8("\u2192") + gap, DSColor::textTertiary, style},
-        {QString::fromStdString(ClockFormatter::duration(currentMinutes * (stretch + 1))), DSColor::gain,
+        {unbroken(ClockFormatter::duration(currentMinutes)) + gap, DSColor::textSecondary, style},
+        {QString::fromUtf8("\u2192") + QChar(0x00A0), DSColor::textTertiary, style},
+        {unbroken(ClockFormatter::duration(currentMinutes * (stretch + 1))), DSColor::gain,
          style.withWeight(DSFontWeight::semibold)},
     };
 }

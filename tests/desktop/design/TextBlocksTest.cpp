@@ -71,7 +71,8 @@ TEST_F(TextBlocks, ExplainCardGrowsRatherThanCutting) {
 
 TEST_F(TextBlocks, PromiseLineShowsBothTimes) {
     const auto runs = DSPromiseLineView::runs("Quitting it gives", 120, 0.2);
-    EXPECT_EQ(joined(runs), QString::fromUtf8("Quitting it gives 2 hr → 2 hr, 24 min"));
+    // The figures and the arrow hold together; the line wraps only after the lead or a figure.
+    EXPECT_EQ(joined(runs), QString::fromUtf8("Quitting it gives 2\u00a0hr →\u00a02\u00a0hr,\u00a024\u00a0min"));
     EXPECT_EQ(runs.back().tone, DSColor::gain);
     EXPECT_EQ(runs.back().style.weight, DSFontWeight::semibold);
     EXPECT_EQ(runs[2].tone, DSColor::textTertiary);

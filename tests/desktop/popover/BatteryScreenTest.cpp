@@ -117,7 +117,7 @@ TEST_F(Battery, TheCardPromisesFromTheHeadersTimeToEmpty) {
     // A stretch of 5 % on one hour gains exactly the three minutes that make it worth showing.
     BatteryScreen screen(inputs(), actions(log));
     ASSERT_NE(screen.card()->promise(), nullptr);
-    EXPECT_EQ(screen.card()->promise()->plainText().toStdString(),
+    EXPECT_EQ(screen.card()->promise()->plainText().replace(QChar(0x00A0), QLatin1Char(' ')).toStdString(),
               Strings::appNowPromiseLead() + " 1 hr \u2192 1 hr, 3 min");
 
     auto in = inputs();
