@@ -234,6 +234,10 @@ std::string ClockFormatter::dayMonth(Instant date, const LocaleContext& context)
     return formatInstant(date, context, "dMMM");
 }
 
+std::string ClockFormatter::abbreviatedDate(Instant date, const LocaleContext& context) {
+    return formatInstant(date, context, "yMMMd");
+}
+
 std::string ClockFormatter::monthYear(Instant date, const LocaleContext& context) {
     return formatInstant(date, context, "MMMyy");
 }

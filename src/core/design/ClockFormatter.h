@@ -42,6 +42,8 @@ struct ClockFormatter {
     static std::string time(Instant date, const LocaleContext& context = LocaleContext::current());
     // Day and abbreviated month in the locale's order: "5 Mar", "Mar 5".
     static std::string dayMonth(Instant date, const LocaleContext& context = LocaleContext::current());
+    // The abbreviated date without a time: "Mar 10, 2025", "10. März 2025".
+    static std::string abbreviatedDate(Instant date, const LocaleContext& context = LocaleContext::current());
     // Abbreviated month and two-digit year: "Mar 25".
     static std::string monthYear(Instant date, const LocaleContext& context = LocaleContext::current());
 

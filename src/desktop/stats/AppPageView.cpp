@@ -74,7 +74,7 @@ QWidget* receiptSection(const QuitReceipt& receipt) {
     const std::string watts = PowerFormatter::watts(receipt.deltaWatts);
     const auto check = AppPage::promiseCheck(receipt);
     return new DSReceiptBlock(
-        qs(Strings::detailReceiptMeasured(ClockFormatter::dayMonth(receipt.computedAt))),
+        qs(Strings::detailReceiptMeasured(ClockFormatter::abbreviatedDate(receipt.computedAt))),
         qs(Strings::detailReceiptBody(watts)), qs(watts),
         qs(Strings::detailReceiptProjection(ClockFormatter::duration(static_cast<double>(receipt.minutesGained)))),
         check ? std::optional(qs(*check)) : std::nullopt);

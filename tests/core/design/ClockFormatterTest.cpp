@@ -200,6 +200,10 @@ TEST(ClockFormatter, ShortDayAndMonthLabels) {
         {"month, New York", ClockFormatter::monthYear(t, kUS), "Oct 25"},
         {"month, Berlin", ClockFormatter::monthYear(t, kDE), "Okt. 25"},
         {"new year's night, New York", ClockFormatter::monthYear(utc(2026, 1, 1, 3, 0), kUS), "Dec 25"},
+        {"date, New York", ClockFormatter::abbreviatedDate(t, kUS), "Oct 2, 2025"},
+        {"date, Berlin", ClockFormatter::abbreviatedDate(t, kDE), "3. Okt. 2025"},
+        {"new year's night, date, New York", ClockFormatter::abbreviatedDate(utc(2026, 1, 1, 3, 0), kUS),
+         "Dec 31, 2025"},
     });
 }
 
