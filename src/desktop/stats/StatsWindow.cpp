@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/text/Strings.h"
 #include "core/viewmodel/StatsNavigation.h"
 #include "core/viewmodel/StatsOverview.h"
@@ -149,13 +151,14 @@ void StatsWindow::rebuild() {
     QWidget* page = buildPage(next);
     const int keep = scroll_->verticalScrollBar()->value();
     // The page on screen, to fade out over the new one.
-    const QPixmap previous = newPage && page_ && isVisible() ? scroll_->viewport()->grab() : QPixmap();
+    const bool fades = newPage || std::exchange(crossfadeNext_, false);
+    const QPixmap previous = fades && page_ && isVisible() ? scroll_->viewport()->grab() : QPixmap();
     // takeWidget + deleteLater: the page whose link was clicked is still on the stack.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     scroll_->setWidget(page);
     page_ = page;
     scroll_->verticalScrollBar()->setValue(newPage ? 0 : keep);
-    if (newPage) PageCrossfade::start(scroll_->viewport(), previous);
+    if (fades) PageCrossfade::start(scroll_->viewport(), previous);
     rebuilding_ = false;
 }
 
@@ -175,6 +178,8 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
     actions.quitGroup = hooks_.quitGroup;
     actions.setGrouping = [this](AppPage::Grouping grouping) {
         grouping_ = grouping;
+        // The composition changes with the content motion.
+        crossfadeNext_ = true;
         rebuild();
     };
     actions.chooseBucket = [nav](std::optional<Instant> bucket) { nav->setSelectedStatsBucket(bucket); };

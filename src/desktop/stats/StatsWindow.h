@@ -86,6 +86,8 @@ private:
     bool showsAll_ = false;
     std::unique_ptr<AppPageFeed> appFeed_;
     AppPage::Grouping grouping_ = AppPage::Grouping::roles;
+    // The next rebuild fades the page on screen out, as a new page does.
+    bool crossfadeNext_ = false;
     bool rebuilding_ = false;
     std::vector<Subscription> subscriptions_;
 };

@@ -20,6 +20,7 @@
 #include "desktop/design/DSSectionCaps.h"
 #include "desktop/design/DSWindowListView.h"
 #include "desktop/design/DSWindowRowView.h"
+#include "desktop/stats/PageCrossfade.h"
 #include "desktop/stats/StatsWindow.h"
 #include "support/QtTestApp.h"
 
@@ -350,4 +351,23 @@ TEST_F(AppPagesTest, PeriodPageShowsThreeRunsThenAllAndOpensARun) {
 }
 
 } // namespace
+// On screen, changing the grouping fades the old composition out as a new page does.
+TEST_F(AppPagesTest, ChangingTheGroupingCrossfades) {
+    StatsWindow window(navigation, hooks());
+    window.setSnapshot(pages());
+    window.resize(720, 800);
+    window.show();
+    navigation.setSelectedAppID("editor");
+    for (auto* fade : window.findChildren<PageCrossfade*>()) delete fade;
+    auto* grouping = window.page()->findChild<DSInlineSegmented*>("grouping");
+    ASSERT_TRUE(grouping);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(grouping, &right);
+    EXPECT_EQ(window.findChildren<PageCrossfade*>().size(), 1u);
+    // Data arriving for the same page afterwards rebuilds it without a fade.
+    for (auto* fade : window.findChildren<PageCrossfade*>()) delete fade;
+    window.setSnapshot(pages());
+    EXPECT_TRUE(window.findChildren<PageCrossfade*>().empty());
+}
+
 } // namespace vantorel
