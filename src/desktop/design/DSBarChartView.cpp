@@ -15,6 +15,7 @@
 #include "core/design/DSText.h"
 #include "core/text/Strings.h"
 #include "desktop/design/DSBarLegendView.h"
+#include "desktop/design/DSAccessibleItems.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSShape.h"
 #include "desktop/design/DSTypography.h"
@@ -119,34 +120,13 @@ private:
     int index_;
 };
 
-class ChartAccessible final : public QAccessibleWidget {
-public:
-    explicit ChartAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Chart) {}
-    ~ChartAccessible() override {
-        for (const auto& [index, id] : ids_) QAccessible::deleteAccessibleInterface(id);
-    }
-    DSBarChartView* chart() const { return static_cast<DSBarChartView*>(widget()); }
-    int childCount() const override { return chart()->columnCount(); }
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        if (const auto it = ids_.find(index); it != ids_.end()) return QAccessible::accessibleInterface(it->second);
-        auto* iface = new ColumnAccessible(chart(), index);
-        ids_[index] = QAccessible::registerAccessibleInterface(iface);
-        return iface;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (const auto& [index, id] : ids_)
-            if (QAccessible::accessibleInterface(id) == child) return index;
-        return -1;
-    }
-
-private:
-    mutable std::map<int, QAccessible::Id> ids_;
-};
-
 QAccessibleInterface* chartFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("vantorel::DSBarChartView") && object && object->isWidgetType())
-        return new ChartAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("vantorel::DSBarChartView") && object && object->isWidgetType()) {
+        auto* chart = static_cast<DSBarChartView*>(object);
+        return new DSAccessibleItems(
+            chart, QAccessible::Chart, [chart] { return chart->columnCount(); },
+            [chart](int index) -> QAccessibleInterface* { return new ColumnAccessible(chart, index); });
+    }
     return nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "core/viewmodel/SessionRow.h"
 #include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSBadgeView.h"
+#include "desktop/design/DSAccessibleItems.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSTypography.h"
@@ -62,35 +63,13 @@ private:
     int index_;
 };
 
-class JournalAccessible final : public QAccessibleWidget {
-public:
-    explicit JournalAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::List) {}
-    ~JournalAccessible() override {
-        for (const auto& [index, id] : ids_) QAccessible::deleteAccessibleInterface(id);
-    }
-    JournalListView* list() const { return static_cast<JournalListView*>(widget()); }
-    int childCount() const override { return list()->rowCount(); }
-    // One interface per row, made when first asked for and kept by the registry.
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        if (const auto it = ids_.find(index); it != ids_.end()) return QAccessible::accessibleInterface(it->second);
-        auto* iface = new JournalRowAccessible(list(), index);
-        ids_[index] = QAccessible::registerAccessibleInterface(iface);
-        return iface;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (const auto& [index, id] : ids_)
-            if (QAccessible::accessibleInterface(id) == child) return index;
-        return -1;
-    }
-
-private:
-    mutable std::map<int, QAccessible::Id> ids_;
-};
-
 QAccessibleInterface* journalFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("vantorel::JournalListView") && object && object->isWidgetType())
-        return new JournalAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("vantorel::JournalListView") && object && object->isWidgetType()) {
+        auto* list = static_cast<JournalListView*>(object);
+        return new DSAccessibleItems(
+            list, QAccessible::List, [list] { return list->rowCount(); },
+            [list](int index) -> QAccessibleInterface* { return new JournalRowAccessible(list, index); });
+    }
     return nullptr;
 }
 
