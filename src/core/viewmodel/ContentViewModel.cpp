@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include "core/alerts/SavingsService.h"
@@ -76,6 +77,40 @@ private:
 };
 
 } // namespace
+
+struct ContentViewModel::ListenerClosers {
+    std::mutex mutex;
+    bool closed = false;
+    std::map<std::size_t, StreamCloser> current;
+
+    // The listener's stream of the moment; false (and the stream closed)
+    // once the model is going.
+    bool set(std::size_t listener, StreamCloser closer) {
+        {
+            std::lock_guard lock(mutex);
+            if (!closed) {
+                current[listener] = std::move(closer);
+                return true;
+            }
+        }
+        closer.close();
+        return false;
+    }
+    void closeAll() {
+        std::map<std::size_t, StreamCloser> all;
+        {
+            std::lock_guard lock(mutex);
+            closed = true;
+            all.swap(current);
+        }
+        for (const auto& [listener, closer] : all) closer.close();
+    }
+};
+
+std::shared_ptr<ContentViewModel::ListenerClosers> ContentViewModel::listenerClosers() {
+    if (!closers_) closers_ = std::make_shared<ListenerClosers>();
+    return closers_;
+}
 
 std::shared_ptr<ContentViewModel> ContentViewModel::create(
     AppDatabase& appDatabase, const EnergyAggregationServiceProtocol& energyAggregationService,
@@ -207,6 +242,7 @@ void ContentViewModel::start() {
 
 ContentViewModel::~ContentViewModel() {
     stop_->store(true);
+    if (closers_) closers_->closeAll();
     for (auto& t : listeners_) {
         if (!t.joinable()) continue;
         if (t.get_id() == std::this_thread::get_id())
@@ -270,13 +306,11 @@ void ContentViewModel::popoverBecameHidden() {
 
 void ContentViewModel::startListeningBatteryChanges() {
     std::weak_ptr<ContentViewModel> weak = weak_from_this();
-    listeners_.emplace_back([weak, stop = stop_, &queue = queue_, stream = liveBatteryService_.stream()]() mutable {
-        while (!stop->load()) {
-            auto live = stream.next(listenerPoll);
-            if (!live) {
-                if (stream.isFinished()) return;
-                continue;
-            }
+    auto stream = liveBatteryService_.stream();
+    listenerClosers()->set(listeners_.size(), stream.closer());
+    listeners_.emplace_back([weak, stop = stop_, &queue = queue_, stream = std::move(stream)]() mutable {
+        while (auto live = stream.next()) {
+            if (stop->load()) return;
             queue.post([weak, live = std::move(*live)] {
                 if (auto self = weak.lock()) self->handleBattery(live);
             });
@@ -288,24 +322,23 @@ template <class T>
 void ContentViewModel::listen(std::function<StoreStream<T>()> subscribe,
                               std::function<void(ContentViewModel&, const T&)> forward, const char* what) {
     std::weak_ptr<ContentViewModel> weak = weak_from_this();
-    listeners_.emplace_back([weak, stop = stop_, &queue = queue_, &scheduler = scheduler_,
-                             subscribe = std::move(subscribe), forward = std::move(forward), what]() {
+    listeners_.emplace_back([weak, stop = stop_, &queue = queue_, &scheduler = scheduler_, closers = listenerClosers(),
+                             listener = listeners_.size(), subscribe = std::move(subscribe),
+                             forward = std::move(forward), what]() {
         double retry = firstRetrySeconds;
         while (!stop->load()) {
             auto stream = subscribe();
-            std::optional<std::string> error;
-            while (!stop->load()) {
-                auto value = stream.next(listenerPoll);
-                if (value) {
-                    retry = firstRetrySeconds; // it works again
-                    queue.post([weak, forward, value = std::move(*value)] {
-                        if (auto self = weak.lock()) forward(*self, value);
-                    });
-                    continue;
-                }
-                if ((error = stream.error())) break;
+            if (!closers->set(listener, stream.closer())) return;
+            // Blocks until a value comes, the observation fails or the model goes.
+            while (auto value = stream.next()) {
+                if (stop->load()) return;
+                retry = firstRetrySeconds; // it works again
+                queue.post([weak, forward, value = std::move(*value)] {
+                    if (auto self = weak.lock()) forward(*self, value);
+                });
             }
             if (stop->load()) return;
+            const std::optional<std::string> error = stream.error().value_or("the observation ended");
             // A failed observation would leave the lists frozen: try again later.
             Backoff backoff(scheduler, retry);
             logger("ContentViewModel")->error("{} observation failed ({}); listening again in {:.0f} s", what, *error,

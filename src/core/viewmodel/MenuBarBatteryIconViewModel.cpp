@@ -1,27 +1,19 @@
 #include "core/viewmodel/MenuBarBatteryIconViewModel.h"
 
-#include <chrono>
-
 #include "core/sensors/LiveBatteryService.h"
 
 namespace vantorel {
-
-namespace {
-// How often the listener looks at its stop flag while no sample comes.
-constexpr auto listenerPoll = std::chrono::milliseconds(200);
-} // namespace
 
 MenuBarBatteryIconViewModel::MenuBarBatteryIconViewModel(LiveBatteryService& liveBatteryService, Executor& main)
     : self_(std::make_shared<MenuBarBatteryIconViewModel*>(this)),
       stop_(std::make_shared<std::atomic<bool>>(false)) {
     std::weak_ptr<MenuBarBatteryIconViewModel*> weak = self_;
-    listener_ = std::thread([weak, stop = stop_, &main, stream = liveBatteryService.stream()]() mutable {
-        while (!stop->load()) {
-            auto sample = stream.next(listenerPoll);
-            if (!sample) {
-                if (stream.isFinished()) return;
-                continue;
-            }
+    auto stream = liveBatteryService.stream();
+    closer_ = stream.closer();
+    // Blocks until a sample comes or the stream is closed: no wake-ups while idle.
+    listener_ = std::thread([weak, stop = stop_, &main, stream = std::move(stream)]() mutable {
+        while (auto sample = stream.next()) {
+            if (stop->load()) return;
             main.post([weak, sample = std::move(*sample)] {
                 if (auto self = weak.lock(); self && *self) (*self)->take(sample);
             });
@@ -33,6 +25,7 @@ MenuBarBatteryIconViewModel::~MenuBarBatteryIconViewModel() {
     *self_ = nullptr;
     self_.reset();
     stop_->store(true);
+    closer_.close();
     if (listener_.joinable()) listener_.join();
 }
 

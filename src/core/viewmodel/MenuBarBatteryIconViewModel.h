@@ -7,6 +7,7 @@
 #include "core/sensors/LiveBattery.h"
 #include "core/support/Executor.h"
 #include "core/support/Observable.h"
+#include "core/support/StreamCloser.h"
 #include "core/viewmodel/BatteryIconViewModel.h"
 
 namespace vantorel {
@@ -37,6 +38,8 @@ private:
     // Cleared on destruction, so queued hand-overs find nothing to update.
     std::shared_ptr<MenuBarBatteryIconViewModel*> self_;
     std::shared_ptr<std::atomic<bool>> stop_;
+    // Ends the listener's stream, so the blocked listener wakes to stop.
+    StreamCloser closer_;
     std::thread listener_;
 };
 
