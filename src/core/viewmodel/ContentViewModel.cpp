@@ -338,10 +338,10 @@ void ContentViewModel::listen(std::function<StoreStream<T>()> subscribe,
                 });
             }
             if (stop->load()) return;
-            const std::optional<std::string> error = stream.error().value_or("the observation ended");
+            const std::string error = stream.error().value_or("the observation ended");
             // A failed observation would leave the lists frozen: try again later.
             Backoff backoff(scheduler, retry);
-            logger("ContentViewModel")->error("{} observation failed ({}); listening again in {:.0f} s", what, *error,
+            logger("ContentViewModel")->error("{} observation failed ({}); listening again in {:.0f} s", what, error,
                                               retry);
             if (!backoff.wait(*stop)) return;
             retry = std::min(retry * 2, lastRetrySeconds);
