@@ -35,7 +35,7 @@ void DSButton::animateTo(double opacity) {
 
 QSize DSButton::sizeHint() const {
     const QFont font = DSTypography::font(style_.text);
-    const double label = QFontMetricsF(font).horizontalAdvance(text());
+    const double label = DSTypography::advance(font, text(), style_.text.isTabular);
     const double width = style_.width(label, 0);
     const double height = style_.height(DSTypography::lineBox(style_.text));
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
@@ -49,7 +49,7 @@ QSize DSButton::minimumSizeHint() const {
 
 QString DSButton::shownText() const {
     const double room = width() - 2 * style_.horizontalPadding;
-    return QFontMetricsF(DSTypography::font(style_.text)).elidedText(text(), Qt::ElideRight, std::max(room, 0.0));
+    return DSTypography::elided(DSTypography::font(style_.text), text(), style_.text.isTabular, std::max(room, 0.0));
 }
 
 QRectF DSButton::capsuleRect() const {
@@ -73,7 +73,7 @@ void DSButton::paintEvent(QPaintEvent*) {
     const QColor ink = style_.textColor ? DSColorResolver::color(*style_.textColor, p) : QColor(Qt::white);
     const QFont font = DSTypography::font(style_.text);
     const QString label = shownText();
-    const double labelWidth = QFontMetricsF(font).horizontalAdvance(label);
+    const double labelWidth = DSTypography::advance(font, label, style_.text.isTabular);
     const double x = style_.background == DSButtonStyle::Background::none ? 0 : (width() - labelWidth) / 2;
     const double y = style_.verticalPadding + DSTypography::baselineOffset(style_.text);
     painter.setPen(ink);

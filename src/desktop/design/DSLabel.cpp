@@ -2,8 +2,8 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/design/DSColorResolver.h"
@@ -83,38 +83,18 @@ QStringList DSLabel::lines(double width) const {
 
 QStringList DSLabel::layoutLines(double width) const {
     const QFont font = DSTypography::font(style_);
-    const QFontMetricsF metrics(font);
     const QString text = shown();
-    QStringList out;
-    if (maxLines_ == 1 || width <= 0) {
-        out << metrics.elidedText(text, Qt::ElideRight, std::max(width, 0.0));
-        if (width <= 0) out.back() = text;
-        return out;
-    }
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (maxLines_ > 0 && out.size() == maxLines_ - 1) {
-            // The last allowed line takes the rest, cut short.
-            out << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
-            break;
-        }
-        out << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (out.isEmpty()) out << QString();
-    return out;
+    // Before a width is given the text stands whole.
+    if (width <= 0) return {text};
+    if (maxLines_ == 1) return {DSTypography::elided(font, text, style_.isTabular, width)};
+    return DSTypography::wrapped(font, text, style_.isTabular, width, maxLines_);
 }
 
 QSize DSLabel::sizeHint() const {
     const QFont font = DSTypography::font(style_);
-    const double width = QFontMetricsF(font).horizontalAdvance(shown());
+    double width = 0;
+    for (const QString& paragraph : shown().split(QChar('\n')))
+        width = std::max(width, DSTypography::advance(font, paragraph, style_.isTabular));
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(DSTypography::lineBox(style_))));
 }
 
@@ -138,11 +118,21 @@ void DSLabel::paintEvent(QPaintEvent*) {
     const double box = DSTypography::lineBox(style_);
     const double baseline = DSTypography::baselineOffset(style_);
     double top = 0;
+    double widest = 0;
     for (const QString& line : lines(width())) {
-        DSTypography::drawLine(painter, QPointF(0, top + baseline), font, line, style_.isTabular);
+        widest = std::max(widest, DSTypography::drawLine(painter, QPointF(0, top + baseline), font, line,
+                                                         style_.isTabular));
         top += box;
     }
+    if (drawProbe()) drawProbe()(*this, QSizeF(widest, top));
 }
+
+DSLabel::DrawProbe& DSLabel::drawProbe() {
+    static DrawProbe probe;
+    return probe;
+}
+
+void DSLabel::setDrawProbe(DrawProbe probe) { drawProbe() = std::move(probe); }
 
 void DSLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {

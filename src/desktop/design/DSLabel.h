@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSizeF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "core/design/DSColor.h"
@@ -39,11 +41,18 @@ public:
     // The lines the text breaks into at a width, after the line limit.
     QStringList lines(double width) const;
 
+    // Told, on the main thread, how wide (the widest line) and how tall (its
+    // line boxes) each label draws its text: the screenshot tool checks with
+    // it that every text fits its label.
+    using DrawProbe = std::function<void(const DSLabel& label, QSizeF drawn)>;
+    static void setDrawProbe(DrawProbe probe);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    static DrawProbe& drawProbe();
     QString shown() const;
     QStringList layoutLines(double width) const;
     void updatePolicy();

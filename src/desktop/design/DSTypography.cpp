@@ -4,7 +4,10 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
+#include <vector>
 
 namespace vantorel {
 
@@ -72,50 +75,142 @@ bool DSTypography::hasTabularDigits(const QFont& font) {
     return true;
 }
 
-double DSTypography::advance(const QFont& font, const QString& text, bool tabular) {
+double DSTypography::layOutLine(const QFont& font, QStringView text, bool tabular, const PlaceRun& place) {
     const QFontMetricsF m(font);
-    if (!tabular || hasTabularDigits(font)) return m.horizontalAdvance(text);
-    const double cell = digitCell(m);
-    double width = 0;
-    QString run;
-    for (QChar c : text) {
-        if (c.isDigit()) {
-            width += m.horizontalAdvance(run) + cell;
-            run.clear();
-        } else {
-            run.append(c);
-        }
+    if (!tabular || hasTabularDigits(font)) {
+        if (place) place(text, 0);
+        return m.horizontalAdvance(text.toString());
     }
-    return width + m.horizontalAdvance(run);
+    const double widest = digitCell(m);
+    double x = 0;
+    qsizetype start = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end == start) return;
+        const QStringView run = text.mid(start, end - start);
+        if (place) place(run, x);
+        x += m.horizontalAdvance(run.toString());
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isDigit()) continue;
+        flush(i);
+        // A digit of another script may be wider than the Latin ones.
+        const double own = m.horizontalAdvance(text[i]);
+        const double cell = std::max(widest, own);
+        if (place) place(text.mid(i, 1), x + (cell - own) / 2);
+        x += cell;
+        start = i + 1;
+    }
+    flush(text.size());
+    return x;
 }
 
-void DSTypography::drawLine(QPainter& painter, QPointF baseline, const QFont& font, const QString& text,
-                            bool tabular) {
+double DSTypography::advance(const QFont& font, const QString& text, bool tabular) {
+    return layOutLine(font, text, tabular);
+}
+
+double DSTypography::drawLine(QPainter& painter, QPointF baseline, const QFont& font, const QString& text,
+                              bool tabular) {
     painter.setFont(font);
-    if (!tabular || hasTabularDigits(font)) {
-        painter.drawText(baseline, text);
-        return;
+    return layOutLine(font, text, tabular, [&](QStringView run, double x) {
+        painter.drawText(QPointF(baseline.x() + x, baseline.y()), run.toString());
+    });
+}
+
+namespace {
+const QChar kEllipsis(0x2026);
+
+// The ends of the text's grapheme clusters, in order, the text's end last.
+std::vector<qsizetype> graphemeEnds(const QString& text, qsizetype from, qsizetype to) {
+    std::vector<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(from);
+    for (qsizetype p = finder.toNextBoundary(); p != -1 && p <= to; p = finder.toNextBoundary()) ends.push_back(p);
+    if (ends.empty() || ends.back() != to) ends.push_back(to);
+    return ends;
+}
+
+// The longest start of text[from, to) that fits, in grapheme clusters, and
+// at least one cluster so that every line moves on.
+qsizetype longestFit(const QString& text, qsizetype from, qsizetype to, const std::function<bool(qsizetype)>& fits) {
+    const auto ends = graphemeEnds(text, from, to);
+    std::size_t lo = 0;
+    std::size_t hi = ends.size();
+    // Widths grow with the length: the first end that no longer fits.
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (fits(ends[mid])) lo = mid + 1;
+        else hi = mid;
     }
-    const QFontMetricsF m(font);
-    const double cell = digitCell(m);
-    double x = baseline.x();
-    QString run;
-    auto flush = [&] {
-        if (run.isEmpty()) return;
-        painter.drawText(QPointF(x, baseline.y()), run);
-        x += m.horizontalAdvance(run);
-        run.clear();
+    return lo == 0 ? -1 : ends[lo - 1];
+}
+
+QStringView trimmedEnd(QStringView s) {
+    while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
+    return s;
+}
+
+// A number stays on one line with the word or unit after it: no break just
+// after a run of digits and the spaces that follow it.
+bool keepsTogether(const QString& text, qsizetype pos) {
+    const QStringView before = trimmedEnd(QStringView(text).left(pos));
+    return !before.isEmpty() && before.back().isDigit() && pos < text.size() && !text[pos].isSpace();
+}
+} // namespace
+
+QString DSTypography::elided(const QFont& font, const QString& text, bool tabular, double width) {
+    if (layOutLine(font, text, tabular) <= width) return text;
+    const qsizetype end = longestFit(text, 0, text.size(), [&](qsizetype p) {
+        return layOutLine(font, trimmedEnd(QStringView(text).left(p)).toString() + kEllipsis, tabular) <= width;
+    });
+    if (end < 0) return layOutLine(font, QString(kEllipsis), tabular) <= width ? QString(kEllipsis) : QString();
+    return trimmedEnd(QStringView(text).left(end)).toString() + kEllipsis;
+}
+
+QStringList DSTypography::wrapped(const QFont& font, const QString& text, bool tabular, double width,
+                                  int maxLines) {
+    struct Break {
+        qsizetype pos;
+        bool mandatory;
     };
-    for (QChar c : text) {
-        if (!c.isDigit()) {
-            run.append(c);
-            continue;
-        }
-        flush();
-        painter.drawText(QPointF(x + (cell - m.horizontalAdvance(c)) / 2, baseline.y()), QString(c));
-        x += cell;
+    std::vector<Break> breaks;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (qsizetype p = finder.toNextBoundary(); p != -1; p = finder.toNextBoundary()) {
+        if (p == 0) continue;
+        const bool mandatory = (finder.boundaryReasons() & QTextBoundaryFinder::MandatoryBreak) != 0;
+        if (p < text.size() && !mandatory && keepsTogether(text, p)) continue;
+        breaks.push_back({p, mandatory || p == text.size()});
     }
-    flush();
+    if (breaks.empty() || breaks.back().pos != text.size()) breaks.push_back({text.size(), true});
+
+    const auto lineWidth = [&](qsizetype from, qsizetype to) {
+        return layOutLine(font, QStringView(text).mid(from, to - from).trimmed(), tabular);
+    };
+    QStringList out;
+    qsizetype start = 0;
+    std::size_t next = 0;
+    while (start < text.size()) {
+        if (maxLines > 0 && out.size() == maxLines - 1) {
+            out << elided(font, text.mid(start).simplified(), tabular, width);
+            return out;
+        }
+        while (next < breaks.size() && breaks[next].pos <= start) ++next;
+        qsizetype end = -1;
+        for (std::size_t i = next; i < breaks.size(); ++i) {
+            if (lineWidth(start, breaks[i].pos) > width) break;
+            end = breaks[i].pos;
+            if (breaks[i].mandatory) break;
+        }
+        if (end < 0) {
+            // The first word alone is too wide: cut it where it stops fitting.
+            const qsizetype wordEnd = next < breaks.size() ? breaks[next].pos : text.size();
+            end = longestFit(text, start, wordEnd, [&](qsizetype p) { return lineWidth(start, p) <= width; });
+            if (end < 0) end = graphemeEnds(text, start, wordEnd).front();
+        }
+        out << QStringView(text).mid(start, end - start).trimmed().toString();
+        start = end;
+    }
+    if (out.isEmpty()) out << QString();
+    return out;
 }
 
 } // namespace vantorel

@@ -4,6 +4,10 @@
 #include <QFontMetricsF>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
 
 #include "core/design/DSTextStyle.h"
 
@@ -29,11 +33,25 @@ struct DSTypography {
 
     // Whether all ten digits of the font have one advance.
     static bool hasTabularDigits(const QFont& font);
-    // Width of a text in the font, digits in equal cells when `tabular`.
+    // Places one line as it is drawn: each run of text at its offset from the
+    // line's start, digits in equal cells of the widest digit when `tabular`
+    // and the font's own digits differ in width. Returns the line's width.
+    // Measuring and drawing both go through it, so a text measured to fit is
+    // drawn inside that width.
+    using PlaceRun = std::function<void(QStringView run, double x)>;
+    static double layOutLine(const QFont& font, QStringView text, bool tabular, const PlaceRun& place = {});
+    // Width of a text in the font, as `drawLine` draws it.
     static double advance(const QFont& font, const QString& text, bool tabular);
-    // Draws one line on `baseline`, digits in equal cells when `tabular` and
-    // the font's own digits differ in width.
-    static void drawLine(QPainter& painter, QPointF baseline, const QFont& font, const QString& text, bool tabular);
+    // Draws one line on `baseline` (see `layOutLine`); returns its width.
+    static double drawLine(QPainter& painter, QPointF baseline, const QFont& font, const QString& text, bool tabular);
+    // The text, or its longest start followed by "…" whose drawn width fits.
+    static QString elided(const QFont& font, const QString& text, bool tabular, double width);
+    // Breaks a text into lines whose drawn width fits: between words, never
+    // between a number and the word after it ("3 hr" stays whole), inside a
+    // word only when the word alone is too wide. Line breaks in the text are
+    // kept. At most `maxLines` lines (0 for any number); the last allowed
+    // line takes the rest of the text, cut with "…".
+    static QStringList wrapped(const QFont& font, const QString& text, bool tabular, double width, int maxLines = 0);
 };
 
 } // namespace vantorel
