@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libicu-dev nlohmann-json3-dev libspdlog-dev libsimdjson-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   xvfb xauth dbus dbus-x11 fonts-dejavu-core
+  fonts-cantarell  # the screenshots and the label test are made in GNOME's interface font too
   desktop-file-utils appstream  # the install test validates the desktop entry and metainfo
 )
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the screenshot tool and renders every component under Xvfb:
+# Builds the screenshot tool and renders every component under Xvfb, in
+# DejaVu Sans and in Cantarell; fails, naming them, when a label draws its
+# text outside its rectangle:
 #   scripts/screenshots.sh [OUTPUT_DIR] [NAME_FILTER]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,4 +19,4 @@ mkdir -p "$out"
 # Fixed fonts settings and no desktop theme, so pictures do not vary by machine.
 export QT_QPA_PLATFORMTHEME=
 export QT_SCALE_FACTOR=1
-xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$build/tools/screenshots/screenshots" "$out" $filter
+xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$build/tools/screenshots/screenshots" --check-labels "$out" $filter

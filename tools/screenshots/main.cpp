@@ -1,73 +1,75 @@
 // Renders every design component with fixture data to PNG files, light and
-// dark, at device pixel ratio 1 and 2:
-//   screenshots OUTPUT_DIR [NAME_FILTER]
-// Files are named <scene>-<light|dark>@<ratio>x.png.
+// dark, at device pixel ratio 1 and 2, in DejaVu Sans and in Cantarell:
+//   screenshots [--check-labels] OUTPUT_DIR [NAME_FILTER]
+// Files are named <scene>[-cantarell]-<light|dark>@<ratio>x.png. With
+// --check-labels the run fails when any label draws its text outside its
+// rectangle (wider or taller), and names each one.
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QStyleFactory>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "SceneRenderer.h"
 #include "Scenes.h"
-#include "desktop/design/DSAppearance.h"
 
 using namespace vantorel;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: screenshots OUTPUT_DIR [NAME_FILTER]\n");
+    QStringList args = app.arguments();
+    args.removeFirst();
+    const bool checkLabels = args.removeAll(QStringLiteral("--check-labels")) > 0;
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: screenshots [--check-labels] OUTPUT_DIR [NAME_FILTER]\n");
         return 2;
     }
-    QDir out(args[1]);
+    QDir out(args[0]);
     if (!out.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(args[1]));
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(args[0]));
         return 1;
     }
-    const QString filter = args.size() > 2 ? args[2] : QString();
-    // One style whatever the desktop, so pictures compare across machines.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QPalette base = QApplication::palette();
+    const QString filter = args.size() > 1 ? args[1] : QString();
+    SceneRenderer::prepareApplication();
 
     int written = 0;
-    for (const bool dark : {false, true}) {
-        const QPalette palette = DSAppearance::paletteFor(dark, base);
-        QApplication::setPalette(palette);
-        for (const auto& scene : Scene::all()) {
-            if (!filter.isEmpty() && !scene.name.contains(filter)) continue;
-            std::unique_ptr<QWidget> widget(scene.build());
-            widget->setAttribute(Qt::WA_DontShowOnScreen);
-            widget->setAutoFillBackground(true);
-            widget->resize(scene.width, widget->sizeHint().height());
-            widget->show();
-            QApplication::processEvents();
-            // Wrapped text decides the height at the scene's width.
-            const int height = widget->hasHeightForWidth() ? widget->heightForWidth(scene.width) : -1;
-            widget->resize(scene.width, std::max(height, widget->minimumSizeHint().height()));
-            QApplication::processEvents();
-            for (const int ratio : {1, 2}) {
-                QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-                image.setDevicePixelRatio(ratio);
-                image.fill(palette.color(QPalette::Window));
-                widget->render(&image);
-                const QString name = QStringLiteral("%1-%2@%3x.png")
-                                         .arg(scene.name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                         .arg(ratio);
-                if (!image.save(out.filePath(name))) {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(name)));
-                    return 1;
+    int overflowing = 0;
+    for (const auto& font : SceneRenderer::fonts()) {
+        if (!SceneRenderer::useFont(font)) {
+            std::fprintf(stderr, "font %s is not installed (scripts/install-deps.sh)\n", qPrintable(font.family));
+            return 1;
+        }
+        for (const bool dark : {false, true}) {
+            SceneRenderer::useAppearance(dark);
+            for (const auto& scene : Scene::all()) {
+                if (!filter.isEmpty() && !scene.name.contains(filter)) continue;
+                const auto widget = SceneRenderer::build(scene);
+                for (const int ratio : {1, 2}) {
+                    std::vector<LabelOverflow> overflows;
+                    const QImage image = SceneRenderer::render(*widget, ratio, checkLabels ? &overflows : nullptr);
+                    const QString name = SceneRenderer::fileName(scene, font, dark, ratio);
+                    if (!image.save(out.filePath(name))) {
+                        std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(name)));
+                        return 1;
+                    }
+                    std::printf("%s\n", qPrintable(out.filePath(name)));
+                    ++written;
+                    for (const auto& o : overflows) {
+                        std::fprintf(stderr, "%s: label \"%s\" draws %.1f x %.1f in %d x %d\n", qPrintable(name),
+                                     qPrintable(o.text), o.drawn.width(), o.drawn.height(), o.size.width(),
+                                     o.size.height());
+                        ++overflowing;
+                    }
                 }
-                std::printf("%s\n", qPrintable(out.filePath(name)));
-                ++written;
             }
         }
+    }
+    if (overflowing > 0) {
+        std::fprintf(stderr, "%d labels draw wider than they are\n", overflowing);
+        return 3;
     }
     return written > 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -158,8 +159,14 @@ struct Styles {
     double noteBox = DSTypography::lineBox(DSText::footnote);
 };
 
+// Made again when the application's font changes.
 const Styles& styles() {
-    static const Styles s;
+    static QFont base = QGuiApplication::font();
+    static Styles s;
+    if (QGuiApplication::font() != base) {
+        base = QGuiApplication::font();
+        s = Styles{};
+    }
     return s;
 }
 
