@@ -291,9 +291,20 @@ QWidget* buttons() {
     row->addWidget(new DSButton("Erase", DSButtonStyle::dsInlineDestructive(), root));
     row->addStretch(1);
     column->addLayout(row);
-    auto* disabled = new DSButton("Disabled looks the same", DSButtonStyle::dsPrimary(), root);
+    column->addWidget(note("disabled: dimmed", root));
+    auto* disabled = new DSButton("Quit the app", DSButtonStyle::dsPrimary(), root);
     disabled->setEnabled(false);
     column->addWidget(disabled);
+    auto* disabledRow = new QHBoxLayout;
+    disabledRow->setSpacing(14);
+    for (const auto& [label, style] : {std::pair{"Quit", DSButtonStyle::dsCompact()},
+                                       std::pair{"Open settings", DSButtonStyle::dsInlineAccent()}}) {
+        auto* button = new DSButton(label, style, root);
+        button->setEnabled(false);
+        disabledRow->addWidget(button);
+    }
+    disabledRow->addStretch(1);
+    column->addLayout(disabledRow);
     column->addStretch(1);
     return root;
 }

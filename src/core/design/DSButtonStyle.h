@@ -9,8 +9,8 @@ namespace vantorel {
 
 // The looks a button can take: three filled capsules as wide as offered
 // (primary, secondary, destructive), a compact capsule that hugs its label,
-// and an inline text link in a tone. The only state a look shows is the
-// pressed one; hover and disabled buttons look the same.
+// and an inline text link in a tone. A look shows the pressed state; hover
+// looks the same, and a disabled button is dimmed like every disabled control.
 struct DSButtonStyle {
     enum class Background { none, fill, tint };
 

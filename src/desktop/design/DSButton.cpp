@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/design/DSLayout.h"
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSShape.h"
@@ -62,7 +63,9 @@ void DSButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setOpacity(opacity_);
+    // Disabled on its own, it dims; inside a disabled row the row dims it.
+    const bool dimmed = testAttribute(Qt::WA_ForceDisabled);
+    painter.setOpacity(opacity_ * (dimmed ? DSLayout::disabledOpacity : 1.0));
     const QPalette& p = palette();
     const QRectF capsule = capsuleRect();
     if (!capsule.isEmpty()) {

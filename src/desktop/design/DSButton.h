@@ -9,7 +9,8 @@ class QVariantAnimation;
 namespace vantorel {
 
 // A push button in one of the design system's looks. Pressing dims label
-// and capsule together, animated; a disabled button keeps its look.
+// and capsule together, animated; a disabled button is drawn at the
+// disabled opacity (inside a disabled setting row, the row dims it).
 class DSButton : public QAbstractButton {
     Q_OBJECT
 public:

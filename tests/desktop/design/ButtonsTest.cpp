@@ -6,10 +6,13 @@
 #include <QImage>
 
 #include <cmath>
+#include <optional>
 
+#include "core/design/DSLayout.h"
 #include "desktop/design/DSButton.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSInlineLink.h"
+#include "desktop/design/DSSettingRow.h"
 #include "support/QtTestApp.h"
 
 using namespace vantorel;
@@ -106,13 +109,32 @@ TEST_F(Buttons, PressingDimsAndReleasingRestores) {
     }
 }
 
-TEST_F(Buttons, DisabledButtonsLookTheSame) {
-    for (const auto& style : {DSButtonStyle::dsPrimary(), DSButtonStyle::dsDestructive(), DSButtonStyle::dsInlineLink()}) {
+TEST_F(Buttons, ADisabledButtonIsDimmedOnceEvenInsideADisabledRow) {
+    // How much is drawn: the capsule's fill and the label's ink.
+    const auto ink = [](const QImage& image) {
+        double alpha = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) alpha += qAlpha(image.pixel(x, y));
+        return alpha;
+    };
+    for (const auto& style : {DSButtonStyle::dsPrimary(), DSButtonStyle::dsCompact(), DSButtonStyle::dsDestructive(),
+                              DSButtonStyle::dsInlineLink()}) {
         DSButton button("Quit", style);
         button.resize(button.sizeHint() + QSize(40, 0));
         const QImage enabled = render(button);
         button.setEnabled(false);
+        // Where the label overlaps the capsule the two dimmed layers add up a little.
+        EXPECT_NEAR(ink(render(button)) / ink(enabled), DSLayout::disabledOpacity, 0.05);
+        button.setEnabled(true);
         EXPECT_EQ(render(button), enabled);
+
+        // The row dims itself and everything in it: the button does not again.
+        auto* inRow = new DSButton("Quit", style);
+        DSSettingRow row("Quit when idle", std::nullopt, inRow);
+        row.setRowEnabled(false);
+        inRow->setFixedSize(button.size());
+        EXPECT_FALSE(inRow->isEnabled());
+        EXPECT_EQ(render(*inRow), enabled);
     }
 }
 
