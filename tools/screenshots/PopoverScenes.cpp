@@ -4,6 +4,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/viewmodel/MenuBarIconDrawing.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/popover/MenuBarBatteryIconView.h"
@@ -26,14 +29,17 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const bool dark = DSColorResolver::isDark(palette());
-        const double ratio = p.device()->devicePixelRatioF();
+        // The picture's ratio: rendering into an image scales the painter.
+        const QTransform t = p.deviceTransform();
+        const double ratio = std::max(p.device()->devicePixelRatioF(), std::hypot(t.m11(), t.m12()));
         p.fillRect(rect(), dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xf2, 0xf2, 0xf2));
         const struct {
             BatteryIconViewModel model;
             bool hasBattery, lowPower;
         } states[] = {
-            {{0, true}, true, false},  {{35, true}, true, false}, {{100, true}, true, false},
-            {{62, false}, true, false}, {{48, true}, true, true}, {{0, true}, false, false},
+            {{0, true}, true, false},   {{35, true}, true, false},  {{100, true}, true, false},
+            {{62, false}, true, false}, {{100, false}, true, false}, {{8, false}, true, false},
+            {{48, true}, true, true},   {{0, true}, false, false},
         };
         double x = 12;
         for (const auto& s : states) {
@@ -41,7 +47,7 @@ protected:
             const QImage image = MenuBarBatteryIconView::render(drawing);
             const QSizeF logical = image.deviceIndependentSize();
             p.drawImage(QPointF(x, (height() - logical.height()) / 2), image);
-            x += 50;
+            x += 38;
         }
     }
 };

@@ -6,7 +6,9 @@ namespace vantorel {
 
 // A battery drawn on a grid of 13 units to its height (twice as wide as
 // high), so it keeps its proportions at any size: a rounded body, a level
-// fill from the left and an optional bolt knocked out of both.
+// fill from the left and an optional bolt knocked out of both. The bolt is
+// 8 by 11 units, a plain zigzag of seven corners: smaller or thinner, it
+// blurs into a blot at one pixel to the unit.
 struct DSBatteryGlyph {
     struct Rect {
         double x = 0, y = 0, width = 0, height = 0;
@@ -33,7 +35,30 @@ struct DSBatteryGlyph {
     // Never negative: a level below 0 draws no fill.
     Rect fill() const;
     Rect boltFrame() const;
-    std::array<Point, 6> boltPath() const;
+    std::array<Point, 7> boltPath() const;
+
+    // The glyph laid on a device's pixel grid, in device pixels: the image's
+    // size, the strokes, the outline's and the fill's edges, the bolt's frame
+    // and corners all on whole pixels, so no edge blurs into a grey half
+    // pixel at any ratio.
+    struct Pixels {
+        int width = 0;
+        int height = 0;
+        double outlineWidth = 1;
+        Rect shell{};
+        double outlineRadius = 0;
+        Rect fill{};
+        double fillRadius = 0;
+        double knockoutWidth = 2;
+        Rect boltFrame{};
+        std::array<Point, 7> bolt{};
+        // One pixel to the unit: the bolt is drawn in whole pixels, without
+        // the grey steps of smoothing that would make it a blot.
+        bool sharpBolt = false;
+        bool operator==(const Pixels&) const = default;
+    };
+    // A ratio that is not a positive number counts as 1.
+    Pixels pixels(double devicePixelRatio) const;
 
     bool operator==(const DSBatteryGlyph&) const = default;
 };

@@ -13,8 +13,7 @@ namespace vantorel {
 namespace {
 QRectF qt(const DSBatteryGlyph::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
-QPainterPath boltPath(const DSBatteryGlyph& glyph) {
-    const auto points = glyph.boltPath();
+QPainterPath boltPath(const std::array<DSBatteryGlyph::Point, 7>& points) {
     QPainterPath path(QPointF(points[0].x, points[0].y));
     for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(points[i].x, points[i].y);
     path.closeSubpath();
@@ -41,30 +40,31 @@ QSize DSBatteryGlyphView::sizeHint() const {
 }
 
 QImage DSBatteryGlyphView::render(const DSBatteryGlyph& glyph, const Colors& colors, double devicePixelRatio) {
-    const QSize pixels(static_cast<int>(std::ceil(glyph.size * devicePixelRatio)),
-                       static_cast<int>(std::ceil(glyph.height() * devicePixelRatio)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
+    // Drawn in device pixels on the glyph's pixel grid, then marked with the ratio.
+    const auto px = glyph.pixels(devicePixelRatio);
+    QImage image(px.width, px.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    if (pixels.isEmpty()) return image;
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    // Outline, fill and knock-out share this one image, so the knock-out
-    // clears them and never what lies behind the glyph.
-    p.setPen(QPen(colors.outline, glyph.outlineWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    p.setBrush(Qt::NoBrush);
-    const QRectF shell = qt(glyph.shell());
-    p.drawPath(DSShape::continuousRect(shell, glyph.outlineRadius() - glyph.outlineWidth() / 2));
-    const QRectF fill = qt(glyph.fill());
-    if (fill.width() > 0) p.fillPath(DSShape::continuousRect(fill, glyph.fillRadius()), colors.fill);
-    if (glyph.showsBolt) {
-        const QPainterPath bolt = boltPath(glyph);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        QPen knock(Qt::black, glyph.knockoutWidth(), Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-        p.strokePath(bolt, knock);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.fillPath(bolt, colors.bolt.value_or(colors.outline));
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        // Outline, fill and knock-out share this one image, so the knock-out
+        // clears them and never what lies behind the glyph.
+        p.setPen(QPen(colors.outline, px.outlineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(DSShape::continuousRect(qt(px.shell), px.outlineRadius - px.outlineWidth / 2));
+        const QRectF fill = qt(px.fill);
+        if (fill.width() > 0) p.fillPath(DSShape::continuousRect(fill, px.fillRadius), colors.fill);
+        if (glyph.showsBolt) {
+            p.setRenderHint(QPainter::Antialiasing, !px.sharpBolt);
+            const QPainterPath bolt = boltPath(px.bolt);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            QPen knock(Qt::black, px.knockoutWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+            p.strokePath(bolt, knock);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.fillPath(bolt, colors.bolt.value_or(colors.outline));
+        }
     }
+    image.setDevicePixelRatio(std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1.0);
     return image;
 }
 

@@ -220,22 +220,61 @@ TEST(DSBatteryGlyph, GeometryOnTheThirteenUnitGrid) {
     EXPECT_DOUBLE_EQ((DSBatteryGlyph{1, false, 25}.unit()), 12.5 / 13);
 }
 
-TEST(DSBatteryGlyph, BoltIsCentredAndKnockedOutOfTheFill) {
+TEST(DSBatteryGlyph, BoltIsCentredInsideTheOutline) {
     const DSBatteryGlyph glyph{1, true, 26};
-    EXPECT_EQ(glyph.boltFrame(), (DSBatteryGlyph::Rect{10.5, 2, 5, 9}));
+    EXPECT_EQ(glyph.boltFrame(), (DSBatteryGlyph::Rect{9, 1, 8, 11}));
     const auto path = glyph.boltPath();
-    EXPECT_EQ(path[0], (DSBatteryGlyph::Point{10.5 + 0.62 * 5, 2}));
-    EXPECT_EQ(path[3], (DSBatteryGlyph::Point{10.5 + 0.34 * 5, 11}));
-    // At level 1 the whole bolt lies over the fill, so the knock-out band
-    // (1 unit clear either side of its edge) cuts through the fill.
-    const auto fill = glyph.fill();
+    EXPECT_EQ(path[0], (DSBatteryGlyph::Point{9 + 0.56 * 8, 1}));
+    EXPECT_EQ(path[4], (DSBatteryGlyph::Point{9, 12})) << "the bottom point";
+    // The bolt fills the height inside the outline; the knock-out band (1
+    // unit clear either side of its edge) cuts the fill and, where the bolt
+    // touches it, the outline.
     for (const auto& p : path) {
-        EXPECT_GE(p.x - glyph.knockoutWidth() / 2, fill.x);
-        EXPECT_LE(p.x + glyph.knockoutWidth() / 2, fill.x + fill.width);
-        EXPECT_GE(p.y, fill.y);
-        EXPECT_LE(p.y, fill.y + fill.height);
+        EXPECT_GE(p.x, glyph.outlineWidth());
+        EXPECT_LE(p.x, glyph.size - glyph.outlineWidth());
+        EXPECT_GE(p.y, glyph.outlineWidth());
+        EXPECT_LE(p.y, glyph.height() - glyph.outlineWidth());
     }
     EXPECT_DOUBLE_EQ(glyph.knockoutWidth(), 2 * glyph.outlineWidth());
+}
+
+TEST(DSBatteryGlyph, OnDevicePixelsEveryEdgeIsWhole) {
+    const auto whole = [](double v) { return v == std::round(v); };
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        for (const double level : {0.0, 0.62, 1.0}) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << ratio << ", level " << level);
+            const auto px = DSBatteryGlyph{level, true, 25}.pixels(ratio);
+            EXPECT_EQ(px.width, std::lround(25 * ratio));
+            EXPECT_EQ(px.height, std::lround(12.5 * ratio));
+            EXPECT_TRUE(whole(px.outlineWidth) && px.outlineWidth >= 1);
+            EXPECT_TRUE(whole(px.knockoutWidth) && px.knockoutWidth >= 2);
+            // The outline's stroke runs from the image's edges inwards.
+            EXPECT_EQ(px.shell.x - px.outlineWidth / 2, 0);
+            EXPECT_EQ(px.shell.y - px.outlineWidth / 2, 0);
+            EXPECT_EQ(px.shell.x + px.shell.width + px.outlineWidth / 2, px.width);
+            EXPECT_EQ(px.shell.y + px.shell.height + px.outlineWidth / 2, px.height);
+            for (const double v : {px.fill.x, px.fill.y, px.fill.width, px.fill.height}) EXPECT_TRUE(whole(v)) << v;
+            EXPECT_GE(px.fill.x, px.outlineWidth + 1) << "a clear pixel inside the outline";
+            EXPECT_EQ(px.fill.y + px.fill.height, px.height - px.fill.y);
+            for (const auto& p : px.bolt) {
+                EXPECT_TRUE(whole(p.x) && whole(p.y));
+                EXPECT_GE(p.x, px.boltFrame.x);
+                EXPECT_LE(p.x, px.boltFrame.x + px.boltFrame.width);
+            }
+            // One pixel to the unit: the bolt is drawn without smoothing.
+            EXPECT_EQ(px.sharpBolt, px.outlineWidth == 1);
+        }
+    }
+    // The panel's 25-point glyph at ratio 1: 25 by 13 pixels, a 1-pixel
+    // outline, the fill 2 pixels in, a bolt 8 by 11 pixels.
+    const DSBatteryGlyph panel{1, true, 25};
+    const auto one = panel.pixels(1);
+    EXPECT_EQ(one.fill, (DSBatteryGlyph::Rect{2, 2, 21, 9}));
+    EXPECT_EQ(one.boltFrame, (DSBatteryGlyph::Rect{8, 1, 8, 11}));
+    EXPECT_EQ(panel.pixels(0), one) << "no ratio counts as 1";
+    EXPECT_EQ(panel.pixels(std::nan("")), one);
+    const DSBatteryGlyph half{0.5, true, 25};
+    EXPECT_EQ(half.pixels(1).fill.width, 11) << "half of 21 pixels, rounded";
 }
 
 TEST(DSHintLayer, BubbleStaysInsideTheWindow) {

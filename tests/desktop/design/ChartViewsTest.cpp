@@ -57,8 +57,10 @@ TEST_F(ChartViews, BatteryGlyphFillsAtFullLevelAndKnocksTheBoltOut) {
     const QImage empty = DSBatteryGlyphView::render({0, false, 260}, colors);
     ASSERT_EQ(withBolt.size(), QSize(260, 130));
 
-    // The edge from the bolt's top to its left corner, and its outward normal.
-    const QPointF a(105 + 0.62 * 50, 20), b(105 + 0.05 * 50, 20 + 0.56 * 90);
+    // The bolt's upper left edge, from its top down to the step's left end,
+    // and its outward normal.
+    const auto corners = DSBatteryGlyph{1, true, 260}.pixels(1).bolt;
+    const QPointF a(corners[0].x, corners[0].y), b(corners[6].x, corners[6].y);
     const QPointF mid = (a + b) / 2;
     const QPointF d = b - a;
     const double len = std::hypot(d.x(), d.y());
@@ -80,6 +82,22 @@ TEST_F(ChartViews, BatteryGlyphFillsAtFullLevelAndKnocksTheBoltOut) {
     // No bolt colour: the bolt takes the outline's.
     const QImage outlineBolt = DSBatteryGlyphView::render({1, true, 260}, {Qt::black, Qt::red});
     EXPECT_EQ(outlineBolt.pixelColor(130, 64), QColor(Qt::black));
+}
+
+TEST_F(ChartViews, TheTrayGlyphHasNoHalfPixelEdgeAtAnyRatio) {
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = DSBatteryGlyphView::render({0.62, false, 25}, {Qt::black, Qt::black}, ratio);
+        // Down the middle column and along the middle row every pixel is
+        // drawn whole or left clear, never half: the outline, the gap and the
+        // fill's end all lie on pixel edges.
+        const auto whole = [](int alpha) { return alpha < 32 || alpha > 223; };
+        for (int y = 0; y < image.height(); ++y)
+            EXPECT_TRUE(whole(image.pixelColor(image.width() / 2, y).alpha())) << "row " << y;
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_TRUE(whole(image.pixelColor(x, image.height() / 2).alpha())) << "column " << x;
+        EXPECT_GT(image.pixelColor(image.width() / 2, image.height() - 1).alpha(), 223) << "the bottom edge";
+    }
 }
 
 TEST_F(ChartViews, BarLegendPhrasesSetTheValueApart) {
