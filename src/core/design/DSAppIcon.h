@@ -34,7 +34,9 @@ struct DSAppIcon {
     // Symbols are drawn a little smaller than application icons, so both
     // read as one size next to each other.
     static constexpr double symbolScale = 0.88;
-    static constexpr const char* fallbackSymbol = "questionmark.app.dashed";
+    // An application without an icon shows the desktop theme's generic
+    // application icon; this drawing stands in where the theme has none.
+    static constexpr const char* fallbackSymbol = "application";
 
     Source source{Bundle{}};
     double size = 16;

@@ -22,6 +22,20 @@ double ratioOf(const QPainter& painter) {
     const double device = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     return std::max({1.0, scale, device});
 }
+// The icon's own pixels at the size it lands on; QIcon picks the nearest
+// drawing and keeps the aspect ratio. False when it gives none.
+bool drawImage(QPainter& painter, QPointF origin, const DSAppIcon& icon, const QIcon& image) {
+    const double ratio = ratioOf(painter);
+    const int pixels = static_cast<int>(std::ceil(icon.size * ratio));
+    const QPixmap pixmap = image.pixmap(QSize(pixels, pixels), 1.0);
+    if (pixmap.isNull()) return false;
+    const auto box = icon.imageBox(pixmap.width(), pixmap.height());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rectOf(origin, box), pixmap, QRectF(pixmap.rect()));
+    painter.restore();
+    return true;
+}
 } // namespace
 
 DSAppIconView::DSAppIconView(DSAppIcon icon, QWidget* parent, AppIconCache* cache)
@@ -61,25 +75,12 @@ void DSAppIconView::paint(QPainter& painter, QPointF origin, const DSAppIcon& ic
         return;
     }
     const auto& bundle = std::get<DSAppIcon::Bundle>(icon.source);
+    // An application without an icon of its own shows the theme's generic
+    // one, like any other application; our drawing only where the theme has none.
     const auto image = cache.icon(bundle.path);
-    if (!image) {
-        glyph(QString::fromLatin1(DSAppIcon::fallbackSymbol), DSAppIcon::fallbackColor);
-        return;
-    }
-    // The icon's own pixels at the size it lands on; QIcon picks the
-    // nearest drawing and keeps the aspect ratio.
-    const double ratio = ratioOf(painter);
-    const int pixels = static_cast<int>(std::ceil(icon.size * ratio));
-    QPixmap pixmap = image->pixmap(QSize(pixels, pixels), 1.0);
-    if (pixmap.isNull()) {
-        glyph(QString::fromLatin1(DSAppIcon::fallbackSymbol), DSAppIcon::fallbackColor);
-        return;
-    }
-    const auto box = icon.imageBox(pixmap.width(), pixmap.height());
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rectOf(origin, box), pixmap, QRectF(pixmap.rect()));
-    painter.restore();
+    if (image && drawImage(painter, origin, icon, *image)) return;
+    if (const auto generic = cache.genericIcon(); generic && drawImage(painter, origin, icon, *generic)) return;
+    glyph(QString::fromLatin1(DSAppIcon::fallbackSymbol), DSAppIcon::fallbackColor);
 }
 
 void DSAppIconView::paintEvent(QPaintEvent*) {

@@ -11,8 +11,8 @@ namespace vantorel {
 class AppIconCache;
 
 // The square icon in front of an item: the application's icon from the
-// icon cache, our dashed question mark while there is none, or a symbol in
-// its tint. Hidden from assistive tools; the row's title names the item.
+// icon cache, the theme's generic application icon while there is none, or a
+// symbol in its tint. Hidden from assistive tools; the row's title names the item.
 class DSAppIconView final : public QWidget {
     Q_OBJECT
 public:

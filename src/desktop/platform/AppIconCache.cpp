@@ -97,6 +97,12 @@ std::optional<QIcon> AppIconCache::icon(const std::optional<std::string>& path) 
     return std::nullopt;
 }
 
+std::optional<QIcon> AppIconCache::genericIcon() {
+    QIcon icon = theme_(QString::fromLatin1(genericIconName));
+    if (icon.isNull()) return std::nullopt;
+    return icon;
+}
+
 void AppIconCache::finish(const QString& path, const Loaded& loaded) {
     pending_.remove(path);
     if (!loaded.fileExists) return;

@@ -42,6 +42,10 @@ public:
     // The icon for the path, or nothing: no path, not looked up yet, no file
     // there, or no icon in it.
     std::optional<QIcon> icon(const std::optional<std::string>& path);
+    // The desktop theme's icon for an application without one of its own,
+    // or nothing when the theme has none.
+    std::optional<QIcon> genericIcon();
+    static constexpr const char* genericIconName = "application-x-executable";
     bool contains(const QString& path) const { return cache_.contains(path); }
     int size() const { return static_cast<int>(cache_.size()); }
 

@@ -163,7 +163,8 @@ TEST_F(AppIcons, ViewDrawsTheIconFittedOrTheFallbackSmaller) {
     EXPECT_EQ(wide.pixelColor(12, 3).alpha(), 0) << "the 2:1 image is centred with room above";
     EXPECT_EQ(wide.pixelColor(12, 20).alpha(), 0);
 
-    // No path and no such file draw the same dashed symbol, inside 0.88 of the frame.
+    // Where the theme has no generic application icon, no path and no such
+    // file draw the same drawing of ours, inside 0.88 of the frame.
     const QImage none = render({DSAppIcon::bundle(std::nullopt), 24});
     const QImage missing = render({DSAppIcon::bundle(entry("nowhere.desktop")), 24});
     EXPECT_EQ(none, missing);
@@ -175,4 +176,35 @@ TEST_F(AppIcons, ViewDrawsTheIconFittedOrTheFallbackSmaller) {
             EXPECT_TRUE(x >= 1 && x <= 22 && y >= 1 && y <= 22) << x << "," << y;
         }
     EXPECT_GT(inked, 20);
+}
+
+TEST_F(AppIcons, AnApplicationWithoutAnIconShowsTheThemesGenericOne) {
+    ManualExecutor background;
+    ManualExecutor main;
+    AppIconCache themed(background, main, [](const QString& name) {
+        if (name != AppIconCache::genericIconName) return QIcon();
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::green);
+        return QIcon(pixmap);
+    });
+    EXPECT_TRUE(themed.genericIcon().has_value());
+    EXPECT_FALSE(cache_->genericIcon().has_value());
+    const auto render = [](const std::optional<std::string>& path, AppIconCache& cache) {
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        DSAppIconView::paint(painter, QPointF(0, 0), {DSAppIcon::bundle(path), 24}, cache, QApplication::palette());
+        return image;
+    };
+    // Drawn like an application's own icon: the whole frame, in its own colours.
+    for (const auto& path : {std::optional<std::string>(), std::optional<std::string>(entry("plain.desktop"))}) {
+        const QImage drawn = render(path, themed);
+        EXPECT_EQ(drawn.pixelColor(0, 0), QColor(Qt::green));
+        EXPECT_EQ(drawn.pixelColor(23, 23), QColor(Qt::green));
+    }
+    // The application's own icon still wins.
+    themed.icon(entry("file.desktop"));
+    background.drain();
+    main.drain();
+    EXPECT_EQ(render(entry("file.desktop"), themed).pixelColor(12, 12), QColor(Qt::red));
 }
