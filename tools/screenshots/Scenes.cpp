@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -254,8 +256,8 @@ QWidget* glyphs() {
     QBoxLayout* column;
     auto* root = page(column, 8);
     const char* symbols[] = {"info.circle", "chevron.right", "chevron.down", "chevron.up", "chevron.left", "bolt.fill",
-                             "leaf.fill", "moon.fill", "battery.100", "gearshape", "exclamationmark.triangle",
-                             "questionmark.app.dashed"};
+                             "leaf.fill", "moon.fill", "battery.100", "gearshape.fill", "exclamationmark.triangle",
+                             "application"};
     const std::pair<DSGlyph::Size, DSColor> sizes[] = {{DSGlyph::Size::small, DSColor::textSecondary},
                                                        {DSGlyph::Size::control, DSColor::accent},
                                                        {DSGlyph::Size::hero, DSColor::textPrimary}};
@@ -272,6 +274,31 @@ QWidget* glyphs() {
         tones->addWidget(new DSGlyph("bolt.fill", DSGlyph::Size::control, tone, root));
     tones->addStretch(1);
     column->addLayout(tones);
+    return root;
+}
+
+// Every symbol we draw, at the control and the hero size, with its name.
+QWidget* symbolSheet() {
+    QBoxLayout* column;
+    auto* root = page(column, 8);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    const QStringList names = QDir(QStringLiteral(":/symbols")).entryList({QStringLiteral("*.svg")}, QDir::Files,
+                                                                          QDir::Name);
+    constexpr int kColumns = 4;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names[i].chopped(4);
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(6);
+        cell->addWidget(new DSGlyph(name, DSGlyph::Size::control, DSColor::textSecondary, root), 0, Qt::AlignVCenter);
+        cell->addWidget(new DSGlyph(name, DSGlyph::Size::hero, DSColor::textPrimary, root), 0, Qt::AlignVCenter);
+        auto* label = note(name, root);
+        label->setMinimumWidth(0);
+        cell->addWidget(label, 1, Qt::AlignVCenter);
+        grid->addLayout(cell, i / kColumns, i % kColumns);
+    }
+    column->addLayout(grid);
     return root;
 }
 
@@ -792,7 +819,7 @@ std::vector<Scene> Scene::all() {
         {"badge", 360, badges},         {"empty-state", 320, emptyStates}, {"promise-receipt", 320, promises},
         {"line-chart", 360, lineCharts}, {"hint-wide", 720, hints},     {"hint-narrow", 280, hints},
         {"rec-card", 320, recCards},   {"window-rows", 320, windowRows},
-        {"power-group", 320, powerGroups},
+        {"power-group", 320, powerGroups}, {"symbols", 720, symbolSheet},
     };
     for (auto& scene : listScenes()) scenes.push_back(std::move(scene));
     for (auto& scene : StatsScenes::all()) scenes.push_back(std::move(scene));

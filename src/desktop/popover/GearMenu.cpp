@@ -57,7 +57,7 @@ void GearMenu::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(0, 0, side, side));
     const double glyph = 12;
     const QRectF box((side - glyph) / 2, (side - glyph) / 2, glyph, glyph);
-    DSGlyph::paint(p, box, QStringLiteral("gearshape"), DSGlyphSize::small,
+    DSGlyph::paint(p, box, QStringLiteral("gearshape.fill"), DSGlyphSize::small,
                    DSColorResolver::color(DSColor::textSecondary, palette()));
 }
 
