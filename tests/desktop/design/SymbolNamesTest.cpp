@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/design/DSAppIcon.h"
 #include "desktop/design/DSGlyph.h"
 #include "support/QtTestApp.h"
 
@@ -30,14 +29,28 @@ struct Literal {
     QString position;
 };
 
+// Where the string literal whose opening quote is at `at` ends: its closing
+// quote, raw literals (R"x(...)x") included.
+qsizetype literalEnd(const QString& s, qsizetype at) {
+    if (at > 0 && s[at - 1] == 'R') {
+        const qsizetype open = s.indexOf('(', at);
+        const QString close = ')' + s.mid(at + 1, open - at - 1) + '"';
+        const qsizetype end = s.indexOf(close, open);
+        return end < 0 ? s.size() : end + close.size() - 1;
+    }
+    qsizetype i = at + 1;
+    for (; i < s.size() && s[i] != '"'; ++i)
+        if (s[i] == '\\') ++i;
+    return i;
+}
+
 // Blanks comments, keeping lines and string literals.
 QString withoutComments(const QString& s) {
     QString out = s;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const QChar c = out[i];
         if (c == '"') {
-            for (++i; i < out.size() && out[i] != '"'; ++i)
-                if (out[i] == '\\') ++i;
+            i = literalEnd(out, i);
         } else if (c == '\'' && (i == 0 || !out[i - 1].isLetterOrNumber())) {
             for (++i; i < out.size() && out[i] != '\''; ++i)
                 if (out[i] == '\\') ++i;
@@ -72,12 +85,11 @@ std::vector<Literal> literalsOf(const QString& file, const QString& source) {
         if (c == '\n') {
             ++line;
         } else if (c == '"') {
-            qsizetype end = i + 1;
-            for (; end < code.size() && code[end] != '"'; ++end)
-                if (code[end] == '\\') ++end;
+            const qsizetype end = literalEnd(code, i);
             out.push_back({code.mid(i + 1, end - i - 1), file, line, lines.value(line - 1),
                            QString::number(top.standsIn) + '|' + top.shape});
             top.shape += QStringLiteral("\"#\"");
+            line += static_cast<int>(QStringView(code).mid(i, end - i).count('\n'));
             i = end;
         } else if (c == '\'' && (i == 0 || !code[i - 1].isLetterOrNumber())) {
             for (++i; i < code.size() && code[i] != '\''; ++i)
