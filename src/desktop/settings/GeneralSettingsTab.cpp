@@ -1,6 +1,5 @@
 #include "desktop/settings/GeneralSettingsTab.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,13 +56,13 @@ GeneralSettingsTab::GeneralSettingsTab(AppSettings& settings, ContentViewModel& 
         items_.push_back(item);
     };
 
-    // 1. Devices that are away: a plain check box, not a switch.
-    rememberedDevices_ = new QCheckBox;
-    rememberedDevices_->setChecked(settings_.showsRememberedDevices.get());
+    // 1. Devices that are away: a switch like every other row's, so the
+    // settings read as one list of on/off choices.
+    rememberedDevices_ = new DSSwitch(settings_.showsRememberedDevices.get());
     connect(rememberedDevices_, &QAbstractButton::clicked, this,
             [this](bool on) { settings_.showsRememberedDevices.set(on); });
     subscriptions_.push_back(settings_.showsRememberedDevices.subscribe(
-        [box = rememberedDevices_](const bool& on) { box->setChecked(on); }));
+        [control = rememberedDevices_](const bool& on) { control->setChecked(on); }));
     add(new DSSettingRow(q(Strings::settingsRememberedDevices()), q(Strings::settingsRememberedDevicesDetail()),
                          rememberedDevices_));
 

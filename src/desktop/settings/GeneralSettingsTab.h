@@ -11,7 +11,6 @@
 
 #include "core/support/Observable.h"
 
-class QCheckBox;
 
 
 namespace vantorel {
@@ -46,7 +45,7 @@ public:
     GeneralSettingsTab(AppSettings& settings, ContentViewModel& viewModel, std::function<void()> onOpenPrivacyText,
                        Services services, QWidget* parent = nullptr);
 
-    QCheckBox* rememberedDevicesToggle() const { return rememberedDevices_; }
+    DSSwitch* rememberedDevicesToggle() const { return rememberedDevices_; }
     DSSwitch* launchSwitch() const { return launchSwitch_; }
     DSSwitch* updatesSwitch() const { return updatesSwitch_; }
     DSSwitch* analyticsSwitch() const { return analyticsSwitch_; }
@@ -72,7 +71,7 @@ private:
     ContentViewModel& viewModel_;
     std::function<void()> onOpenPrivacyText_;
     Services services_;
-    QCheckBox* rememberedDevices_ = nullptr;
+    DSSwitch* rememberedDevices_ = nullptr;
     DSSwitch* launchSwitch_ = nullptr;
     DSSwitch* updatesSwitch_ = nullptr;
     DSSwitch* analyticsSwitch_ = nullptr;

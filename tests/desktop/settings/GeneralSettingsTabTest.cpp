@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -122,13 +121,19 @@ TEST(GeneralSettingsTabTest, StatisticsGoThroughTheConsentWhenThereIsOne) {
     EXPECT_EQ(crashStarts.size(), 1u);
 }
 
-TEST(GeneralSettingsTabTest, RememberedDevicesIsAPlainCheckBoxOverTheSetting) {
+TEST(GeneralSettingsTabTest, RememberedDevicesIsASwitchRowOverTheSetting) {
     SettingsFixture f;
     GeneralSettingsTab tab(f.settings(), f.viewModel(), {}, {});
+    // A switch like the rows beside it, named by its row.
+    const auto* row = qobject_cast<DSSettingRow*>(tab.rememberedDevicesToggle()->parentWidget());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(tab.rememberedDevicesToggle()->accessibleName(), "Show devices that are away");
     EXPECT_TRUE(tab.rememberedDevicesToggle()->isChecked());
     tab.rememberedDevicesToggle()->click();
     EXPECT_FALSE(f.settings().showsRememberedDevices.get());
     EXPECT_EQ(f.model->prefs.getBool("vantorel.showsRememberedDevices"), false);
+    f.settings().showsRememberedDevices.set(true);
+    EXPECT_TRUE(tab.rememberedDevicesToggle()->isChecked()) << "a change from anywhere moves the switch";
 }
 
 TEST(GeneralSettingsTabTest, TheEraseDetailNamesTheSizeInMegabytesOrGigabytes) {
