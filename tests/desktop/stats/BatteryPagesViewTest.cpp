@@ -13,6 +13,7 @@
 #include "desktop/design/DSEmptyState.h"
 #include "desktop/design/DSInlineLink.h"
 #include "desktop/design/DSInlineSegmented.h"
+#include "desktop/design/DSLabel.h"
 #include "desktop/design/DSLineChartView.h"
 #include "desktop/design/DSBarChartView.h"
 #include "desktop/design/DSChartLegendView.h"
@@ -99,22 +100,37 @@ TEST_F(BatteryPagesView, TabWithNothingShowsTheEmptyState) {
     EXPECT_TRUE(view.rows().empty());
 }
 
-TEST_F(BatteryPagesView, DetailPagesWithoutDataKeepTheBackLinkAlone) {
+TEST_F(BatteryPagesView, DetailPagesWithoutDataSayWhyUnderTheBackLink) {
     const struct {
         BatteryPage page;
         bool section;
+        const char* caption; // upper-cased as shown
+        const char* why;
     } cases[] = {
-        {BatteryPage::capacity, false}, {BatteryPage::standing, false}, {BatteryPage::life, true},
-        {BatteryPage::resource, false}, {BatteryPage::discharge, true}, {BatteryPage::bands, false},
-        {BatteryPage::temperature, false},
+        {BatteryPage::capacity, false, "HOW IT AGES", "No capacity measured yet"},
+        {BatteryPage::standing, false, "AGAINST MACHINES", "Nothing to compare yet"},
+        {BatteryPage::life, true, nullptr, nullptr},
+        {BatteryPage::resource, false, "RESOURCE", "how many charge cycles"},
+        {BatteryPage::discharge, true, nullptr, nullptr},
+        {BatteryPage::bands, false, "HOW LONG IT SAT FULL", "at each charge level"},
+        {BatteryPage::temperature, false, "TEMPERATURE", "temperatures of its life"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.page));
         BatteryDetailPageView::Inputs in;
         in.page = c.page;
         in.now = utc(15, 20);
         int back = 0;
         BatteryDetailPageView view(in, {{}, {}, [&] { ++back; }});
-        EXPECT_EQ(view.section() != nullptr, c.section) << static_cast<int>(c.page);
+        EXPECT_EQ(view.section() != nullptr, c.section);
+        EXPECT_EQ(view.emptyState() != nullptr, !c.section) << "the page is never the back link alone";
+        if (view.emptyState()) {
+            QStringList shown;
+            for (auto* label : view.emptyState()->findChildren<DSLabel*>())
+                shown << label->lines(480).join(' ');
+            EXPECT_TRUE(shown.join('|').contains(c.caption)) << shown.join('|').toStdString();
+            EXPECT_TRUE(shown.join('|').contains(c.why)) << shown.join('|').toStdString();
+        }
         auto* link = view.findChild<DSBackLink*>();
         ASSERT_NE(link, nullptr);
         link->click();

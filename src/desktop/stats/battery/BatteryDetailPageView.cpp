@@ -5,6 +5,7 @@
 #include "core/text/Strings.h"
 #include "core/viewmodel/BatteryAgingSection.h"
 #include "core/viewmodel/BatteryChargeBandSection.h"
+#include "core/viewmodel/BatteryDetailPage.h"
 #include "core/viewmodel/BatteryLifeSection.h"
 #include "core/viewmodel/BatteryResourceSection.h"
 #include "core/viewmodel/BatteryStandingSection.h"
@@ -49,7 +50,12 @@ BatteryDetailPageView::BatteryDetailPageView(const Inputs& in, Actions actions, 
         section_ = BatterySectionViews::temperature(BatteryTemperatureSection{in.biography, in.currentTemperature}, this);
         break;
     }
-    if (section_) column->addWidget(section_);
+    if (section_) {
+        column->addWidget(section_);
+    } else if (const auto empty = BatteryDetailPage::emptyState(in.page)) {
+        emptyState_ = BatterySectionViews::empty(empty->caption, empty->text, this);
+        column->addWidget(emptyState_);
+    }
     column->addStretch(1);
 }
 

@@ -16,7 +16,7 @@
 namespace vantorel {
 
 // One battery page opened from the tab: the back link, then the page's
-// section. A section with nothing to draw leaves the back link alone.
+// section. In place of a section with nothing to draw, its caption and why.
 class BatteryDetailPageView final : public QWidget {
     Q_OBJECT
 public:
@@ -43,9 +43,12 @@ public:
 
     // The page's section, or nullptr when it draws nothing.
     QWidget* section() const { return section_; }
+    // What stands in for a section that draws nothing, or nullptr.
+    QWidget* emptyState() const { return emptyState_; }
 
 private:
     QWidget* section_ = nullptr;
+    QWidget* emptyState_ = nullptr;
 };
 
 } // namespace vantorel

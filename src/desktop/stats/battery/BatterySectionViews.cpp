@@ -86,6 +86,10 @@ QWidget* emptyWithCaption(const std::string& caption, const std::string& text, Q
 
 } // namespace
 
+QWidget* BatterySectionViews::empty(const std::string& caption, const std::string& text, QWidget* parent) {
+    return emptyWithCaption(caption, text, parent);
+}
+
 QWidget* BatterySectionViews::aging(const BatteryAgingSection& section, QWidget* parent) {
     if (section.isEmpty()) return nullptr;
     QVBoxLayout* column;

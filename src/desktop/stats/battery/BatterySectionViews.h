@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/support/Instant.h"
 
@@ -30,6 +31,8 @@ struct BatterySectionViews {
     static QWidget* temperature(const BatteryTemperatureSection& section, QWidget* parent = nullptr);
     // `today` is the system clock's present, which decides "Yesterday".
     static QWidget* day(const BatteryDaySegment& segment, Instant today, QWidget* parent = nullptr);
+    // A section's caption with the text that says why it is empty.
+    static QWidget* empty(const std::string& caption, const std::string& text, QWidget* parent = nullptr);
     static QWidget* tenDays(const BatteryTenDaysSegment& segment, std::function<void()> onOpenSessions,
                             QWidget* parent = nullptr);
 };
