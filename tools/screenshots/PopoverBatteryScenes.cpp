@@ -1,12 +1,14 @@
 #include "PopoverBatteryScenes.h"
+#include "DemoModel.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/viewmodel/DemoData.h"
 #include "core/viewmodel/PopoverHeaderModel.h"
+#include "core/viewmodel/PopoverNavigation.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/popover/BatteryScreen.h"
+#include "desktop/popover/MainScreen.h"
 #include "desktop/popover/PopoverHeader.h"
 #include "desktop/popover/RecommendationCard.h"
 
@@ -177,14 +179,12 @@ QWidget* cards() {
 
 } // namespace
 
-// What `--demo` shows: the demonstration header and list.
+// What `--demo` shows: the popover's screen over the content model in
+// demonstration mode.
 QWidget* demonstration() {
-    BatteryScreen::Inputs in;
-    const HeaderViewModel header = DemoData::header();
-    if (const auto* onBattery = std::get_if<HeaderViewModel::OnBattery>(&header.state)) in.header = *onBattery;
-    in.consumption = DemoData::consumption();
-    in.now = kNow;
-    return popover(in);
+    auto& demo = DemoModel::shared();
+    static PopoverNavigation navigation(*demo.model, {});
+    return new MainScreen(*demo.model, navigation, {});
 }
 
 std::vector<Scene> popoverBatteryScenes() {

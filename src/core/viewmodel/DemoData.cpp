@@ -5,6 +5,10 @@
 namespace vantorel {
 namespace {
 
+// What the demonstration machine draws; each row draws its share of it, so
+// the popover lists the rows with their watts.
+constexpr double kDischargeWatts = 9.4;
+
 ConsumptionViewModel::Group app(const char* id, const char* name, double consumed, double appEnergy, double minutes,
                                 double high, AppActivity activity) {
     return ConsumptionViewModel::Group{
@@ -21,6 +25,7 @@ ConsumptionViewModel::Group app(const char* id, const char* name, double consume
         .savingsTrusted = true,
         .savedPctOfLife = minutes / 222,
         .isRunning = true,
+        .watts = kDischargeWatts * consumed,
     };
 }
 
@@ -35,7 +40,7 @@ HeaderViewModel DemoData::header() {
     return HeaderViewModel::onBattery({
         .timeToEmpty = "3 hr, 42 min",
         .timeToEmptyMinutes = 222,
-        .dischargeWatts = 9.4,
+        .dischargeWatts = kDischargeWatts,
         .chargePercent = 62,
         .sessionMinutes = 42,
         .sessionUsedPercent = 8,
@@ -64,6 +69,7 @@ std::vector<ConsumptionViewModel::Group> DemoData::groups() {
             .activity = ongoing,
             .savingsTrusted = true,
             .isRunning = false,
+            .watts = kDischargeWatts * 0.38,
         },
     };
 }

@@ -73,7 +73,9 @@ TEST(DemoData, HeaderAndGroups) {
         EXPECT_TRUE(g.isActive && g.hasProjection && g.savingsTrusted && g.isRunning);
         EXPECT_FALSE(g.isHardware || g.isSystem || g.isUnattributed);
         EXPECT_TRUE(g.bundleIDs.empty() && g.pids.empty() && g.processes.empty() && g.breakdown.empty());
-        EXPECT_EQ(g.watts, 0);
+        // Each row draws its share of the header's watts, so the popover lists it.
+        EXPECT_EQ(g.watts, h.dischargeWatts * r.consumed) << r.id;
+        EXPECT_EQ(g.wattsLow, 0);
         EXPECT_EQ(g.iconPath, std::nullopt);
     }
     EXPECT_EQ(groups[2].spentMinutes, 21.599999999999998);
@@ -85,6 +87,7 @@ TEST(DemoData, HeaderAndGroups) {
     EXPECT_TRUE(hw.isHardware && hw.isActive && hw.savingsTrusted);
     EXPECT_FALSE(hw.hasProjection || hw.isRunning);
     EXPECT_EQ(hw.savedPctOfLife, std::nullopt);
+    EXPECT_EQ(hw.watts, h.dischargeWatts * 0.38);
 
     const auto c = DemoData::consumption();
     EXPECT_EQ(c.groupList(), groups);

@@ -23,6 +23,7 @@
 #include "desktop/platform/FakeNotificationServer.h"
 #include "desktop/platform/PrivateBus.h"
 #include "desktop/popover/PopoverHeader.h"
+#include "desktop/popover/PopoverPowerSection.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
 #include "desktop/shell/AppScenes.h"
@@ -168,4 +169,22 @@ TEST(Startup, TheDemonstrationShowsItsFiguresWhileTheLoopMeasures) {
     for (const auto& part : header->model().heroTails.at(*tail)) painted += part.text;
     EXPECT_NE(painted.find("3 hr, 42 min"), std::string::npos) << painted;
     EXPECT_EQ(app.contentViewModel().header().get(), DemoData::header());
+
+    // The whole popover: the five applications and the rest of the machine,
+    // each with its watts, and no "Still measuring" card.
+    const auto* section = tray.popover().findChild<PopoverPowerSection*>();
+    ASSERT_NE(section, nullptr);
+    const auto& breakdown = section->inputs().breakdown;
+    const auto groups = DemoData::groups();
+    ASSERT_EQ(breakdown.appRows.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(breakdown.appRows[i].name, groups[i].name);
+        EXPECT_GT(breakdown.appRows[i].watts, 0) << groups[i].name;
+    }
+    EXPECT_TRUE(breakdown.hasRest);
+    EXPECT_GT(breakdown.restWatts, 0);
+    const auto shown = shownTexts(tray.popover());
+    for (const char* row : {"Vertex Browser", "Nimbus Chat", "Orbit Meet", "All apps (5)", "Screen and system", "8.0"})
+        EXPECT_TRUE(anyContains(shown, row)) << row << " in " << ::testing::PrintToString(shown);
+    EXPECT_FALSE(anyContains(shown, "Still measuring")) << ::testing::PrintToString(shown);
 }
