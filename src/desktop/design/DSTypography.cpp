@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-
 #include <QTextBoundaryFinder>
 
 #include <algorithm>

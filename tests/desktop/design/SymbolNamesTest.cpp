@@ -181,7 +181,8 @@ TEST(SymbolNames, EverySymbolTheSourcesNameIsDrawn) {
     for (const auto& [name, where] : names) {
         EXPECT_TRUE(DSGlyph::hasSymbol(name)) << name.toStdString() << " (" << where.toStdString()
                                               << ") has no drawing in resources/symbols";
-        if (DSGlyph::hasSymbol(name))
+        if (DSGlyph::hasSymbol(name)) {
             EXPECT_TRUE(QSvgRenderer(QStringLiteral(":/symbols/%1.svg").arg(name)).isValid()) << name.toStdString();
+        }
     }
 }
