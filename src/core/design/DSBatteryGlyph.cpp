@@ -5,6 +5,13 @@
 
 namespace vantorel {
 
+namespace {
+// The bolt's frame in units: as tall as fits inside the outline with the
+// knock-out's clear unit above and below it, so the outline stays whole.
+constexpr double kBoltHeight = 9;
+constexpr double kBoltWidth = 8;
+} // namespace
+
 DSBatteryGlyph::Rect DSBatteryGlyph::shell() const {
     const double half = outlineWidth() / 2;
     return {half, half, size - outlineWidth(), height() - outlineWidth()};
@@ -16,8 +23,8 @@ DSBatteryGlyph::Rect DSBatteryGlyph::fill() const {
 }
 
 DSBatteryGlyph::Rect DSBatteryGlyph::boltFrame() const {
-    const double h = 11 * unit();
-    const double w = 8 * unit();
+    const double h = kBoltHeight * unit();
+    const double w = kBoltWidth * unit();
     return {(size - w) / 2, (height() - h) / 2, w, h};
 }
 
@@ -56,8 +63,8 @@ DSBatteryGlyph::Pixels DSBatteryGlyph::pixels(double devicePixelRatio) const {
     p.fillRadius = fillRadius() * s;
     p.knockoutWidth = whole(knockoutWidth() * s, 2);
     // The bolt's frame in whole pixels, centred; its corners on pixel corners.
-    const double boltHeight = whole(11 * u, 1);
-    const double boltWidth = whole(8 * u, 1);
+    const double boltHeight = whole(kBoltHeight * u, 1);
+    const double boltWidth = whole(kBoltWidth * u, 1);
     p.boltFrame = {std::floor((w - boltWidth) / 2), std::floor((h - boltHeight) / 2), boltWidth, boltHeight};
     p.sharpBolt = p.outlineWidth < 2;
     for (std::size_t i = 0; i < kBolt.size(); ++i)

@@ -7,8 +7,8 @@ namespace vantorel {
 // A battery drawn on a grid of 13 units to its height (twice as wide as
 // high), so it keeps its proportions at any size: a rounded body, a level
 // fill from the left and an optional bolt knocked out of both. The bolt is
-// 8 by 11 units, a plain zigzag of seven corners: smaller or thinner, it
-// blurs into a blot at one pixel to the unit.
+// 8 by 9 units, a plain zigzag of seven corners: narrower, it blurs into a
+// blot at one pixel to the unit; taller, its knock-out cuts the outline.
 struct DSBatteryGlyph {
     struct Rect {
         double x = 0, y = 0, width = 0, height = 0;

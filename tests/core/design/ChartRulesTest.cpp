@@ -222,18 +222,18 @@ TEST(DSBatteryGlyph, GeometryOnTheThirteenUnitGrid) {
 
 TEST(DSBatteryGlyph, BoltIsCentredInsideTheOutline) {
     const DSBatteryGlyph glyph{1, true, 26};
-    EXPECT_EQ(glyph.boltFrame(), (DSBatteryGlyph::Rect{9, 1, 8, 11}));
+    EXPECT_EQ(glyph.boltFrame(), (DSBatteryGlyph::Rect{9, 2, 8, 9}));
     const auto path = glyph.boltPath();
-    EXPECT_EQ(path[0], (DSBatteryGlyph::Point{9 + 0.56 * 8, 1}));
-    EXPECT_EQ(path[4], (DSBatteryGlyph::Point{9, 12})) << "the bottom point";
-    // The bolt fills the height inside the outline; the knock-out band (1
-    // unit clear either side of its edge) cuts the fill and, where the bolt
-    // touches it, the outline.
+    EXPECT_EQ(path[0], (DSBatteryGlyph::Point{9 + 0.56 * 8, 2}));
+    EXPECT_EQ(path[4], (DSBatteryGlyph::Point{9, 11})) << "the bottom point";
+    // The knock-out band (1 unit clear either side of the bolt's edge) cuts
+    // the fill but stops at the outline, which stays whole.
+    const double clear = glyph.knockoutWidth() / 2;
     for (const auto& p : path) {
-        EXPECT_GE(p.x, glyph.outlineWidth());
-        EXPECT_LE(p.x, glyph.size - glyph.outlineWidth());
-        EXPECT_GE(p.y, glyph.outlineWidth());
-        EXPECT_LE(p.y, glyph.height() - glyph.outlineWidth());
+        EXPECT_GE(p.x - clear, glyph.outlineWidth());
+        EXPECT_LE(p.x + clear, glyph.size - glyph.outlineWidth());
+        EXPECT_GE(p.y - clear, glyph.outlineWidth());
+        EXPECT_LE(p.y + clear, glyph.height() - glyph.outlineWidth());
     }
     EXPECT_DOUBLE_EQ(glyph.knockoutWidth(), 2 * glyph.outlineWidth());
 }
@@ -261,16 +261,19 @@ TEST(DSBatteryGlyph, OnDevicePixelsEveryEdgeIsWhole) {
                 EXPECT_GE(p.x, px.boltFrame.x);
                 EXPECT_LE(p.x, px.boltFrame.x + px.boltFrame.width);
             }
+            // The knock-out around the bolt leaves the outline whole.
+            EXPECT_GE(px.boltFrame.y - px.knockoutWidth / 2, px.outlineWidth);
+            EXPECT_LE(px.boltFrame.y + px.boltFrame.height + px.knockoutWidth / 2, px.height - px.outlineWidth);
             // One pixel to the unit: the bolt is drawn without smoothing.
             EXPECT_EQ(px.sharpBolt, px.outlineWidth == 1);
         }
     }
     // The panel's 25-point glyph at ratio 1: 25 by 13 pixels, a 1-pixel
-    // outline, the fill 2 pixels in, a bolt 8 by 11 pixels.
+    // outline, the fill 2 pixels in, a bolt 8 by 9 pixels.
     const DSBatteryGlyph panel{1, true, 25};
     const auto one = panel.pixels(1);
     EXPECT_EQ(one.fill, (DSBatteryGlyph::Rect{2, 2, 21, 9}));
-    EXPECT_EQ(one.boltFrame, (DSBatteryGlyph::Rect{8, 1, 8, 11}));
+    EXPECT_EQ(one.boltFrame, (DSBatteryGlyph::Rect{8, 2, 8, 9}));
     EXPECT_EQ(panel.pixels(0), one) << "no ratio counts as 1";
     EXPECT_EQ(panel.pixels(std::nan("")), one);
     const DSBatteryGlyph half{0.5, true, 25};
