@@ -30,6 +30,10 @@ DSSettingRow::DSSettingRow(const QString& title, std::optional<QString> detail, 
         detail_ = new DSLabel(*detail, DSText::footnote, DSColor::textTertiary, this);
         column->addWidget(detail_);
     }
+    // Even stretches above and below centre the text against a control
+    // taller than it, as the control is centred against taller text.
+    column->insertStretch(0, 1);
+    column->addStretch(1);
     row->addLayout(column, 1);
     if (control) {
         control->setParent(this);

@@ -24,6 +24,7 @@
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSProgressCapsuleView.h"
 #include "desktop/design/DSSettingRow.h"
+#include "desktop/design/DSSwitch.h"
 #include "desktop/design/DSSettingsGroup.h"
 #include "desktop/design/DSSplitBarView.h"
 #include "desktop/design/DSTile.h"
@@ -323,6 +324,17 @@ TEST_F(Design, SectionsRowsAndGroupsKeepTheirSpacing) {
         EXPECT_EQ(title->x(), inset);
         EXPECT_EQ(title->y(), 9);
         EXPECT_EQ(row->width() - (control->x() + control->width()), inset);
+    }
+    // a title alone beside a taller control: both centred on one line
+    {
+        DSSettingsGroup group(std::nullopt);
+        auto* toggle = new DSSwitch(true);
+        auto* row = new DSSettingRow("Launch at login", std::nullopt, toggle);
+        group.addRow(row);
+        draw(group, 300);
+        const auto* title = row->findChildren<DSLabel*>().front();
+        ASSERT_GT(toggle->height(), title->height());
+        EXPECT_NEAR(title->geometry().center().y(), toggle->geometry().center().y(), 1);
     }
     // a disabled row's control takes no input
     {
