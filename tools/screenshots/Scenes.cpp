@@ -10,7 +10,6 @@
 #include "PopoverBatteryScenes.h"
 #include "PopoverChargingScenes.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
@@ -65,6 +64,7 @@
 #include "desktop/design/DSSettingRow.h"
 #include "desktop/design/DSSettingsGroup.h"
 #include "desktop/design/DSSplitBarView.h"
+#include "desktop/design/DSSwitch.h"
 #include "desktop/design/DSTile.h"
 #include "desktop/design/DSTypography.h"
 #include "desktop/design/DSValue.h"
@@ -351,9 +351,7 @@ QWidget* settings() {
     QBoxLayout* column;
     auto* root = page(column, 16);
     auto* general = new DSSettingsGroup(QString("General"), root);
-    auto* toggle = new QCheckBox;
-    toggle->setChecked(true);
-    general->addRow(new DSSettingRow("Launch at login", std::nullopt, toggle));
+    general->addRow(new DSSettingRow("Launch at login", std::nullopt, new DSSwitch(true)));
     auto* combo = new QComboBox;
     combo->addItems({"1 hour", "3 hours"});
     general->addRow(new DSSettingRow("History period",
@@ -364,10 +362,10 @@ QWidget* settings() {
                                      QString("Alerts about heavy applications cannot be shown."),
                                      new QPushButton("Allow"), DSSettingRow::Tone::attention));
     general->addRow(new DSSettingRow("Share anonymous statistics", QString("Unavailable in this build."),
-                                     new QCheckBox, DSSettingRow::Tone::raised, false));
+                                     new DSSwitch(false), DSSettingRow::Tone::raised, false));
     column->addWidget(general);
     auto* untitled = new DSSettingsGroup(std::nullopt, root);
-    untitled->addRow(new DSSettingRow("A group without a caption", std::nullopt, new QCheckBox));
+    untitled->addRow(new DSSettingRow("A group without a caption", std::nullopt, new DSSwitch(false)));
     column->addWidget(untitled);
     column->addWidget(new DSSectionCaps("A section caption of Mixed Case", root));
     return root;
