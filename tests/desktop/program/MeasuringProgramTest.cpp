@@ -1,5 +1,5 @@
 // The real program, started as a user would, on a laptop in a script: a
-// battery that drains at 10 W in real time and a busy child burning one CPU.
+// battery that drains at 10 W in real time and a busy child.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -183,7 +183,9 @@ TEST(MeasuringProgram, FillsTheStoreFromAScriptedBatteryAndGoesOnAfterARestart) 
     fs::create_directories(home.dir / "run");
     ::chmod((home.dir / "run").c_str(), 0700);
     std::optional<ScriptedBattery> battery(std::in_place, home.supplies());
-    const pid_t busy = spawnBusyChild();
+    // Its energy is judged against its own CPU time, so a part of one CPU
+    // is enough.
+    const pid_t busy = spawnBusyChild(0.4);
     ASSERT_GT(busy, 0);
     // Ended on every way out of the test: it would keep the runner's output open.
     const std::shared_ptr<void> endBusy(nullptr, [busy](void*) {
