@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -94,13 +95,20 @@ private:
     std::thread thread_;
 };
 
-inline pid_t spawnBusyChild() {
+// A child that keeps `share` of one CPU busy (in slices of 10 ms), so a test
+// need not take a whole core of a small machine.
+inline pid_t spawnBusyChild(double share = 1.0) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Never outlives the test, even one that is killed.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         volatile std::uint64_t n = 0;
-        for (;;) n = n + 1;
+        const auto burn = std::chrono::microseconds(static_cast<long>(10'000 * std::clamp(share, 0.01, 1.0)));
+        for (;;) {
+            const auto until = std::chrono::steady_clock::now() + burn;
+            while (std::chrono::steady_clock::now() < until) n = n + 1;
+            if (share < 1.0) std::this_thread::sleep_for(std::chrono::microseconds(10'000) - burn);
+        }
     }
     return pid;
 }

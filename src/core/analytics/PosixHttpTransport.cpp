@@ -17,7 +17,7 @@
 namespace vantorel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 struct Target {
     std::string host;
@@ -60,13 +60,13 @@ private:
 };
 
 // Milliseconds left before the deadline, at least 0.
-int remaining(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+int remaining(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Waits in short slices so that a cancellation ends the wait promptly.
-bool waitFor(int fd, short events, Clock::time_point deadline, const std::atomic<bool>* cancelled) {
+bool waitFor(int fd, short events, SteadyClock::time_point deadline, const std::atomic<bool>* cancelled) {
     constexpr int sliceMs = 50;
     for (;;) {
         if (cancelled && cancelled->load()) return false;
@@ -79,7 +79,7 @@ bool waitFor(int fd, short events, Clock::time_point deadline, const std::atomic
     }
 }
 
-std::optional<int> connectTo(const Target& t, Clock::time_point deadline, const std::atomic<bool>* cancelled) {
+std::optional<int> connectTo(const Target& t, SteadyClock::time_point deadline, const std::atomic<bool>* cancelled) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -114,7 +114,7 @@ std::optional<int> PosixHttpTransport::post(const std::string& url, const std::s
         logger("analytics")->warn("endpoint is not a plain http URL; nothing is sent");
         return std::nullopt;
     }
-    const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000));
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000));
     const auto fd = connectTo(*target, deadline, cancelled);
     if (!fd) return std::nullopt;
     Socket socket(*fd);

@@ -75,9 +75,12 @@ struct ScriptedLaptop {
         usage = std::make_unique<SystemUsageProvider>(SystemUsageProvider::Platform{table, scopes, coalitions, gpu});
     }
     void process(std::int32_t pid, std::string path, std::int32_t ppid) {
-        table.processes[pid] = {{0, static_cast<std::uint64_t>(pid), ppid},
-                                std::move(path),
-                                ProcessInfo{ppid, 1000, clock.now().addingSeconds(-600)}};
+        FixtureProcessTable::Process p;
+        p.counters.startTicks = static_cast<std::uint64_t>(pid);
+        p.counters.ppid = ppid;
+        p.path = std::move(path);
+        p.info = ProcessInfo{ppid, 1000, clock.now().addingSeconds(-600)};
+        table.processes[pid] = std::move(p);
     }
     // The machine runs for `seconds` awake.
     void run(double seconds) {
