@@ -8,7 +8,9 @@
 #include "core/support/Paths.h"
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
+#include "desktop/platform/SingleInstance.h"
 #include "desktop/shell/AppScenes.h"
+#include "desktop/shell/TrayScene.h"
 #include "desktop/shell/UnixSignalWatcher.h"
 #include "desktop/shell/VantorelApp.h"
 
@@ -32,6 +34,18 @@ int main(int argc, char* argv[]) {
     }
 
     auto log = logger("VantorelApp");
+    // One program per session: a launch while one runs brings that one forward.
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::runningElsewhere) {
+        QString failure;
+        if (instance.activateRunning({}, &failure)) {
+            std::fprintf(stdout, "vantorel: already running; brought it forward\n");
+            return 0;
+        }
+        std::fprintf(stderr, "vantorel: already running, but it did not answer: %s\n", qPrintable(failure));
+        return 1;
+    }
+    // Without a session bus (or across sessions) the lock file is the guard.
     std::string why;
     auto lock = InstanceLock::acquire(Paths::runtimeDir() / "vantorel.lock", &why);
     if (!lock) {
@@ -58,6 +72,7 @@ int main(int argc, char* argv[]) {
     AppScenes::Hooks hooks;
     if (const std::string build = VANTOREL_BUILD_ID; !build.empty()) hooks.buildVersion = build;
     AppScenes scenes(vantorel, std::move(hooks));
+    instance.setActivationHandler([&scenes](const QVariantMap&) { scenes.tray().showPopoverOrWindow(); });
 
     const int rc = app.exec();
     log->info("stopped");

@@ -156,7 +156,8 @@ TEST(TrayHostChild, ShowsTheItemAndReportsThePopover) {
     PopoverVisibilityService visibility;
     SystemClock clock;
     DSAppearance appearance;
-    TrayPopover tray({live, visibility, main, clock, appearance, nullptr, true});
+    TrayPopover tray({live, visibility, main, clock, appearance, nullptr, true,
+                      TrayItem::Options{.bus = QDBusConnection::sessionBus()}});
     auto* content = new QWidget;
     content->setFixedSize(320, 200);
     tray.popover().setContent(content);
