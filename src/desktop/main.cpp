@@ -16,6 +16,19 @@
 
 using namespace vantorel;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTOREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTOREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef VANTOREL_ADDRESS_SANITIZER
+// Qt's Wayland platform leaves some of the compositor connection's protocol
+// objects to the end of the process; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libwayland-client\n"; }
+#endif
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // The tray item stays when the popover closes; windows come and go.
