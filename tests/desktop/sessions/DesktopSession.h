@@ -272,6 +272,18 @@ public:
         return image;
     }
 
+    // The screen once it stops changing (a screen switch fades for a moment).
+    QImage settledScreenshot() const {
+        QImage last = screenshot();
+        pumpUntil([&] {
+            QImage next = screenshot();
+            const bool same = next == last;
+            last = std::move(next);
+            return same;
+        }, 5000);
+        return last;
+    }
+
 private:
     bool xprop(const char* atom) const {
         return !run(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(atom)}, env_)

@@ -62,7 +62,7 @@ TEST_F(X11Session, TheIconDocksInTheTrayAClickOpensThePopoverNextToItAndEscapeOr
         return !shot.isNull() && shot.pixelColor(popover.center()) != shot.pixelColor(10, 400);
     });
     const QString file = artefact(QStringLiteral("x11-trayer-popover.png"));
-    ASSERT_TRUE(desktop.screenshot().save(file));
+    ASSERT_TRUE(desktop.settledScreenshot().save(file));
     std::cout << "screenshot: " << file.toStdString() << std::endl;
 
     desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
@@ -107,7 +107,7 @@ TEST_F(X11Session, WithoutATrayTheWindowShowsTheFiguresASecondLaunchBringsItBack
         return !shot.isNull() && shot.pixelColor(w.center()) != shot.pixelColor(5, 795);
     });
     const QString file = artefact(QStringLiteral("x11-no-tray-window.png"));
-    ASSERT_TRUE(desktop.screenshot().save(file));
+    ASSERT_TRUE(desktop.settledScreenshot().save(file));
     std::cout << "screenshot: " << file.toStdString() << std::endl;
 
     // Closed by the window manager's close, the program keeps measuring.
