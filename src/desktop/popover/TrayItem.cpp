@@ -15,6 +15,12 @@ namespace {
 const QString kName = QStringLiteral("Vantorel");
 
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// Platforms without a screen to show a window on.
+bool headless() {
+    const QString name = QGuiApplication::platformName();
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
 } // namespace
 
 TrayItem::TrayItem(MenuBarBatteryIconView& icon, Options options, QObject* parent)
@@ -41,7 +47,7 @@ TrayItem::TrayItem(MenuBarBatteryIconView& icon, Options options, QObject* paren
     noHostTimer_.setSingleShot(true);
     noHostTimer_.setInterval(options_.noHostAfterMs);
     connect(&noHostTimer_, &QTimer::timeout, this, [this] {
-        if (host_ != Host::none) return;
+        if (host_ != Host::none || headless()) return;
         logger("TrayItem")->warn("no tray host: neither a StatusNotifierWatcher on the session bus nor an XEmbed "
                                  "tray; the popover's content opens in a window");
         Q_EMIT noHost();

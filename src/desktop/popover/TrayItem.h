@@ -37,7 +37,7 @@ public:
         // The bus the StatusNotifierItem goes on; a disconnected one leaves XEmbed alone.
         QDBusConnection bus = QDBusConnection(QStringLiteral("vantorel-no-bus"));
         // How long after show() no host counts as none at all.
-        int noHostAfterMs = 3000;
+        int noHostAfterMs = 4000;
     };
 
     // Where the icon is: its geometry (XEmbed) or the point the host gave
