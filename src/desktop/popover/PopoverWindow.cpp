@@ -69,8 +69,8 @@ int PopoverWindow::contentHeight() const {
 
 void PopoverWindow::setPresentation(Presentation presentation) {
     if (presentation == presentation_) return;
-    const bool shown = isVisible();
-    if (shown) hide();
+    // New window flags take a hidden window.
+    if (isVisible()) hide();
     presentation_ = presentation;
     setWindowFlags(flagsFor(presentation));
     setWindowTitle(QStringLiteral("Vantorel"));

@@ -84,7 +84,8 @@ public:
     void stop() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();
-        if (!process_.waitForFinished(5000)) {
+        // A sanitized program on a busy machine may take a while to wind down.
+        if (!process_.waitForFinished(20000)) {
             process_.kill();
             process_.waitForFinished(3000);
         }

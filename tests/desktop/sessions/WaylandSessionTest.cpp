@@ -162,6 +162,7 @@ TEST_F(WaylandSession, TheIconIsInWaybarActivatingOpensThePopoverEscapeClosesItA
     EXPECT_TRUE(pumpUntil([&] { return desktop.programWindow().has_value(); }, 5000));
     ASSERT_TRUE(program->running()) << program->log().toStdString();
     program->stop();
+    EXPECT_EQ(program->process().exitStatus(), QProcess::NormalExit) << program->log().toStdString();
     EXPECT_EQ(program->process().exitCode(), 0) << program->log().toStdString();
 }
 

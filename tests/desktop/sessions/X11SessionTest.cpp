@@ -73,6 +73,7 @@ TEST_F(X11Session, TheIconDocksInTheTrayAClickOpensThePopoverNextToItAndEscapeOr
     ASSERT_TRUE(pumpUntil([&] { return !desktop.programWindow(); }, 5000)) << "a click outside left it open";
     ASSERT_TRUE(program->running()) << program->log().toStdString();
     program->stop();
+    EXPECT_EQ(program->process().exitStatus(), QProcess::NormalExit) << program->log().toStdString();
     EXPECT_EQ(program->process().exitCode(), 0) << program->log().toStdString();
 }
 
@@ -135,5 +136,6 @@ TEST_F(X11Session, WithoutATrayTheWindowShowsTheFiguresASecondLaunchBringsItBack
     EXPECT_TRUE(pumpUntil([&] { return !desktop.programWindow(); }, 5000));
     ASSERT_TRUE(program->running()) << program->log().toStdString();
     program->stop();
+    EXPECT_EQ(program->process().exitStatus(), QProcess::NormalExit) << program->log().toStdString();
     EXPECT_EQ(program->process().exitCode(), 0) << program->log().toStdString();
 }
