@@ -364,6 +364,7 @@ public:
                                          env_, home_.log(QStringLiteral("waybar")));
     }
     static constexpr int panelHeight = 30;
+    QString panelLog() const { return panel_ ? panel_->log() : QString(); }
 
     // The compositor's window tree.
     QJsonObject tree() const {

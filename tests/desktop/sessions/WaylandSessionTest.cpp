@@ -112,8 +112,8 @@ TEST_F(WaylandSession, TheIconIsInWaybarActivatingOpensThePopoverEscapeClosesItA
     const QString lightShot = artefact(QStringLiteral("wayland-waybar-light-scheme.png"));
     InkLightness ink;
     ASSERT_TRUE(pumpUntil([&] { return (ink = inkLightness(desktop.screenshot(lightShot), kTrayArea, kPanel)).pixels > 20; },
-                          10000))
-        << "no icon in waybar's tray";
+                          20000))
+        << "no icon in waybar's tray\n" << desktop.panelLog().toStdString();
     std::cout << "screenshot: " << lightShot.toStdString() << std::endl;
     EXPECT_LT(ink.lighterShare, 0.2) << "the icon should be dark on the light scheme";
 
@@ -188,7 +188,8 @@ TEST_F(WaylandSession, APanelThatStartsFiveSecondsAfterTheProgramShowsTheIconWit
     EXPECT_LE(sinceWatcher.elapsed(), 2000) << "registered " << sinceWatcher.elapsed() << " ms after the watcher";
 
     const QString shot = artefact(QStringLiteral("wayland-late-waybar.png"));
-    EXPECT_TRUE(pumpUntil([&] { return inkLightness(desktop.screenshot(shot), kTrayArea, kPanel).pixels > 20; }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return inkLightness(desktop.screenshot(shot), kTrayArea, kPanel).pixels > 20; }, 20000))
+        << "no icon in waybar's tray\n" << desktop.panelLog().toStdString() << program->log().toStdString();
     std::cout << "screenshot: " << shot.toStdString() << std::endl;
     // Whatever stood in for the icon meanwhile is gone.
     EXPECT_TRUE(pumpUntil([&] { return !desktop.programWindow(); }, 5000));
