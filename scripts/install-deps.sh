@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   xvfb xauth dbus dbus-x11 fonts-dejavu-core
   desktop-file-utils appstream  # the install test validates the desktop entry and metainfo
+  qt6-wayland libxcb1-dev x11-utils  # the Wayland platform; X11 screenshots and queries in the desktop tests
+  openbox trayer xdotool  # the X11 desktop the tests start: window manager, XEmbed tray, a user's clicks
+  sway waybar grim wtype  # the Wayland desktop the tests start: compositor, tray host, screenshots, keys
 )
 
 missing=()

@@ -244,9 +244,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     notificationPolicy_ = std::make_unique<SharedNotificationPolicy>();
     step(20, "SharedNotificationPolicy");
     notificationCenter_ = std::make_unique<DbusNotificationCenter>(
-        environment_.notificationBus ? *environment_.notificationBus
-        : environment_.buses         ? QDBusConnection::sessionBus()
-                                     : QDBusConnection(QStringLiteral("vantorel-no-bus")));
+        environment_.notificationBus ? *environment_.notificationBus : sessionBus());
     alertQueue_ = std::make_unique<SerialQueue>("vantorel.alerts");
     alerts_ = std::make_unique<SerialQueueExecutor>(*alertQueue_);
     alertScopes_ = makeScopes();
@@ -501,6 +499,10 @@ void VantorelApp::warmWindowCache() {
         const double ms = toSeconds(SystemClock::shared().elapsed() - started) * 1000;
         log()->debug("window cache warm: {} windows of the last two days in {:.0f} ms", windows.size(), ms);
     });
+}
+
+QDBusConnection VantorelApp::sessionBus() const {
+    return environment_.buses ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("vantorel-no-bus"));
 }
 
 Executor& VantorelApp::mainExecutor() { return *main_; }

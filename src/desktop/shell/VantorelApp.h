@@ -122,6 +122,9 @@ public:
     UpdateService* updateService() const { return updateService_.get(); }
     // Work posted here runs on the Qt main thread while the application lives.
     Executor& mainExecutor();
+    // The session bus the desktop side uses (tray item, portal); a
+    // disconnected one when the buses are off.
+    QDBusConnection sessionBus() const;
 
     // The soft limit of open files raised to the hard one (at most 65,536),
     // so the sampler can keep one /proc file open per process.
