@@ -179,18 +179,32 @@ void SessionTabView::applyNow(const StatsSnapshot& s, bool onAC) {
         return;
     }
     const NowKind kind = flow ? NowKind::flow : !onAC && nowModel ? NowKind::draw : NowKind::promiseOnly;
+    std::optional<DSAdapterFlowBlock> flowBlock;
+    if (flow)
+        flowBlock = DSAdapterFlowBlock{
+            .nameplateWatts = s.adapterRatingWatts ? static_cast<double>(*s.adapterRatingWatts) : 0.0,
+            .adapterName = s.adapterName,
+            .deliveredWatts = flow->adapterWatts,
+            .machineWatts = flow->machineWatts,
+            .measuredMinutes = flow->measuredSeconds / 60};
+    std::optional<DSDrawNowBlock> drawBlock;
+    if (kind == NowKind::draw)
+        drawBlock = DSDrawNowBlock{.machineWatts = nowModel->machineWatts(),
+                                   .poolWatts = nowModel->poolWatts(),
+                                   .horizonMinutes = nowModel->horizonMinutes};
     auto info = [open = actions_.openMethodology] {
         if (open) open(MethodologyTopic::watts);
     };
-    now_->show(kind, [&]() -> QWidget* {
+    // Built with its first figures; later ones roll in place.
+    const bool built = now_->show(kind, [&]() -> QWidget* {
         drawNow_ = nullptr;
         adapterFlow_ = nullptr;
         std::vector<QWidget*> parts;
-        if (kind == NowKind::flow) {
-            adapterFlow_ = new DSAdapterFlowBlockView({}, nullptr, info);
+        if (flowBlock) {
+            adapterFlow_ = new DSAdapterFlowBlockView(*flowBlock, nullptr, info);
             parts.push_back(adapterFlow_);
-        } else if (kind == NowKind::draw) {
-            drawNow_ = new DSDrawNowBlockView({}, nullptr, info);
+        } else if (drawBlock) {
+            drawNow_ = new DSDrawNowBlockView(*drawBlock, nullptr, info);
             parts.push_back(drawNow_);
         }
         promise_ = new StatsSlot;
@@ -198,17 +212,8 @@ void SessionTabView::applyNow(const StatsSnapshot& s, bool onAC) {
         parts.push_back(promise_);
         return Kit::stack({Kit::stack(parts, 6), Kit::divider()}, Kit::pageSpacing);
     });
-    if (adapterFlow_)
-        adapterFlow_->setBlock(DSAdapterFlowBlock{
-            .nameplateWatts = s.adapterRatingWatts ? static_cast<double>(*s.adapterRatingWatts) : 0.0,
-            .adapterName = s.adapterName,
-            .deliveredWatts = flow->adapterWatts,
-            .machineWatts = flow->machineWatts,
-            .measuredMinutes = flow->measuredSeconds / 60});
-    if (drawNow_)
-        drawNow_->setBlock(DSDrawNowBlock{.machineWatts = nowModel->machineWatts(),
-                                          .poolWatts = nowModel->poolWatts(),
-                                          .horizonMinutes = nowModel->horizonMinutes});
+    if (!built && adapterFlow_ && flowBlock) adapterFlow_->setBlock(*flowBlock);
+    if (!built && drawNow_ && drawBlock) drawNow_->setBlock(*drawBlock);
 
     PromiseKey promise{.kind = OverviewTab::promise(s.header, s.consumption.poolStretchLow)};
     if (promise.kind != OverviewTab::PromiseKind::none) {
