@@ -32,7 +32,6 @@ std::string lowered(std::string text) {
 }
 
 struct PickerKey {
-    StatsPeriod period{StatsPeriod::month};
     std::optional<std::string> since{};
     bool operator==(const PickerKey&) const = default;
 };
@@ -57,7 +56,8 @@ HistoryTabView::HistoryTabView(StatsPages::Actions actions, bool journalShowsAll
          .openMethodology =
              [open = actions_.openMethodology](MethodologyTopic topic) {
                  if (open) open(topic);
-             }});
+             },
+         .withMotion = [this](const std::function<void()>& change) { withContentMotion(change); }});
     breakdown_->setObjectName(QStringLiteral("breakdown"));
     journalCaption_ = new StatsSlot;
     journal_ = new JournalListView;
@@ -85,6 +85,10 @@ HistoryTabView::HistoryTabView(StatsPages::Actions actions, bool journalShowsAll
 
 void HistoryTabView::setShowsAll(bool on) {
     if (on == showsAll_) return;
+    withContentMotion([&] { showJournal(on); });
+}
+
+void HistoryTabView::showJournal(bool on) {
     showsAll_ = on;
     link_->setExpanded(on);
     if (!haveSessions_) return;
@@ -117,19 +121,23 @@ void HistoryTabView::apply(const Inputs& in) {
 
     const auto layout = HistoryTab::layout(inPeriod_, s.sessionsSince);
     const std::string periodTitle = lowered(in.period.title());
-    PickerKey picker{in.period};
+    // The picker stays while the page does: choosing a period moves its
+    // selection, the rest of the page follows.
+    PickerKey picker;
     if (s.sessionsSince) picker.since = HistoryTab::sinceText(*s.sessionsSince);
     picker_->show(std::pair(layout == HistoryTab::Layout::firstRun, picker), [&]() -> QWidget* {
+        periodPicker_ = nullptr;
         if (layout == HistoryTab::Layout::firstRun) return nullptr;
         std::vector<DSInlineSegmented::Option> options;
         for (const auto& p : StatsPeriod::allCases()) options.push_back({static_cast<int>(p.value), qs(p.title())});
-        auto* segmented = new DSInlineSegmented(options, static_cast<int>(in.period.value));
-        segmented->setObjectName(QStringLiteral("period-picker"));
-        QObject::connect(segmented, &DSInlineSegmented::selectionChanged, segmented,
+        periodPicker_ = new DSInlineSegmented(options, static_cast<int>(in.period.value));
+        periodPicker_->setObjectName(QStringLiteral("period-picker"));
+        QObject::connect(periodPicker_, &DSInlineSegmented::selectionChanged, periodPicker_,
                          [choose = actions_.choosePeriod](const QVariant& v) {
                              if (choose) choose(StatsPeriod{static_cast<StatsPeriod::Case>(v.toInt())});
                          });
-        std::vector<QWidget*> parts{new DSListHeadView(qs(Strings::statsPeriodSummary()), std::nullopt, {}, segmented)};
+        std::vector<QWidget*> parts{
+            new DSListHeadView(qs(Strings::statsPeriodSummary()), std::nullopt, {}, periodPicker_)};
         if (picker.since) {
             auto* since = Kit::subtitle(*picker.since);
             since->setContentsMargins(3, 0, 3, 0);
@@ -137,6 +145,8 @@ void HistoryTabView::apply(const Inputs& in) {
         }
         return Kit::stack(parts, 2);
     });
+    if (periodPicker_ && periodPicker_->selection().toInt() != static_cast<int>(in.period.value))
+        periodPicker_->setSelection(static_cast<int>(in.period.value));
     empty_->show(layout, [&]() -> QWidget* {
         switch (layout) {
         case HistoryTab::Layout::firstRun:

@@ -11,6 +11,7 @@
 namespace vantorel {
 
 class DSExpandLink;
+class DSInlineSegmented;
 class JournalListView;
 class PeriodBreakdownView;
 class StatsSlot;
@@ -32,6 +33,7 @@ public:
 
 private:
     void setShowsAll(bool on);
+    void showJournal(bool on);
     void applyJournal(const StatsSnapshot& s);
 
     StatsPages::Actions actions_;
@@ -55,6 +57,7 @@ private:
     bool haveJournal_ = false;
 
     StatsSlot* picker_;
+    DSInlineSegmented* periodPicker_ = nullptr;
     StatsSlot* empty_;
     QWidget* full_;
     StatsSlot* totalsSlot_;

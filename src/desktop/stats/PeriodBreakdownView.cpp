@@ -52,8 +52,12 @@ void PeriodBreakdownView::setTotals(const PeriodTotals& totals, const std::strin
 
 void PeriodBreakdownView::setShowsAll(bool on) {
     if (on == showsAll_) return;
-    showsAll_ = on;
-    refresh();
+    auto change = [this, on] {
+        showsAll_ = on;
+        refresh();
+    };
+    if (actions_.withMotion) actions_.withMotion(change);
+    else change();
 }
 
 void PeriodBreakdownView::refresh() {

@@ -23,6 +23,8 @@ public:
     struct Actions {
         std::function<void(const PeriodTotals::AppTotal&)> openApp;
         std::function<void(MethodologyTopic)> openMethodology;
+        // Runs the opening or closing of the list with the content motion.
+        std::function<void(const std::function<void()>&)> withMotion;
     };
 
     explicit PeriodBreakdownView(Actions actions, bool showsAll = false, QWidget* parent = nullptr);

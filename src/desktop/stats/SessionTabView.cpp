@@ -246,8 +246,10 @@ void SessionTabView::chooseBucket(std::optional<Instant> bucket) {
 
 void SessionTabView::setShowsAllApps(bool on) {
     if (on == showsAllApps_) return;
-    showsAllApps_ = on;
-    applyEnergy();
+    withContentMotion([&] {
+        showsAllApps_ = on;
+        applyEnergy();
+    });
 }
 
 void SessionTabView::applyEnergy() {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "core/analysis/StatsPeriod.h"
@@ -27,6 +28,11 @@ public:
     explicit StatsPageView(QWidget* parent = nullptr) : QWidget(parent) {}
 
     virtual void apply(const Inputs& inputs) = 0;
+
+protected:
+    // Runs a change of the page's own state (a list opened or closed) with
+    // the content motion: the picture before fades out over the page after.
+    void withContentMotion(const std::function<void()>& change);
 };
 
 } // namespace vantorel

@@ -71,8 +71,11 @@ StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* pare
     subscriptions_.push_back(navigation_.selectedPeriodAppName().subscribe(again));
     subscriptions_.push_back(navigation_.subscribeSelectedNight(again));
     // A chosen or cleared bucket collapses the application list.
+    // A chosen or cleared bucket narrows the lists with the content motion,
+    // on the same page (the chart keeps the keyboard).
     subscriptions_.push_back(navigation_.selectedStatsBucket().subscribe([this](const auto&) {
         showsAll_ = false;
+        fadeInPlace_ = true;
         rebuild();
     }));
     rebuild();
@@ -161,10 +164,14 @@ void StatsWindow::rebuild() {
     if (!fades && page_) {
         // The same page takes the new values in place: focus, hover and
         // scroll position stay.
+        const bool fadeInPlace = std::exchange(fadeInPlace_, false);
+        const QPixmap before = fadeInPlace && isVisible() ? scroll_->viewport()->grab() : QPixmap();
         page_->apply(inputs);
+        PageCrossfade::start(scroll_->viewport(), before);
         rebuilding_ = false;
         return;
     }
+    fadeInPlace_ = false;
     StatsPageView* page = buildPage(next);
     page->apply(inputs);
     const int keep = scroll_->verticalScrollBar()->value();

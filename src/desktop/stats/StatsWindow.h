@@ -58,7 +58,7 @@ public:
     ~StatsWindow() override;
 
     void setSnapshot(StatsSnapshot snapshot);
-    // Builds the page again in place, for data that reaches a page by its hook.
+    // Brings the page up to date in place, for data that reaches a page by its hook.
     void refresh() { rebuild(); }
     const StatsSnapshot& snapshot() const { return snapshot_; }
     const Hooks& hooks() const { return hooks_; }
@@ -95,6 +95,8 @@ private:
     AppPage::Grouping grouping_ = AppPage::Grouping::roles;
     // The next rebuild fades the page on screen out, as a new page does.
     bool crossfadeNext_ = false;
+    // The next update of the same page fades the old picture out over it.
+    bool fadeInPlace_ = false;
     bool rebuilding_ = false;
     std::vector<Subscription> subscriptions_;
 };
