@@ -351,10 +351,12 @@ static void BM_StatsSnapshotOnExpandedJournal(benchmark::State& state) {
     int tick = 0;
     for (auto _ : state) {
         ++tick;
+        const double start = threadCpuMs();
+        // The copy stands for the host's read of the model into a snapshot.
         StatsSnapshot next = open.snapshot;
         next.now = kNow.addingSeconds(10.0 * tick);
-        next.header = HeaderViewModel::onBattery({.timeToEmptyMinutes = 240.0 - tick % 7, .dischargeWatts = 9 + tick % 3});
-        const double start = threadCpuMs();
+        next.header =
+            HeaderViewModel::onBattery({.timeToEmptyMinutes = 240.0 - tick % 7, .dischargeWatts = 9.0 + tick % 3});
         open.window->setSnapshot(std::move(next));
         QApplication::processEvents();
         cpuMs += threadCpuMs() - start;
