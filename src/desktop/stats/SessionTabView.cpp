@@ -290,7 +290,12 @@ void SessionTabView::applyEnergy() {
         chart_->setObjectName(QStringLiteral("session-chart"));
         return chart_;
     });
-    if (chart_ && model && !(chart_->chart() == *model)) chart_->setChart(*model);
+    if (chart_ && model) {
+        // The view marks that it labels dates; the rest decides a redraw.
+        auto next = *model;
+        next.hasAxisFormatter = chart_->chart().hasAxisFormatter;
+        if (!(chart_->chart() == next)) chart_->setChart(next);
+    }
 
     const std::string caption = OverviewTab::listCaption(e.running);
     HeadKey head;
