@@ -77,7 +77,7 @@ struct ScriptedLaptop {
     void relaunch() {
         battery = std::make_unique<BatteryProvider>(defaults, controller, sources, clock,
                                                     EnergyModeProvider("/nonexistent"));
-        usage = std::make_unique<SystemUsageProvider>(SystemUsageProvider::Platform{table, scopes, coalitions, gpu});
+        usage = std::make_unique<SystemUsageProvider>(SystemUsageProvider::Platform{table, scopes, coalitions, gpu, nullptr, {1000}});
     }
     void process(std::int32_t pid, std::string path, std::int32_t ppid) {
         table.processes[pid] = {{0, static_cast<std::uint64_t>(pid), ppid},
