@@ -80,9 +80,11 @@ struct ScriptedLaptop {
         usage = std::make_unique<SystemUsageProvider>(SystemUsageProvider::Platform{table, scopes, coalitions, gpu, nullptr, {1000}});
     }
     void process(std::int32_t pid, std::string path, std::int32_t ppid) {
-        table.processes[pid] = {{0, static_cast<std::uint64_t>(pid), ppid},
-                                std::move(path),
-                                ProcessInfo{ppid, 1000, clock.now().addingSeconds(-600)}};
+        auto& p = table.processes[pid];
+        p.counters.startTicks = static_cast<std::uint64_t>(pid);
+        p.counters.ppid = ppid;
+        p.path = std::move(path);
+        p.info = ProcessInfo{ppid, 1000, clock.now().addingSeconds(-600)};
     }
     // The machine runs for `seconds` awake.
     void run(double seconds) {
@@ -366,7 +368,9 @@ TEST(EndToEnd, AConstantDrainGivesEveryWindowItsWattsAtEverySamplingInterval) {
         ASSERT_GE(windows.size(), 5u);
         for (const auto& w : windows) {
             EXPECT_NEAR(w.avgWatts, drain, 0.1) << w.id << " over " << w.durationSeconds << " s";
-            if (&w != &windows.front()) EXPECT_DOUBLE_EQ(w.durationSeconds, 90) << w.id;
+            if (&w != &windows.front()) {
+                EXPECT_DOUBLE_EQ(w.durationSeconds, 90) << w.id;
+            }
         }
 
         // The popover's list over the same windows: what it prints adds up to 15.0 W.
