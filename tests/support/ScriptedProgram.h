@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantorel::scripted {
@@ -140,7 +141,9 @@ struct Home {
     fs::path log(int run) const { return dir / ("run" + std::to_string(run) + ".log"); }
 };
 
-inline pid_t launch(const Home& home, int run, const char* program) {
+// `environment` is set on top of the scripted home's variables.
+inline pid_t launch(const Home& home, int run, const char* program,
+                    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     // The child: its own view of the mounts, with the scripted tree in place
@@ -158,6 +161,7 @@ inline pid_t launch(const Home& home, int run, const char* program) {
     // No system bus: the loop must measure without logind and UPower.
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (home.dir / "no-bus").string()).c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execl(program, program, static_cast<char*>(nullptr));
     ::_exit(122);
 }

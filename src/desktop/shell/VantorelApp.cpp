@@ -44,6 +44,7 @@
 #include "core/pipeline/PopoverVisibilityService.h"
 #include "core/pipeline/SamplingPolicy.h"
 #include "core/platform/linux/DesktopEntryIndex.h"
+#include "core/platform/linux/GraphicalSessionOwner.h"
 #include "core/platform/linux/LinuxApplicationScopes.h"
 #include "core/platform/linux/LinuxBundleInfoReader.h"
 #include "core/platform/linux/LinuxCgroupCoalitions.h"
@@ -137,6 +138,12 @@ void VantorelApp::raiseOpenFileLimit() {
 
 VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& scheduler, Environment environment)
     : environment_(std::move(environment)), defaults_(defaults), demo_(environment_.demo), scheduler_(scheduler) {
+    // The user the program measures for: its own account and the owner of
+    // the desktop it is shown on (the desktop's user when started by root).
+    userUIDs_ = {::getuid()};
+    desktopUID_ = GraphicalSessionOwner::find(GraphicalSessionOwner::Environment::current()).value_or(::getuid());
+    if (desktopUID_ != ::getuid()) userUIDs_.push_back(desktopUID_);
+    log()->info("desktop user: {}", desktopUID_ == ::getuid() ? "this account" : "another account");
     mainContext_ = std::make_unique<QObject>();
     mainContext_->moveToThread(context->thread());
     main_ = std::make_unique<QtMainExecutor>(mainContext_.get());
@@ -291,7 +298,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     coalitions_ = std::make_unique<LinuxCgroupCoalitions>(environment_.procRoot, environment_.cgroupRoot);
     gpu_ = std::make_unique<LinuxDrmGPUUsage>(environment_.procRoot, environment_.sysRoot);
     usageProvider_ = std::make_unique<SystemUsageProvider>(SystemUsageProvider::Platform{
-        *processTable_, *scopes_, *coalitions_, *gpu_, socCounters_->provider() ? rapl_.get() : nullptr});
+        *processTable_, *scopes_, *coalitions_, *gpu_, socCounters_->provider() ? rapl_.get() : nullptr, userUIDs_});
     projectionService_ = std::make_unique<EnergyProjectionService>();
     samplingPolicy_ = std::make_unique<SamplingPolicy>();
     step(24, "SystemUsageProvider");
@@ -378,7 +385,8 @@ void VantorelApp::step(int number, std::string_view name) const {
 }
 
 std::unique_ptr<LinuxApplicationScopes> VantorelApp::makeScopes() const {
-    return std::make_unique<LinuxApplicationScopes>(environment_.procRoot, environment_.cgroupRoot, ::getuid(),
+    // The desktop starts applications in its user's scopes.
+    return std::make_unique<LinuxApplicationScopes>(environment_.procRoot, environment_.cgroupRoot, desktopUID_,
                                                     DesktopEntryIndex::defaultDataDirs());
 }
 

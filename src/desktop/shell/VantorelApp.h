@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QDBusConnection>
 #include <QObject>
 
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/sensors/ManagedPowerProvider.h"
 #include "core/support/Observable.h"
@@ -139,6 +142,8 @@ private:
     void makeContentViewModel();
 
     Environment environment_;
+    std::vector<std::uint32_t> userUIDs_;
+    uid_t desktopUID_ = 0;
     std::filesystem::path storeFile_;
     Preferences& defaults_;
     bool demo_ = false;
