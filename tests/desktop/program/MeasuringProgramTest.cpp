@@ -193,13 +193,17 @@ TEST(MeasuringProgram, FillsTheStoreFromAScriptedBatteryAndGoesOnAfterARestart) 
         ::waitpid(busy, nullptr, 0);
     });
 
+    // No session bus either: with none, the lock file is what refuses a
+    // second start (with one, the second start hands over to the first).
+    const std::vector<std::pair<std::string, std::string>> noSessionBus{
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.dir / "no-session-bus").string()}};
     // First run: two completed windows take 180 s from the first sample.
-    const pid_t first = launch(home, 1, VANTOREL_EXECUTABLE);
+    const pid_t first = launch(home, 1, VANTOREL_EXECUTABLE, noSessionBus);
     ASSERT_GT(first, 0);
     CpuTrace trace;
     EXPECT_TRUE(runsFor(first, 225s, home.log(1), busy, &trace));
     // A second start while one runs is refused, and says why.
-    const pid_t second = launch(home, 9, VANTOREL_EXECUTABLE);
+    const pid_t second = launch(home, 9, VANTOREL_EXECUTABLE, noSessionBus);
     int secondStatus = 0;
     ::waitpid(second, &secondStatus, 0);
     EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 1) << secondStatus;
@@ -252,7 +256,7 @@ TEST(MeasuringProgram, FillsTheStoreFromAScriptedBatteryAndGoesOnAfterARestart) 
 
     // Second run: the same store, nothing set aside, the history kept and the
     // open window carried on (or completed, if its 90 s ran out meanwhile).
-    const pid_t again = launch(home, 2, VANTOREL_EXECUTABLE);
+    const pid_t again = launch(home, 2, VANTOREL_EXECUTABLE, noSessionBus);
     ASSERT_GT(again, 0);
     EXPECT_TRUE(continuesWindow(again, home, before.open->id, before.open->durationSeconds, 180s))
         << "the open window " << before.open->id << " was not continued\n"
