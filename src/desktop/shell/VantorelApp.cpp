@@ -21,7 +21,7 @@
 #include "core/analytics/FunnelTracker.h"
 #include "core/analytics/NoBatteryReason.h"
 #include "core/analytics/NotifyAuth.h"
-#include "core/analytics/PosixHttpTransport.h"
+#include "core/analytics/CurlHttpTransport.h"
 #include "core/analytics/PulseReporter.h"
 #include "core/analytics/UsageCounters.h"
 #include "core/alerts/AppTerminationService.h"
@@ -154,7 +154,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     step(4, "analytics setting");
     const auto analytics = AnalyticsConfiguration::usageAnalytics();
     if (analytics)
-        analyticsClient_ = std::make_unique<AnalyticsClient>(analytics->endpoint, std::make_shared<PosixHttpTransport>());
+        analyticsClient_ = std::make_unique<AnalyticsClient>(analytics->endpoint, std::make_shared<CurlHttpTransport>());
     analyticsGate_ = std::make_unique<AnalyticsGate>(
         analyticsOn, [this, analytics]() -> std::shared_ptr<AnalyticsServiceProtocol> {
             if (!analyticsClient_ || !analytics) return nullptr;
@@ -176,7 +176,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     step(9, "UpdateService");
     if (const auto crashEndpoint = AnalyticsConfiguration::crashEndpoint())
         CrashReporter::configure({*crashEndpoint, Paths::dataDir() / "crash-reports",
-                                  std::make_shared<PosixHttpTransport>(), "production", isDebugBuild});
+                                  std::make_shared<CurlHttpTransport>(), "production", isDebugBuild});
     CrashReporter::start(analyticsOn);
     step(10, "CrashReporter");
 

@@ -13,7 +13,7 @@
 
 #include "LocalHttpServer.h"
 #include "core/analytics/CrashReporter.h"
-#include "core/analytics/PosixHttpTransport.h"
+#include "core/analytics/CurlHttpTransport.h"
 #include "core/support/Json.h"
 
 namespace vantorel {
@@ -40,7 +40,7 @@ TEST(CrashReporterChild, Step) {
     if (step.empty()) GTEST_SKIP() << "runs only as a step of the crash tests";
     const bool testRun = step == "dropping";
     CrashReporter::setTestRun(testRun);
-    CrashReporter::configure({variable(urlVariable), variable(dirVariable), std::make_shared<PosixHttpTransport>()});
+    CrashReporter::configure({variable(urlVariable), variable(dirVariable), std::make_shared<CurlHttpTransport>()});
     if (step == "crash") {
         CrashReporter::start(true);
         CrashReporter::waitForSending();
