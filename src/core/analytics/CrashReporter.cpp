@@ -15,6 +15,7 @@
 #include "core/support/FileRead.h"
 #include "core/support/Json.h"
 #include "core/support/Log.h"
+#include "core/support/PrivateFiles.h"
 #include "core/support/SerialQueue.h"
 
 namespace vantorel {
@@ -162,8 +163,8 @@ void CrashReporter::start(bool isEnabled) {
     std::lock_guard guard(s.mutex);
     if (!s.configured) return;
     if (!s.handlersInstalled) {
-        std::error_code ec;
-        std::filesystem::create_directories(s.options.reportDirectory, ec);
+        // Inside the store's folder, which must stay closed to others.
+        PrivateFiles::folder(s.options.reportDirectory);
         const auto dir = s.options.reportDirectory.string();
         if (dir.size() >= sizeof reportDirectory) return;
         std::memcpy(reportDirectory, dir.c_str(), dir.size() + 1);
