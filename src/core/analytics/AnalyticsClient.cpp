@@ -5,13 +5,14 @@
 
 #include "core/support/Clock.h"
 #include "core/support/Json.h"
+#include "core/support/ProgramThread.h"
 
 namespace vantorel {
 
 AnalyticsClient::AnalyticsClient(std::string endpoint, std::shared_ptr<HttpTransport> transport,
                                  double requestTimeoutSeconds)
     : endpoint_(std::move(endpoint)), transport_(std::move(transport)), requestTimeoutSeconds_(requestTimeoutSeconds) {
-    worker_ = std::thread([this] { run(); });
+    worker_ = ProgramThread::start([this] { run(); });
 }
 
 AnalyticsClient::~AnalyticsClient() {

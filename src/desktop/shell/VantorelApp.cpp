@@ -79,6 +79,7 @@
 #include "core/store/HousekeepingService.h"
 #include "core/support/Log.h"
 #include "core/support/Paths.h"
+#include "core/support/ProgramThread.h"
 #include "core/support/Scheduler.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/SerialQueueExecutor.h"
@@ -175,8 +176,12 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     updateService_ = UpdateService::make(UpdateConfiguration::fromBuild(), {}, nullptr);
     step(9, "UpdateService");
     if (const auto crashEndpoint = AnalyticsConfiguration::crashEndpoint())
-        CrashReporter::configure({*crashEndpoint, Paths::dataDir() / "crash-reports",
-                                  std::make_shared<CurlHttpTransport>(), "production", isDebugBuild});
+        CrashReporter::configure({.endpoint = *crashEndpoint,
+                                  .reportDirectory = Paths::dataDir() / "crash-reports",
+                                  .transport = std::make_shared<CurlHttpTransport>(),
+                                  .debug = isDebugBuild,
+                                  .version = VANTOREL_VERSION,
+                                  .build = VANTOREL_BUILD_ID});
     CrashReporter::start(analyticsOn);
     step(10, "CrashReporter");
 
@@ -494,7 +499,7 @@ void VantorelApp::warmWindowCache() {
     auto firstTick = std::make_shared<std::promise<void>>();
     auto ready = firstTick->get_future();
     loop_->post([firstTick] { firstTick->set_value(); });
-    cacheWarmer_ = std::thread([db = appDatabase_, ready = std::move(ready)] {
+    cacheWarmer_ = ProgramThread::start([db = appDatabase_, ready = std::move(ready)] {
         ready.wait();
         const auto started = SystemClock::shared().elapsed();
         const auto windows = db->completedWindows(SystemClock::shared().now().addingSeconds(-warmSpan));
