@@ -28,6 +28,7 @@
 #include "core/alerts/FunnelNotificationNotes.h"
 #include "core/alerts/MorningNightReporter.h"
 #include "core/alerts/NotificationActionHandler.h"
+#include "core/alerts/NotificationAuthorization.h"
 #include "core/alerts/NotificationRouter.h"
 #include "core/alerts/PassiveReceiptService.h"
 #include "core/alerts/SavingsService.h"
@@ -238,7 +239,11 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
                 savings->refresh();
                 return savings->summary().get().weekMinutes;
             },
-            [this] { return static_cast<NotifyAuth>(notifyAuth_.load()); },
+            // Asked afresh when a pulse goes: a notification server may have
+            // started, or gone, since the launch.
+            [this](std::function<void(NotifyAuth)> reply) {
+                NotificationAuthorization::stage(*notificationCenter_, std::move(reply));
+            },
             [this] {
                 return PulseReporter::floorEvidence(
                     *floorRegressionStore_,
@@ -270,13 +275,6 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
             std::nullopt},
         SystemClock::shared(), *main_, *alerts_, notificationNotes_.get());
     step(21, "AlertService");
-    // The weekly pulse asks without waiting: the centre's last answer.
-    notificationCenter_->authorizationStatus([this](NotificationCenter::Authorization a) {
-        using A = NotificationCenter::Authorization;
-        notifyAuth_ = static_cast<int>(a == A::denied          ? NotifyAuth::denied
-                                       : a == A::notDetermined ? NotifyAuth::unknown
-                                                               : NotifyAuth::granted);
-    });
 
     batteryProvider_ = std::make_unique<BatteryProvider>(defaults_, *powerSupply_, *powerSupply_,
                                                          SystemClock::shared());
