@@ -92,7 +92,9 @@ TEST(LaunchAtLoginTest, AfterAnUpgradeTheEntryNamesTheInstalledProgram) {
         } else if (then == Then::removed) {
             fs::remove(program);
         }
-        if (then != Then::stays) EXPECT_TRUE(fs::read_symlink(exe).string().ends_with(" (deleted)"));
+        if (then != Then::stays) {
+            EXPECT_TRUE(fs::read_symlink(exe).string().ends_with(" (deleted)"));
+        }
 
         const auto installed = LaunchAtLogin::installedExecutable(exe);
         ::kill(pid, SIGKILL);

@@ -158,10 +158,11 @@ TEST_F(NotificationsDbus, TheWeeklyPulseSeesAServerStartedAfterTheProgram) {
     RecordingService service;
     UsageCounters counters(defaults);
     FunnelTracker funnel(service, counters, defaults, clock);
-    PulseReporter reporter(funnel, counters,
-                           PulseReporter::Sources{.notifyAuth = [&](std::function<void(NotifyAuth)> reply) {
-                               NotificationAuthorization::stage(center, std::move(reply));
-                           }});
+    PulseReporter::Sources sources;
+    sources.notifyAuth = [&](std::function<void(NotifyAuth)> reply) {
+        NotificationAuthorization::stage(center, std::move(reply));
+    };
+    PulseReporter reporter(funnel, counters, std::move(sources));
     const auto pulses = [&] {
         std::vector<std::string> answers;
         for (const auto& e : service.sent())
