@@ -7,6 +7,8 @@ packages=(
   build-essential clang lld cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libicu-dev nlohmann-json3-dev libspdlog-dev libsimdjson-dev
+  libcurl4-openssl-dev ca-certificates  # usage events and crash reports over https
+  libssl-dev openssl  # the transport tests' local TLS server and its throwaway certificates
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   xvfb xauth dbus dbus-x11 fonts-dejavu-core fonts-cantarell
   desktop-file-utils appstream  # the install test validates the desktop entry and metainfo

@@ -21,13 +21,14 @@
 #include "core/analytics/FunnelTracker.h"
 #include "core/analytics/NoBatteryReason.h"
 #include "core/analytics/NotifyAuth.h"
-#include "core/analytics/PosixHttpTransport.h"
+#include "core/analytics/CurlHttpTransport.h"
 #include "core/analytics/PulseReporter.h"
 #include "core/analytics/UsageCounters.h"
 #include "core/alerts/AppTerminationService.h"
 #include "core/alerts/FunnelNotificationNotes.h"
 #include "core/alerts/MorningNightReporter.h"
 #include "core/alerts/NotificationActionHandler.h"
+#include "core/alerts/NotificationAuthorization.h"
 #include "core/alerts/NotificationRouter.h"
 #include "core/alerts/PassiveReceiptService.h"
 #include "core/alerts/SavingsService.h"
@@ -80,6 +81,7 @@
 #include "core/store/HousekeepingService.h"
 #include "core/support/Log.h"
 #include "core/support/Paths.h"
+#include "core/support/ProgramThread.h"
 #include "core/support/Scheduler.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/SerialQueueExecutor.h"
@@ -161,7 +163,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     step(4, "analytics setting");
     const auto analytics = AnalyticsConfiguration::usageAnalytics();
     if (analytics)
-        analyticsClient_ = std::make_unique<AnalyticsClient>(analytics->endpoint, std::make_shared<PosixHttpTransport>());
+        analyticsClient_ = std::make_unique<AnalyticsClient>(analytics->endpoint, std::make_shared<CurlHttpTransport>());
     analyticsGate_ = std::make_unique<AnalyticsGate>(
         analyticsOn, [this, analytics]() -> std::shared_ptr<AnalyticsServiceProtocol> {
             if (!analyticsClient_ || !analytics) return nullptr;
@@ -182,8 +184,12 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     updateService_ = UpdateService::make(UpdateConfiguration::fromBuild(), {}, nullptr);
     step(9, "UpdateService");
     if (const auto crashEndpoint = AnalyticsConfiguration::crashEndpoint())
-        CrashReporter::configure({*crashEndpoint, Paths::dataDir() / "crash-reports",
-                                  std::make_shared<PosixHttpTransport>(), "production", isDebugBuild});
+        CrashReporter::configure({.endpoint = *crashEndpoint,
+                                  .reportDirectory = Paths::dataDir() / "crash-reports",
+                                  .transport = std::make_shared<CurlHttpTransport>(),
+                                  .debug = isDebugBuild,
+                                  .version = VANTOREL_VERSION,
+                                  .build = VANTOREL_BUILD_ID});
     CrashReporter::start(analyticsOn);
     step(10, "CrashReporter");
 
@@ -240,7 +246,11 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
                 savings->refresh();
                 return savings->summary().get().weekMinutes;
             },
-            [this] { return static_cast<NotifyAuth>(notifyAuth_.load()); },
+            // Asked afresh when a pulse goes: a notification server may have
+            // started, or gone, since the launch.
+            [this](std::function<void(NotifyAuth)> reply) {
+                NotificationAuthorization::stage(*notificationCenter_, std::move(reply));
+            },
             [this] {
                 return PulseReporter::floorEvidence(
                     *floorRegressionStore_,
@@ -270,13 +280,6 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
             std::nullopt},
         SystemClock::shared(), *main_, *alerts_, notificationNotes_.get());
     step(21, "AlertService");
-    // The weekly pulse asks without waiting: the centre's last answer.
-    notificationCenter_->authorizationStatus([this](NotificationCenter::Authorization a) {
-        using A = NotificationCenter::Authorization;
-        notifyAuth_ = static_cast<int>(a == A::denied          ? NotifyAuth::denied
-                                       : a == A::notDetermined ? NotifyAuth::unknown
-                                                               : NotifyAuth::granted);
-    });
 
     batteryProvider_ = std::make_unique<BatteryProvider>(defaults_, *powerSupply_, *powerSupply_,
                                                          SystemClock::shared());
@@ -500,7 +503,7 @@ void VantorelApp::warmWindowCache() {
     auto firstTick = std::make_shared<std::promise<void>>();
     auto ready = firstTick->get_future();
     loop_->post([firstTick] { firstTick->set_value(); });
-    cacheWarmer_ = std::thread([db = appDatabase_, ready = std::move(ready)] {
+    cacheWarmer_ = ProgramThread::start([db = appDatabase_, ready = std::move(ready)] {
         ready.wait();
         const auto started = SystemClock::shared().elapsed();
         const auto windows = db->completedWindows(SystemClock::shared().now().addingSeconds(-warmSpan));

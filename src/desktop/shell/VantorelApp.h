@@ -201,7 +201,6 @@ private:
     std::unique_ptr<PowerSourceService> powerSourceService_;
     std::unique_ptr<SavingsService> savingsService_;
     std::unique_ptr<PulseReporter> pulseReporter_;
-    std::atomic<int> notifyAuth_{2}; // NotifyAuth, as the centre last answered
     std::unique_ptr<SharedNotificationPolicy> notificationPolicy_;
     std::unique_ptr<EnergyAggregationService> alertAggregation_;
     std::shared_ptr<AlertService> alertService_;
