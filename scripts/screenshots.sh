@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the screenshot tool and renders every component under Xvfb, in
-# DejaVu Sans and in Cantarell; fails, naming them, when a label draws its
-# text outside its rectangle:
+# Builds the screenshot tool and renders every component under Xvfb, once per
+# font family (GNOME's Cantarell and the DejaVu most desktops fall back to),
+# each in its own folder; fails, naming them, when a label draws its text
+# outside its rectangle:
 #   scripts/screenshots.sh [OUTPUT_DIR] [NAME_FILTER]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,4 +20,12 @@ mkdir -p "$out"
 # Fixed fonts settings and no desktop theme, so pictures do not vary by machine.
 export QT_QPA_PLATFORMTHEME=
 export QT_SCALE_FACTOR=1
-xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$build/tools/screenshots/screenshots" --check-labels "$out" $filter
+status=0
+for family in "Cantarell" "DejaVu Sans"; do
+  dir="$out/$(echo "$family" | tr 'A-Z ' 'a-z-')"
+  mkdir -p "$dir"
+  VANTOREL_SCREENSHOT_FONT="$family" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$build/tools/screenshots/screenshots" --check-labels "$dir" $filter \
+    || status=$?
+done
+exit "$status"

@@ -1,9 +1,11 @@
 // Renders every design component with fixture data to PNG files, light and
 // dark, at device pixel ratio 1 and 2, in DejaVu Sans and in Cantarell:
 //   screenshots [--check-labels] OUTPUT_DIR [NAME_FILTER]
-// Files are named <scene>[-cantarell]-<light|dark>@<ratio>x.png. With
-// --check-labels the run fails when any label draws its text outside its
-// rectangle (wider or taller), and names each one.
+// Files are named <scene>[-cantarell]-<light|dark>@<ratio>x.png.
+// VANTOREL_SCREENSHOT_FONT names one font family to render with instead, the
+// files then named <scene>-<light|dark>@<ratio>x.png. With --check-labels the
+// run fails when any label draws its text outside its rectangle (wider or
+// taller), and names each one.
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "SceneRenderer.h"
 #include "Scenes.h"
@@ -35,9 +38,13 @@ int main(int argc, char** argv) {
     const QString filter = args.size() > 1 ? args[1] : QString();
     SceneRenderer::prepareApplication();
 
+    std::vector<SceneRenderer::Font> fonts = SceneRenderer::fonts();
+    if (const QString family = qEnvironmentVariable("VANTOREL_SCREENSHOT_FONT"); !family.isEmpty())
+        fonts = {{family, QString()}};
+
     int written = 0;
     int overflowing = 0;
-    for (const auto& font : SceneRenderer::fonts()) {
+    for (const auto& font : fonts) {
         if (!SceneRenderer::useFont(font)) {
             std::fprintf(stderr, "font %s is not installed (scripts/install-deps.sh)\n", qPrintable(font.family));
             return 1;
