@@ -72,13 +72,15 @@ void DSLabel::setTextOpacity(double opacity) {
 
 QString DSLabel::shown() const { return upper_ ? text_.toUpper() : text_; }
 
-void DSLabel::relayout() { linesWidth_ = -1; }
+void DSLabel::relayout() { laid_.fill({}); }
 
 QStringList DSLabel::lines(double width) const {
-    if (width == linesWidth_) return lines_;
-    lines_ = layoutLines(width);
-    linesWidth_ = width;
-    return lines_;
+    for (const Laid& l : laid_)
+        if (l.width == width) return l.lines;
+    Laid& slot = laid_[nextLaid_];
+    nextLaid_ = (nextLaid_ + 1) % laid_.size();
+    slot = {width, layoutLines(width)};
+    return slot.lines;
 }
 
 QStringList DSLabel::layoutLines(double width) const {

@@ -3,7 +3,9 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "core/design/DSColor.h"
@@ -65,10 +67,16 @@ private:
     bool upper_ = false;
     int maxLines_ = 0;
     double opacity_ = 1;
-    // The lines of the last width asked for: a list repaints its rows far
-    // more often than their texts or widths change.
-    mutable double linesWidth_ = -1;
-    mutable QStringList lines_;
+    // The lines of the last few widths asked for: a list repaints its rows
+    // far more often than their texts or widths change, and a layout asks
+    // the height at several widths before it settles on one.
+    struct Laid {
+        // No width equals NaN: an empty slot matches nothing.
+        double width = std::numeric_limits<double>::quiet_NaN();
+        QStringList lines;
+    };
+    mutable std::array<Laid, 4> laid_{};
+    mutable std::size_t nextLaid_ = 0;
 };
 
 } // namespace vantorel

@@ -184,6 +184,18 @@ QStringList DSTypography::wrapped(const QFont& font, const QString& text, bool t
     const auto lineWidth = [&](qsizetype from, qsizetype to) {
         return layOutLine(font, QStringView(text).mid(from, to - from).trimmed(), tabular);
     };
+    // Each piece between two breaks is measured once, with and without its
+    // trailing spaces; a line is filled by adding pieces, so a long text costs
+    // about one measuring of itself rather than one per word per line.
+    struct Piece {
+        double full = -1;
+        double trimmed = -1;
+    };
+    std::vector<Piece> pieces(breaks.size());
+    const auto measure = [&](qsizetype from, qsizetype to) {
+        const QStringView s = QStringView(text).mid(from, to - from);
+        return Piece{layOutLine(font, s, tabular), layOutLine(font, trimmedEnd(s), tabular)};
+    };
     QStringList out;
     qsizetype start = 0;
     std::size_t next = 0;
@@ -194,10 +206,33 @@ QStringList DSTypography::wrapped(const QFont& font, const QString& text, bool t
         }
         while (next < breaks.size() && breaks[next].pos <= start) ++next;
         qsizetype end = -1;
+        std::size_t chosen = next;
+        double sum = 0;
         for (std::size_t i = next; i < breaks.size(); ++i) {
-            if (lineWidth(start, breaks[i].pos) > width) break;
+            const qsizetype from = i == 0 ? 0 : breaks[i - 1].pos;
+            // The first piece may begin inside a word cut on the line before.
+            Piece piece;
+            if (i == next && from != start) {
+                piece = measure(start, breaks[i].pos);
+            } else {
+                if (pieces[i].full < 0) pieces[i] = measure(from, breaks[i].pos);
+                piece = pieces[i];
+            }
+            if (sum + piece.trimmed > width) break;
             end = breaks[i].pos;
+            chosen = i;
+            sum += piece.full;
             if (breaks[i].mandatory) break;
+        }
+        // The sum leaves out kerning across pieces: the whole line as drawn
+        // decides, a break earlier while it is too wide.
+        while (end >= 0 && lineWidth(start, end) > width) {
+            if (chosen == next) {
+                end = -1;
+                break;
+            }
+            --chosen;
+            end = breaks[chosen].pos;
         }
         if (end < 0) {
             // The first word alone is too wide: cut it where it stops fitting.
