@@ -9,6 +9,8 @@ packages=(
   libsqlite3-dev libicu-dev nlohmann-json3-dev libspdlog-dev libsimdjson-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   xvfb xauth dbus dbus-x11 fonts-dejavu-core
+  dunst  # a real notification server for the notification tests
+  python3  # an interpreter-hosted application for the quitting tests
   desktop-file-utils appstream  # the install test validates the desktop entry and metainfo
 )
 

@@ -217,6 +217,7 @@ std::optional<EnergyProjectionResult> EnergyProjectionService::calculate(
             if (auto* existing = map.find(p.bundleID, p.path, p.pid)) {
                 existing->energyWh += e;
                 existing->gpuWh += g;
+                existing->startTicks = static_cast<std::int64_t>(p.startTicks);
             } else {
                 ProcessEnergy fresh;
                 fresh.pid = p.pid;
@@ -228,6 +229,7 @@ std::optional<EnergyProjectionResult> EnergyProjectionService::calculate(
                 fresh.isSystem = p.isSystem;
                 fresh.energyWh = e;
                 fresh.gpuWh = g;
+                fresh.startTicks = static_cast<std::int64_t>(p.startTicks);
                 map.put(std::move(fresh));
             }
         }

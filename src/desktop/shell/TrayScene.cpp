@@ -12,6 +12,7 @@
 #include "desktop/platform/PowerProfileMonitor.h"
 #include "desktop/popover/PopoverRootView.h"
 #include "desktop/popover/PopoverWindow.h"
+#include "desktop/popover/TrayItem.h"
 #include "desktop/popover/TrayPopover.h"
 #include "desktop/shell/DockPresence.h"
 #include "desktop/shell/NotificationRouteHandler.h"
@@ -79,12 +80,7 @@ TrayScene::TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWi
     MainScreen::Services services;
     services.liveSample = &app.liveSampleService();
     services.announcements = &app.announcementService();
-    services.quitFlow = [&model] { return model.quitFlow(); };
-    services.quitActions.dismissQuitFlow = [&model] { model.dismissQuitFlow(); };
-    services.quitActions.revealApp = [&model](const std::string& name) { model.revealApp(name); };
-    services.quitActions.forceQuit = [&model](const std::string& name) { model.quitGroupNamed(name, true); };
-    services.quitActions.confirmSignalQuit = [&model] { model.confirmSignalQuit(); };
-    services.quitActions.cancelSignalQuit = [&model] { model.cancelSignalQuit(); };
+    MainScreen::showQuitsOf(model, services);
     services.share = [&model] { model.share(); };
     tray_->popover().setContent(new PopoverRootView(model, *navigation_, std::move(services)));
     SharedEnvironment::install(tray_->popover(), environment);
@@ -99,7 +95,8 @@ TrayScene::TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWi
                     model.navigation().statsTab().set(StatsTab::entry());
                 },
             .requestNight = [&model](const SessionGap& gap) { model.requestNight(gap); },
-            .openWindow = std::move(openWindow)},
+            .openWindow = std::move(openWindow),
+            .showQuitFlow = [this] { showQuitFlow(); }},
         app.mainExecutor());
     tray_->show();
 }
@@ -112,5 +109,14 @@ void TrayScene::popoverAppeared() {
 }
 
 void TrayScene::popoverDisappeared() { app_.popoverVisibility().popoverDidDisappear(); }
+
+void TrayScene::showQuitFlow() {
+    // Opened at the icon, as a click opens it; the quit screen is what it shows.
+    // Without a tray there is no icon: it opens where the pointer is.
+    PopoverWindow& popover = tray_->popover();
+    if (popover.isVisible()) return;
+    const QRect icon = tray_->item().systemTrayIcon().geometry();
+    popover.showNextTo(icon.isEmpty() ? std::nullopt : std::optional<QRect>(icon));
+}
 
 } // namespace vantorel

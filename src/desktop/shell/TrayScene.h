@@ -37,6 +37,9 @@ public:
     void popoverAppeared();
     // The popover left the screen.
     void popoverDisappeared();
+    // A quit a notification started needs the user's eye: the popover opens
+    // at the icon (it already shows the quit screen).
+    void showQuitFlow();
 
 private:
     VantorelApp& app_;

@@ -68,6 +68,10 @@ TEST(QuitFlowOnMachine, ConfirmQuitMeasureAndStoreTheReceipt) {
     g.id = "sleeper";
     g.name = "sleep";
     g.pids = {child.pid};
+    // As the sampler saw it: pid and start time.
+    const auto sampled = workspace.identify(child.pid);
+    ASSERT_TRUE(sampled);
+    g.identities = {*sampled};
     g.equivalentMinutes = 20;
     g.watts = 1.2;
     g.isRunning = true;
