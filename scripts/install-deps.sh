@@ -7,7 +7,7 @@ packages=(
   build-essential clang lld cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libicu-dev nlohmann-json3-dev libspdlog-dev libsimdjson-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev libxcb1-dev
   xvfb xauth dbus dbus-x11 fonts-dejavu-core
   dunst  # a real notification server for the notification tests
   python3  # an interpreter-hosted application for the quitting tests

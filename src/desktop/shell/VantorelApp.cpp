@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <future>
@@ -92,6 +93,7 @@
 #include "desktop/platform/LogindSleepWakeNotifier.h"
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/platform/UPowerPowerSourceNotifier.h"
+#include "desktop/platform/X11WindowActivator.h"
 
 namespace vantorel {
 
@@ -435,9 +437,10 @@ void VantorelApp::makeContentViewModel() {
 
     // Quitting goes through the session's workspace; its liveness checks and
     // the accessory reads run on the model's queue with the model's readers.
-    // Linux has no call that raises another application's windows, so none
-    // is given.
+    // Another application's window is brought forward only on X11, through
+    // the window manager; elsewhere there is no such call and none is given.
     linkLauncher_ = std::make_unique<SpawnLinkLauncher>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) windowActivator_ = X11WindowActivator::connect();
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
     ContentViewModel::Machine machine{
         .workspace = workspace_.get(),
@@ -455,6 +458,13 @@ void VantorelApp::makeContentViewModel() {
         .desktops = SystemLinks::desktopsFrom(desktop ? desktop : ""),
         .queue = modelQueue_.get(),
     };
+    if (windowActivator_) {
+        machine.activate = [activator = windowActivator_.get()](const WorkspaceApplication& app) {
+            std::vector<std::int32_t> pids;
+            for (const auto& p : app.processes) pids.push_back(p.pid);
+            activator->activate(pids);
+        };
+    }
     // The accessory names come from UPower and BlueZ on the buses.
     if (environment_.buses) {
         machine.readDevices = [devices = std::make_shared<WirelessDeviceProvider>(

@@ -71,6 +71,7 @@ class Scheduler;
 class UPowerPowerSourceNotifier;
 class UpdateService;
 class UeventPowerSupplyNotifier;
+class X11WindowActivator;
 struct RunningApplication;
 
 // The program: builds every long-lived service once, in a fixed order, hands
@@ -173,6 +174,7 @@ private:
     std::unique_ptr<LinuxApplicationScopes> workspaceScopes_;
     std::unique_ptr<LinuxApplicationScopes> receiptScopes_;
     std::unique_ptr<LinuxWorkspace> workspace_;
+    std::unique_ptr<X11WindowActivator> windowActivator_; // only on X11
     std::optional<std::string> ownBundleID_;
     std::unique_ptr<SerialQueue> alertQueue_;
     std::unique_ptr<SerialQueueExecutor> alerts_;
