@@ -26,6 +26,7 @@ StatsSnapshotHost::StatsSnapshotHost(ContentViewModel& model, LiveSampleService&
     subscriptions_.push_back(liveSample_.observeLiveShares(again));
     subscriptions_.push_back(liveSample_.observeBreakdown(again));
     subscriptions_.push_back(model_.stats().statsBuckets().subscribe(again));
+    subscriptions_.push_back(model_.observeQuitFlow([this] { changed(); }));
     if (deliver_) deliver_(read(model_, liveSample_, clock_.now()));
 }
 
@@ -45,6 +46,7 @@ StatsSnapshot StatsSnapshotHost::read(ContentViewModel& model, const LiveSampleS
     s.buckets = model.stats().statsBuckets().get();
     s.adapterPower = liveSample.fresh(now);
     if (const auto own = model.ownBundleID()) s.ownBundleID = std::string(*own);
+    s.quitFlow = model.quitFlow();
     return s;
 }
 

@@ -176,6 +176,7 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
     actions.openPeriodApp = [nav](const std::string& name) { nav->selectedPeriodAppName().set(name); };
     actions.choosePeriod = [nav](StatsPeriod p) { nav->statsPeriod().set(p); };
     actions.quitGroup = hooks_.quitGroup;
+    actions.quitActions = hooks_.quitActions;
     actions.setGrouping = [this](AppPage::Grouping grouping) {
         grouping_ = grouping;
         // The composition changes with the content motion.
