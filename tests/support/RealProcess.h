@@ -87,6 +87,9 @@ inline bool running(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, WNOHANG);
     const auto s = procState(pid);
+    // One of ours that ended between the two looks is reaped now, or its
+    // pid would stay taken.
+    if (s && s->state == 'Z') ::waitpid(pid, &status, WNOHANG);
     return s && s->state != 'Z' && s->state != 'X';
 }
 

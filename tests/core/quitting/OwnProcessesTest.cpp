@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -44,8 +45,24 @@ std::optional<pid_t> onlyChild(const TestScope& scope, pid_t parent) {
     return child;
 }
 
+// The python3 interpreter itself: the first python3 on PATH may be a
+// launcher (a version manager's shim) that forks helpers on its way to it.
+std::string pythonInterpreter() {
+    const std::string onPath = findProgram("python3");
+    if (onPath.empty()) return {};
+    std::string command = "'" + onPath + "' -c 'import sys; print(sys.executable)'";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return ::access(out.c_str(), X_OK) == 0 ? out : onPath;
+}
+
 TEST(OwnProcesses, QuittingEndsTheApplicationsProcessesAndNothingElseInItsScope) {
-    const std::string python = findProgram("python3");
+    const std::string python = pythonInterpreter();
     const Case cases[] = {
         {"a wrapper script and the program it starts", "sh",
          [](const TestScope& scope, const std::filesystem::path& dir) -> std::optional<Tree> {
