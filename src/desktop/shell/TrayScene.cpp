@@ -9,7 +9,9 @@
 #include "core/viewmodel/PopoverNavigation.h"
 #include "core/viewmodel/StatsNavigation.h"
 #include "desktop/design/DSAppearance.h"
+#include "desktop/platform/PortalColorScheme.h"
 #include "desktop/platform/PowerProfileMonitor.h"
+#include "desktop/popover/GearMenu.h"
 #include "desktop/popover/PopoverRootView.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayItem.h"
@@ -57,11 +59,19 @@ private:
 TrayScene::TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWindow,
                      const SharedEnvironment& environment)
     : app_(app), appearance_(std::make_unique<DSAppearance>()),
+      colorScheme_(std::make_unique<PortalColorScheme>(app.sessionBus())),
       powerProfile_(std::make_unique<PowerProfileMonitor>()) {
+    // The desktop's light or dark choice, live; without a portal the palette decides.
+    QObject::connect(colorScheme_.get(), &PortalColorScheme::schemeChanged, appearance_.get(), [this] {
+        const auto scheme = colorScheme_->scheme();
+        appearance_->setPreferredDark(scheme ? std::optional(*scheme == PortalColorScheme::Scheme::dark)
+                                             : std::nullopt);
+    });
     auto& model = app.contentViewModel();
     tray_ = std::make_unique<TrayPopover>(TrayPopover::Services{app.liveBatteryService(), app.popoverVisibility(),
                                                                 app.mainExecutor(), SystemClock::shared(),
-                                                                *appearance_, powerProfile_.get(), app.hasBattery()});
+                                                                *appearance_, powerProfile_.get(), app.hasBattery(),
+                                                                TrayItem::Options{.bus = app.sessionBus()}});
     navigation_ = std::make_unique<PopoverNavigation>(
         model, PopoverNavigation::Actions{
                    // Nothing chosen on an earlier visit survives a new way in from the popover.
@@ -83,6 +93,8 @@ TrayScene::TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWi
     MainScreen::showQuitsOf(model, services);
     services.share = [&model] { model.share(); };
     tray_->popover().setContent(new PopoverRootView(model, *navigation_, std::move(services)));
+    // The right click offers what the gear offers.
+    tray_->item().setMenu(GearMenu::entries({.openSettings = [this] { navigation_->openSettings(); }}));
     SharedEnvironment::install(tray_->popover(), environment);
     new PopoverWatcher(tray_->popover(), *this);
 
@@ -96,7 +108,7 @@ TrayScene::TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWi
                 },
             .requestNight = [&model](const SessionGap& gap) { model.requestNight(gap); },
             .openWindow = std::move(openWindow),
-            .showQuitFlow = [this] { showQuitFlow(); }},
+            .showQuitFlow = [this] { showPopoverOrWindow(); }},
         app.mainExecutor());
     tray_->show();
 }
@@ -110,13 +122,6 @@ void TrayScene::popoverAppeared() {
 
 void TrayScene::popoverDisappeared() { app_.popoverVisibility().popoverDidDisappear(); }
 
-void TrayScene::showQuitFlow() {
-    // Opened at the icon, as a click opens it; the quit screen is what it shows.
-    // Without a tray there is no icon: it opens where the pointer is.
-    PopoverWindow& popover = tray_->popover();
-    if (popover.isVisible()) return;
-    const QRect icon = tray_->item().systemTrayIcon().geometry();
-    popover.showNextTo(icon.isEmpty() ? std::nullopt : std::optional<QRect>(icon));
-}
+void TrayScene::showPopoverOrWindow() { tray_->showPopoverOrWindow(); }
 
 } // namespace vantorel
