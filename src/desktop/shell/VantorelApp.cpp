@@ -328,7 +328,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     // An application is named as its group is, so that the receipts of its
     // exits are found under the name its page shows.
     workspaceScopes_ = makeScopes();
-    workspace_ = std::make_unique<LinuxWorkspace>(environment_.procRoot, environment_.cgroupRoot, ::getuid(),
+    workspace_ = std::make_unique<LinuxWorkspace>(environment_.procRoot, environment_.cgroupRoot, userUIDs_,
                                                   *workspaceScopes_, applicationNames());
     termination_ = std::make_unique<AppTerminationService>(*workspace_, ::getpid());
     receiptScopes_ = makeScopes();

@@ -54,7 +54,7 @@ struct Child {
 
 struct WorkspaceFixture {
     FixtureApplicationScopes scopes;
-    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", ::getuid(), scopes, {}, std::chrono::milliseconds(100)};
+    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", {::getuid()}, scopes, {}, std::chrono::milliseconds(100)};
 };
 
 TEST(LinuxWorkspace, TerminatesAConfirmedProcessAndItIsGone) {
@@ -82,10 +82,15 @@ TEST(LinuxWorkspace, RefusesAReusedPidPidOneAndAnotherUsersProcess) {
               SignalResult::refused);
 
     // To a workspace of another user, our child is someone else's process.
-    LinuxWorkspace other("/proc", "/sys/fs/cgroup", ::getuid() + 1, f.scopes);
+    LinuxWorkspace other("/proc", "/sys/fs/cgroup", {::getuid() + 1}, f.scopes);
     EXPECT_EQ(other.signalProcess(*identity, true), SignalResult::refused);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(child.alive());
+
+    // Run by one account for a desktop of another, both accounts' processes are the user's.
+    LinuxWorkspace both("/proc", "/sys/fs/cgroup", {::getuid() + 1, ::getuid()}, f.scopes);
+    EXPECT_EQ(both.signalProcess(*identity, true), SignalResult::sent);
+    EXPECT_EQ(child.endedBy(), SIGKILL);
 }
 
 TEST(LinuxWorkspace, ProtectedSessionProcesses) {

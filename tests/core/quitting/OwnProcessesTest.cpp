@@ -118,7 +118,7 @@ TEST(OwnProcesses, QuittingEndsTheApplicationsProcessesAndNothingElseInItsScope)
 
         FixtureApplicationScopes applications;
         applications.applications = {{tree->main, "org.example.App", std::nullopt}};
-        LinuxWorkspace workspace("/proc", scope.root(), ::getuid(), applications);
+        LinuxWorkspace workspace("/proc", scope.root(), {::getuid()}, applications);
         const auto apps = workspace.runningApplications();
         ASSERT_EQ(apps.size(), 1u);
         std::set<pid_t> chosen;

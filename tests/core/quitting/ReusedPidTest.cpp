@@ -152,7 +152,7 @@ TEST(QuitReach, AReusedPidIsNeverSignalledAndTheApplicationIsGone) {
 
         test::QuitFixture f;
         FixtureApplicationScopes applications; // the application is no longer running
-        LinuxWorkspace workspace("/proc", "/sys/fs/cgroup", ::getuid(), applications);
+        LinuxWorkspace workspace("/proc", "/sys/fs/cgroup", {::getuid()}, applications);
         AppTerminationService termination(workspace, ::getpid());
         QuitReceiptMeasurement measurement(f.dependencies());
         ConsumptionViewModel list;

@@ -55,7 +55,7 @@ TEST(QuitFlowOnMachine, ConfirmQuitMeasureAndStoreTheReceipt) {
 
     FixtureApplicationScopes scopes; // the child belongs to no application
     LinuxProcessProbe probe;
-    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", ::getuid(), scopes};
+    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", {::getuid()}, scopes};
     AppTerminationService termination{workspace, ::getpid()};
     auto dependencies = f.dependencies();
     dependencies.isRunning = [&](const std::vector<std::string>& ids, const std::vector<std::int32_t>& pids) {

@@ -79,7 +79,7 @@ TEST(PassiveReceipt, AnExitTheWorkspaceSeesIsFoundUnderThePagesName) {
     Applications applications;
     applications.set({{notes, "org.example.Notes", entry.string()}});
     LinuxProcessProbe probe;
-    LinuxWorkspace workspace("/proc", scope.root(), ::getuid(), applications, VantorelApp::applicationNames());
+    LinuxWorkspace workspace("/proc", scope.root(), {::getuid()}, applications, VantorelApp::applicationNames());
     PassiveReceiptService receipts(*f.db, f.live, workspace, applications, probe, f.scheduler, f.main, std::nullopt);
     receipts.start();
 

@@ -51,9 +51,10 @@ std::string trimmed(std::string s) {
 
 } // namespace
 
-LinuxWorkspace::LinuxWorkspace(std::filesystem::path procRoot, std::filesystem::path cgroupRoot, uid_t uid,
-                               ApplicationScopes& scopes, NameOf nameOf, std::chrono::milliseconds refresh)
-    : proc_(std::move(procRoot)), cgroups_(std::move(cgroupRoot)), uid_(uid), scopes_(scopes),
+LinuxWorkspace::LinuxWorkspace(std::filesystem::path procRoot, std::filesystem::path cgroupRoot,
+                               std::vector<uid_t> uids, ApplicationScopes& scopes, NameOf nameOf,
+                               std::chrono::milliseconds refresh)
+    : proc_(std::move(procRoot)), cgroups_(std::move(cgroupRoot)), uids_(std::move(uids)), scopes_(scopes),
       nameOf_(std::move(nameOf)), refresh_(refresh) {}
 
 LinuxWorkspace::~LinuxWorkspace() { stopWatching(); }
@@ -97,7 +98,7 @@ SignalResult LinuxWorkspace::signalProcess(ProcessIdentity process, bool force) 
     if (!now || now->startTicks != process.startTicks) return SignalResult::gone;
     struct stat st{};
     if (::fstatat(proc_.fd(), dir.c_str(), &st, 0) != 0) return SignalResult::gone;
-    if (st.st_uid != uid_) return SignalResult::refused;
+    if (std::find(uids_.begin(), uids_.end(), st.st_uid) == uids_.end()) return SignalResult::refused;
     const auto comm = proc_.read(dir + "/comm");
     if (!comm) return SignalResult::gone;
     if (isProtectedProcessName(trimmed(*comm))) return SignalResult::refused;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/platform/ApplicationScopes.h"
 #include "core/platform/Workspace.h"
@@ -25,16 +26,18 @@ namespace vantorel {
 // starts (each a session of its own) and the programs run in them are never
 // signalled with it, nor anything else that merely shares the scope. Signals go
 // through a pidfd opened and then confirmed against the sampled start time,
-// and never to pid <= 1, to our own process, to another user's process or to
-// a process that keeps the desktop session alive.
+// and never to pid <= 1, to our own process, to a process of an account that
+// is not the user's or to a process that keeps the desktop session alive.
 class LinuxWorkspace final : public Workspace {
 public:
     using NameOf = std::function<std::optional<std::string>(const RunningApplication&)>;
 
+    // `uids` are the accounts whose processes are the user's (the program's
+    // own and the desktop's); no other account's process is signalled.
     // `scopes` must outlive the workspace; `nameOf` gives an application's
     // display name (its identifier when absent). Applications that appeared
     // are looked for every `refresh`; an exit is told as soon as it happens.
-    LinuxWorkspace(std::filesystem::path procRoot, std::filesystem::path cgroupRoot, uid_t uid,
+    LinuxWorkspace(std::filesystem::path procRoot, std::filesystem::path cgroupRoot, std::vector<uid_t> uids,
                    ApplicationScopes& scopes, NameOf nameOf = {},
                    std::chrono::milliseconds refresh = std::chrono::seconds(10));
     ~LinuxWorkspace() override;
@@ -62,7 +65,7 @@ private:
 
     RootDir proc_;
     RootDir cgroups_;
-    uid_t uid_;
+    std::vector<uid_t> uids_;
     ApplicationScopes& scopes_;
     NameOf nameOf_;
     std::chrono::milliseconds refresh_;
