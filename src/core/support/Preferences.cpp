@@ -197,7 +197,7 @@ void Preferences::loadInitial(Json all) {
             logger("Preferences")->warn("skipping value of unknown or mismatched type for {}", key);
             continue;
         }
-        values_.insert_or_assign(key, Entry{std::move(type), item["value"]});
+        values_.insert_or_assign(key, Entry{std::move(type), std::move(item["value"])});
     }
 }
 
