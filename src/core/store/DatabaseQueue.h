@@ -139,10 +139,9 @@ private:
         bool nested = false;
     };
     void finish(WriteContext& ctx);
-
-    std::mutex mutex_;
     void watchChanges();
 
+    std::mutex mutex_;
     std::atomic<std::thread::id> owner_{};
     Connection connection_;
     std::atomic<bool> inMemory_;
