@@ -1,10 +1,12 @@
 // Renders every design component with fixture data to PNG files, light and
 // dark, at device pixel ratio 1 and 2:
 //   screenshots OUTPUT_DIR [NAME_FILTER]
-// Files are named <scene>-<light|dark>@<ratio>x.png.
+// Files are named <scene>-<light|dark>@<ratio>x.png. VANTOREL_SCREENSHOT_FONT
+// names the font family to render with (the desktop's default otherwise).
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QStyleFactory>
@@ -35,6 +37,11 @@ int main(int argc, char** argv) {
     // One style whatever the desktop, so pictures compare across machines.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QPalette base = QApplication::palette();
+    if (const QString family = qEnvironmentVariable("VANTOREL_SCREENSHOT_FONT"); !family.isEmpty()) {
+        QFont font(family);
+        font.setPointSizeF(QApplication::font().pointSizeF());
+        QApplication::setFont(font);
+    }
 
     int written = 0;
     for (const bool dark : {false, true}) {

@@ -19,6 +19,7 @@
 #include "core/store/StoreSchema.h"
 #include "core/support/Log.h"
 #include "core/support/Paths.h"
+#include "core/support/PrivateFiles.h"
 
 namespace vantorel {
 namespace fs = std::filesystem;
@@ -190,6 +191,11 @@ bool AppDatabase::prepare(DatabaseQueue& queue) {
 }
 
 std::unique_ptr<DatabaseQueue> AppDatabase::openOnDisk(const fs::path& file, const OpenOptions& options) {
+    // Usage history is nobody else's business. SQLite gives the -wal and -shm
+    // the main file's mode, so that file is made 0600 before SQLite makes it.
+    PrivateFiles::file(file);
+    PrivateFiles::narrow(withSuffix(file, "-wal"));
+    PrivateFiles::narrow(withSuffix(file, "-shm"));
     // SQLite drops the -wal of a file it cannot read as a database when the
     // connection closes; a file without the header is set aside untouched instead.
     if (!hasDatabaseHeader(file))
@@ -259,7 +265,7 @@ AppDatabase::Opened AppDatabase::openWithRecovery(const fs::path& file, Preferen
                                                   const OpenOptions& options,
                                                   std::optional<StoreUnavailable> previous) {
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec); // an existing folder is the normal case
+    PrivateFiles::folder(file.parent_path()); // an existing folder is the normal case
     const fs::path mark = checkMarkName(file);
     const auto ready = [&](std::unique_ptr<DatabaseQueue> queue) {
         Opened opened;

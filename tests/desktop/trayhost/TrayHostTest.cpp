@@ -24,65 +24,15 @@
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
+#include "desktop/trayhost/FakeWatcher.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
 
 namespace {
 
-const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kItem = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// The panel's side of the protocol: it says a host is there and takes
-// registrations.
-class FakeWatcher final : public QDBusVirtualObject {
-public:
-    explicit FakeWatcher(QDBusConnection bus) : bus_(std::move(bus)) {
-        bus_.registerService(kWatcher);
-        bus_.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this);
-    }
-    // Items read the watcher through a proxy that needs its description.
-    QString introspect(const QString&) const override {
-        return QStringLiteral(
-            "<interface name=\"org.kde.StatusNotifierWatcher\">"
-            "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
-            "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
-            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
-            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
-            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
-            "</interface>");
-    }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        const auto args = message.arguments();
-        if (message.interface() == kProperties && message.member() == QLatin1String("Get")) {
-            const QString name = args.value(1).toString();
-            QVariant value;
-            if (name == QLatin1String("IsStatusNotifierHostRegistered")) value = true;
-            else if (name == QLatin1String("ProtocolVersion")) value = 0;
-            else if (name == QLatin1String("RegisteredStatusNotifierItems")) value = QStringList(items);
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
-            return true;
-        }
-        if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
-            QString service = args.value(0).toString();
-            // An item may register by its object path alone: it is the sender's.
-            if (service.startsWith(QLatin1Char('/'))) service = message.service();
-            items << service;
-            connection.send(message.createReply());
-            return true;
-        }
-        if (message.member() == QLatin1String("RegisterStatusNotifierHost")) {
-            connection.send(message.createReply());
-            return true;
-        }
-        return false;
-    }
-    QStringList items;
-
-private:
-    QDBusConnection bus_;
-};
 
 // A private X server for the child, ended with the test.
 class PrivateDisplay {
@@ -156,12 +106,15 @@ TEST(TrayHostChild, ShowsTheItemAndReportsThePopover) {
     PopoverVisibilityService visibility;
     SystemClock clock;
     DSAppearance appearance;
-    TrayPopover tray({live, visibility, main, clock, appearance, nullptr, true});
+    TrayPopover tray({live, visibility, main, clock, appearance, nullptr, true,
+                      TrayItem::Options{.bus = QDBusConnection::sessionBus()}});
     auto* content = new QWidget;
     content->setFixedSize(320, 200);
     tray.popover().setContent(content);
-    auto sub = visibility.observeIsVisible([](const bool& shown) {
-        std::printf("%s\n", shown ? "shown" : "hidden");
+    auto sub = visibility.observeIsVisible([&tray](const bool& shown) {
+        const QPoint at = tray.popover().pos();
+        if (shown) std::printf("shown at %d,%d\n", at.x(), at.y());
+        else std::printf("hidden\n");
         std::fflush(stdout);
     });
     tray.show();
@@ -245,9 +198,11 @@ TEST_F(TrayHost, TheItemRegistersShowsItsIconAndTooltipAndTogglesThePopover) {
     tipArg.endStructure();
     EXPECT_EQ(title + text, QStringLiteral("Vantorel"));
 
-    // A click opens the popover; a second, later one closes it.
+    // A click opens the popover next to the point the host gives: below it,
+    // as far left as the screen allows; a second, later one closes it.
     panel.call(itemCall(item, kItem, QStringLiteral("Activate"), {100, 10}));
     ASSERT_TRUE(pumpUntil([&] { return out.contains(QStringLiteral("shown")); }, 5000)) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("shown at 0,14"))) << out.toStdString();
     pumpFor(500);
     panel.call(itemCall(item, kItem, QStringLiteral("Activate"), {100, 10}));
     ASSERT_TRUE(pumpUntil([&] { return out.contains(QStringLiteral("hidden")); }, 5000)) << out.toStdString();
