@@ -291,7 +291,7 @@ AppDatabase::Opened AppDatabase::openWithRecovery(const fs::path& file, Preferen
         if (why != previous)
             log()->error("On-disk database unavailable ({}); measuring into memory until it opens: {}", rawValue(why),
                          describe(first));
-        return Opened{.unavailable = why};
+        return Opened{nullptr, false, why};
     }
     log()->error("On-disk database unusable, recovering with a fresh store: {}", describe(first));
     // The history started over only once the damaged file is out of the way.
@@ -303,7 +303,7 @@ AppDatabase::Opened AppDatabase::openWithRecovery(const fs::path& file, Preferen
         const auto why = unavailableReason(std::current_exception(), file);
         log()->error("Fresh on-disk database also failed ({}); falling back to in-memory for this session: {}",
                      rawValue(why), describe(std::current_exception()));
-        return Opened{.unavailable = why};
+        return Opened{nullptr, false, why};
     }
 }
 
