@@ -118,8 +118,9 @@ TEST(ProcessEnergy, BothReadersOfAStoredListAgree) {
         const auto general = codec::fromJson<std::vector<ProcessEnergy>>(*json);
         ASSERT_TRUE(general);
         EXPECT_EQ(*general, std::vector<ProcessEnergy>{c.expect});
-        if (const auto fast = decodeFastColumn(c.list, static_cast<std::vector<ProcessEnergy>*>(nullptr)))
+        if (const auto fast = decodeFastColumn(c.list, static_cast<std::vector<ProcessEnergy>*>(nullptr))) {
             EXPECT_EQ(*fast, *general);
+        }
         const auto stored = codec::fromColumn<std::vector<ProcessEnergy>>(StoredValue(std::string(c.list)));
         ASSERT_TRUE(stored);
         EXPECT_EQ(*stored, *general);
