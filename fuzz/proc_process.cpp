@@ -7,14 +7,13 @@ using namespace vantorel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::ScratchTree tree;
-    const auto& root = tree.reset();
     const auto files = fuzz::pieces(data, size, 5);
     (void)ProcStat::parse(files[0]);
-    tree.write("4242/stat", files[0]);
-    tree.write("4242/status", files[1]);
-    tree.write("4242/cgroup", files[2]);
-    tree.write("4242/cmdline", files[3]);
-    tree.write("stat", files[4]);
+    const auto& root = tree.hold({{"4242/stat", files[0]},
+                                  {"4242/status", files[1]},
+                                  {"4242/cgroup", files[2]},
+                                  {"4242/cmdline", files[3]},
+                                  {"stat", files[4]}});
     LinuxProcessTable table(root, 100);
     for (const auto pid : table.listPIDs()) {
         (void)table.counters(pid);

@@ -17,18 +17,18 @@ const char* const kAdapter[] = {"type", "online", "current_max", "voltage_max", 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::ScratchTree tree;
-    const auto& root = tree.reset();
     constexpr std::size_t nBattery = std::size(kBattery), nAdapter = std::size(kAdapter);
     const auto values = fuzz::pieces(data, size, nBattery + nAdapter + 2);
+    std::map<std::string, std::string_view> files;
     for (std::size_t i = 0; i < nBattery; ++i)
-        if (!values[i].empty()) tree.write(std::filesystem::path("class/power_supply/BAT0") / kBattery[i], values[i]);
+        if (!values[i].empty()) files[std::string("class/power_supply/BAT0/") + kBattery[i]] = values[i];
     for (std::size_t i = 0; i < nAdapter; ++i)
         if (!values[nBattery + i].empty())
-            tree.write(std::filesystem::path("class/power_supply/ADP1") / kAdapter[i], values[nBattery + i]);
-    tree.write("class/power_supply/BAT0/uevent", values[nBattery + nAdapter]);
-    tree.write("class/typec/port0-partner/usb_power_delivery/source-capabilities/1:fixed_supply/voltage",
-               values[nBattery + nAdapter + 1]);
-    SysfsPowerSupply supply(root, std::chrono::milliseconds(0));
+            files[std::string("class/power_supply/ADP1/") + kAdapter[i]] = values[nBattery + i];
+    files["class/power_supply/BAT0/uevent"] = values[nBattery + nAdapter];
+    files["class/typec/port0-partner/usb_power_delivery/source-capabilities/1:fixed_supply/voltage"] =
+        values[nBattery + nAdapter + 1];
+    SysfsPowerSupply supply(tree.hold(files), std::chrono::milliseconds(0));
     (void)supply.exists();
     (void)supply.properties();
     (void)supply.sourceDescription();

@@ -39,7 +39,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 tests=0
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 || tests=$?
+# The real-program and desktop-session tests start first and spend minutes
+# waiting on real time with little CPU (the full-disk one a minute and a
+# half, the measuring one four and a half): two slots more than there are
+# cores keep the short programs running beside them, not queued behind them.
+ctest --test-dir "$build" --output-on-failure -j "$(($(nproc) + 2))" --timeout 300 || tests=$?
 
 gcc=0
 wait "$release_pid" || gcc=$?

@@ -145,6 +145,8 @@ std::vector<Scene> popoverScenes() {
          [] { return stateless(batteryHeader(), PopoverNotice::signalQuit("backupd", [] {}, [] {})); }},
         {"popover-history-recovered", 320,
          [] { return stateless(batteryHeader(), PopoverNotice::historyRecovered([] {}, [] {})); }},
+        {"popover-kept-in-memory", 320,
+         [] { return stateless(batteryHeader(), PopoverNotice::keptInMemory(StoreUnavailable::diskFull, [] {})); }},
         {"popover-review", 320,
          [] { return stateless(batteryHeader(), PopoverNotice::reviewRequest("1 hr, 3 min", 12, [] {}, [] {})); }},
     };

@@ -11,24 +11,26 @@
 namespace vantorel {
 namespace {
 
+constexpr std::int64_t kMaxCount = std::numeric_limits<std::int64_t>::max();
+
 // A counter at the top stays there instead of wrapping.
-std::int64_t plusOne(std::int64_t value) {
-    return value == std::numeric_limits<std::int64_t>::max() ? value : value + 1;
+std::int64_t plusOne(std::int64_t value) { return value == kMaxCount ? value : value + 1; }
+
+// Counts come from a file anyone could have edited: a negative one counts 0.
+std::int64_t clampedCount(std::optional<std::int64_t> value) { return std::max<std::int64_t>(value.value_or(0), 0); }
+
+// Sums of clamped counts stop at the largest count instead of overflowing.
+std::int64_t saturatingSum(const std::map<std::string, std::int64_t>& counts) {
+    std::int64_t sum = 0;
+    for (const auto& [_, n] : counts) sum = n > kMaxCount - sum ? kMaxCount : sum + n;
+    return sum;
 }
 
 } // namespace
 
-std::int64_t UsageCounters::Snapshot::notifyShown() const {
-    std::int64_t sum = 0;
-    for (const auto& [_, n] : notifyShownByKind) sum += n;
-    return sum;
-}
+std::int64_t UsageCounters::Snapshot::notifyShown() const { return saturatingSum(notifyShownByKind); }
 
-std::int64_t UsageCounters::Snapshot::notifyTapped() const {
-    std::int64_t sum = 0;
-    for (const auto& [_, n] : notifyTappedByKind) sum += n;
-    return sum;
-}
+std::int64_t UsageCounters::Snapshot::notifyTapped() const { return saturatingSum(notifyTappedByKind); }
 
 double UsageCounters::Snapshot::heroShare() const {
     double all = 0;
@@ -52,7 +54,7 @@ UsageCounters::UsageCounters(Preferences& defaults) : defaults_(defaults) {}
 void UsageCounters::notePopoverOpened() {
     std::lock_guard guard(lock_);
     cardCountedThisShow_ = false;
-    defaults_.setInt(popoverOpensKey, plusOne(defaults_.getInt(popoverOpensKey).value_or(0)));
+    defaults_.setInt(popoverOpensKey, plusOne(clampedCount(defaults_.getInt(popoverOpensKey))));
 }
 
 void UsageCounters::noteStatsWindowOpened() { bump(statsOpensKey); }
@@ -91,10 +93,10 @@ std::optional<UsageCounters::Snapshot> UsageCounters::rollOver(Instant now, doub
 
     Snapshot s;
     s.startedAt = *start;
-    s.popoverOpens = defaults_.getInt(popoverOpensKey).value_or(0);
-    s.statsOpens = defaults_.getInt(statsOpensKey).value_or(0);
-    s.quits = defaults_.getInt(quitsKey).value_or(0);
-    s.nightsOpened = defaults_.getInt(nightsOpenedKey).value_or(0);
+    s.popoverOpens = clampedCount(defaults_.getInt(popoverOpensKey));
+    s.statsOpens = clampedCount(defaults_.getInt(statsOpensKey));
+    s.quits = clampedCount(defaults_.getInt(quitsKey));
+    s.nightsOpened = clampedCount(defaults_.getInt(nightsOpenedKey));
     s.notifyShownByKind = readCounts(notifyShownKey);
     s.notifyTappedByKind = readCounts(notifyTappedKey);
     s.cards = readCounts(cardsKey);
@@ -128,7 +130,7 @@ std::string UsageCounters::dayKey(Instant now) {
 
 void UsageCounters::bump(std::string_view key) {
     std::lock_guard guard(lock_);
-    defaults_.setInt(key, plusOne(defaults_.getInt(key).value_or(0)));
+    defaults_.setInt(key, plusOne(clampedCount(defaults_.getInt(key))));
 }
 
 void UsageCounters::bump(std::string_view key, std::string_view entry) {
@@ -148,7 +150,8 @@ std::map<std::string, std::int64_t> UsageCounters::readCounts(std::string_view k
     for (auto it = object->begin(); it != object->end(); ++it) {
         // One stray value spoils the whole dictionary: start afresh.
         if (!it.value().is_number_integer()) return {};
-        counts[it.key()] = it.value().get<std::int64_t>();
+        // Above the largest count (stored unsigned) reads as the largest.
+        counts[it.key()] = clampedCount(jsonAs<std::int64_t>(it.value()).value_or(kMaxCount));
     }
     return counts;
 }

@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <optional>
+
 #include "core/domain/ProcessEnergy.h"
 #include "core/support/Json.h"
 
@@ -20,10 +22,16 @@ struct PlainReader {
 
     template <class T>
     void operator()(std::string_view name, T& out) {
-        simdjson::dom::element value;
-        const auto error = object.at_key(name).get(value);
-        if (error == simdjson::NO_SUCH_FIELD || (!error && value.is_null())) return;
-        if (error) throw NotPlain{};
+        std::optional<simdjson::dom::element> found;
+        for (const auto field : object) {
+            if (field.key != name) continue;
+            // The general reader keeps the last of repeated keys; an object
+            // that repeats one is left to it rather than read another way.
+            if (found) throw NotPlain{};
+            found = field.value;
+        }
+        if (!found || found->is_null()) return;
+        const simdjson::dom::element value = *found;
         if constexpr (requires { out.reset(); }) {
             typename T::value_type inner{};
             read(value, inner);

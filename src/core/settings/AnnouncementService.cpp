@@ -7,6 +7,9 @@ namespace vantorel {
 std::optional<AnnouncementService::Announcement> AnnouncementService::current(const SavingsSummary& savings) const {
     // Any value under the key counts: the store writes an instant, older builds may not have.
     if (defaults_.contains(recoveredAtKey)) return HistoryRecovered{};
+    if (storeUnavailable_ && !keptInMemoryDismissed_) {
+        if (const auto why = storeUnavailable_()) return KeptInMemory{*why};
+    }
     if (defaults_.getBool(seenReviewKey).value_or(false)) return std::nullopt;
     // A comparison with NaN is false, but infinity would pass it.
     if (!std::isfinite(savings.totalMinutes)) return std::nullopt;
@@ -18,6 +21,8 @@ std::optional<AnnouncementService::Announcement> AnnouncementService::current(co
 void AnnouncementService::dismiss(const Announcement& announcement) {
     if (std::holds_alternative<Review>(announcement)) {
         defaults_.setBool(seenReviewKey, true);
+    } else if (std::holds_alternative<KeptInMemory>(announcement)) {
+        keptInMemoryDismissed_ = true;
     } else {
         defaults_.remove(recoveredAtKey);
     }

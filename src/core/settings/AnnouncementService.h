@@ -7,6 +7,7 @@
 
 #include "core/domain/SavingsSummary.h"
 #include "core/store/AppDatabase.h"
+#include "core/store/StoreUnavailable.h"
 #include "core/support/Observable.h"
 #include "core/support/Preferences.h"
 
@@ -31,15 +32,25 @@ public:
     struct HistoryRecovered {
         bool operator==(const HistoryRecovered&) const = default;
     };
-    using Announcement = std::variant<Review, HistoryRecovered>;
+    // The store file is kept but cannot be used: this session is in memory.
+    struct KeptInMemory {
+        StoreUnavailable why = StoreUnavailable::unreachable;
+        bool operator==(const KeptInMemory&) const = default;
+    };
+    using Announcement = std::variant<Review, HistoryRecovered, KeptInMemory>;
 
-    explicit AnnouncementService(Preferences& defaults) : defaults_(defaults) {}
+    // `storeUnavailable` tells, at each call, why the store runs in memory
+    // (AppDatabase::unavailable); without it that is never announced.
+    explicit AnnouncementService(Preferences& defaults,
+                                 std::function<std::optional<StoreUnavailable>()> storeUnavailable = {})
+        : defaults_(defaults), storeUnavailable_(std::move(storeUnavailable)) {}
     AnnouncementService(const AnnouncementService&) = delete;
     AnnouncementService& operator=(const AnnouncementService&) = delete;
 
-    // Reads the preferences at every call; writes nothing.
+    // Reads the preferences and the store's state at every call; writes nothing.
     std::optional<Announcement> current(const SavingsSummary& savings) const;
-    // Remembers the dismissal and always raises the revision.
+    // Remembers the dismissal (of the in-memory notice, for this run only)
+    // and always raises the revision.
     void dismiss(const Announcement& announcement);
 
     // Raised by every dismissal, so views ask current() again.
@@ -50,6 +61,8 @@ public:
 
 private:
     Preferences& defaults_;
+    std::function<std::optional<StoreUnavailable>()> storeUnavailable_;
+    bool keptInMemoryDismissed_ = false;
     Observable<std::uint64_t> revision_{0};
 };
 

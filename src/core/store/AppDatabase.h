@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +21,13 @@
 #include "core/domain/TTESample.h"
 #include "core/store/DatabaseQueue.h"
 #include "core/store/StoreStream.h"
+#include "core/store/StoreUnavailable.h"
 #include "core/store/WindowCache.h"
 #include "core/store/WindowList.h"
 #include "core/store/WriteStatus.h"
 #include "core/support/Clock.h"
 #include "core/support/Preferences.h"
+#include "core/support/Scheduler.h"
 
 namespace vantorel {
 
@@ -34,16 +37,25 @@ class AppDatabase {
 public:
     static constexpr const char* recoveredAtKey = "vantorel.db.recoveredAt";
 
+    // 10 s, doubling up to 5 minutes, then every 5 minutes.
+    static std::vector<Duration> defaultRetryDelays();
+
     struct OpenOptions {
         // How long a statement waits for another process's lock.
         int busyTimeoutMs = 5000;
         // Runs on every on-disk connection right after it is set up (tests).
         std::function<void(Connection&)> afterSetUp;
+        // While the store runs in memory, opening the file is tried again on
+        // this scheduler after each delay in turn, the last one repeating.
+        // Without a scheduler only reopen() tries.
+        Scheduler* retryScheduler = nullptr;
+        std::vector<Duration> retryDelays = defaultRetryDelays();
     };
 
     // Opens the store at Paths::storeFile() with recovery. Never fails to the
-    // caller: a damaged file is set aside and a fresh one made; when the disk
-    // cannot be used the store runs in memory for this session.
+    // caller: a damaged file is set aside and a fresh one made; when the file
+    // cannot be used (full, read-only, in use, unreachable) it is left as it
+    // is and the store runs in memory until it can be opened (reopen()).
     static std::shared_ptr<AppDatabase> makeShared(Preferences& preferences, const Clock& clock = SystemClock::shared());
     static std::shared_ptr<AppDatabase> makeShared(const std::filesystem::path& file, Preferences& preferences,
                                                    const Clock& clock, const OpenOptions& options);
@@ -115,6 +127,13 @@ public:
 
     WindowCache& cache() { return cache_; }
     bool isInMemory() const { return queue_->isInMemory(); }
+    // Why the session runs in memory while the file is kept; none on disk,
+    // and none for a store that was made in memory on purpose.
+    std::optional<StoreUnavailable> unavailable() const;
+    // While in memory: opens the file, moves everything measured meanwhile
+    // into it in one transaction and carries on there. True once on disk.
+    // Any thread; the retry timer calls it too.
+    bool reopen();
     DatabaseQueue& queue() { return *queue_; }
     // How many times this instance rebuilt the file with VACUUM.
     int vacuumCount() const { return vacuums_.load(); }
@@ -126,11 +145,34 @@ public:
     static std::filesystem::path checkMarkName(const std::filesystem::path& file);
 
 private:
-    void enableIncrementalVacuum();
+    // A file queue ready for use (migrated), or why the file could not be used.
+    struct Opened {
+        std::unique_ptr<DatabaseQueue> queue;
+        bool vacuumed = false;
+        std::optional<StoreUnavailable> unavailable;
+    };
+    struct Retry;
+
+    AppDatabase(Opened opened, const Clock& clock);
+    // Migrations, then the one-time switch to incremental auto-vacuum; true
+    // when that switch rebuilt the file.
+    static bool prepare(DatabaseQueue& queue);
+    // Opens the file, setting a damaged one aside for a fresh one; a file
+    // that is only unusable is left untouched. `previous`: why the last try
+    // failed, which is not logged again.
+    static Opened openWithRecovery(const std::filesystem::path& file, Preferences& preferences, const Clock& clock,
+                                   const OpenOptions& options,
+                                   std::optional<StoreUnavailable> previous = std::nullopt);
     static std::unique_ptr<DatabaseQueue> openOnDisk(const std::filesystem::path& file, const OpenOptions& options);
     static void checkMarkedFile(DatabaseQueue& queue, const std::filesystem::path& mark);
-    static void watchForDamage(AppDatabase& db, const std::filesystem::path& file);
-    static void quarantineDatabaseFile(const std::filesystem::path& file, Instant now);
+    static void watchForDamage(DatabaseQueue& queue, const std::filesystem::path& file);
+    // True when every file present was moved aside.
+    static bool quarantineDatabaseFile(const std::filesystem::path& file, Instant now);
+    // Copies every row of the in-memory store into the file; the number of
+    // windows moved.
+    static std::size_t handOver(Connection& memory, WriteContext& disk);
+    static void saveSession(Connection& db, const SessionSummary& session);
+    void scheduleRetry();
 
     std::vector<WindowCache::Ref> warmCache();
 
@@ -138,6 +180,15 @@ private:
     const Clock& clock_;
     WindowCache cache_;
     std::atomic<int> vacuums_{0};
+
+    // What reopen() needs; set by makeShared.
+    std::filesystem::path file_;
+    Preferences* preferences_ = nullptr;
+    OpenOptions options_;
+    mutable std::mutex stateMutex_;
+    std::optional<StoreUnavailable> unavailable_;
+    std::mutex reopenMutex_;
+    std::shared_ptr<Retry> retry_;
 };
 
 } // namespace vantorel

@@ -60,23 +60,25 @@ SessionSummary fold(SessionSummary m, const std::vector<SessionSummary>& overlap
 
 } // namespace
 
+void AppDatabase::saveSession(Connection& db, const SessionSummary& session) {
+    auto st = db.prepare(RecordTable::selectAll<SessionSummary>() +
+                         " WHERE startedAt <= ? AND endedAt >= ? ORDER BY startedAt ASC");
+    st.bindAll({session.endedAt, session.startedAt});
+    const auto overlapping = RecordTable::read<SessionSummary>(st);
+    std::vector<std::string> drop;
+    const SessionSummary merged = fold(session, overlapping, drop);
+    auto del = db.prepare("DELETE FROM sessionSummary WHERE id = ?");
+    for (const auto& id : drop) {
+        del.reset();
+        del.bindAll({id}).run();
+    }
+    RecordTable::save(db, merged);
+}
+
 WriteStatus AppDatabase::save(const SessionSummary& session) {
     return StoreReport::guardedWrite(
         [&] {
-            queue_->write([&](WriteContext& ctx) {
-                auto st = ctx.db.prepare(RecordTable::selectAll<SessionSummary>() +
-                                         " WHERE startedAt <= ? AND endedAt >= ? ORDER BY startedAt ASC");
-                st.bindAll({session.endedAt, session.startedAt});
-                const auto overlapping = RecordTable::read<SessionSummary>(st);
-                std::vector<std::string> drop;
-                const SessionSummary merged = fold(session, overlapping, drop);
-                auto del = ctx.db.prepare("DELETE FROM sessionSummary WHERE id = ?");
-                for (const auto& id : drop) {
-                    del.reset();
-                    del.bindAll({id}).run();
-                }
-                RecordTable::save(ctx.db, merged);
-            });
+            queue_->write([&](WriteContext& ctx) { saveSession(ctx.db, session); });
         },
         [&](const std::string& e) {
             StoreReport::log("session summary save", e);

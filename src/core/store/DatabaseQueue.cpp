@@ -1,5 +1,6 @@
 #include "core/store/DatabaseQueue.h"
 
+#include <utility>
 #include <vector>
 
 namespace vantorel {
@@ -19,10 +20,41 @@ DatabaseQueue::Guard::~Guard() {
     q.mutex_.unlock();
 }
 
-DatabaseQueue::DatabaseQueue(Connection connection) : connection_(std::move(connection)) {
+DatabaseQueue::DatabaseQueue(Connection connection)
+    : connection_(std::move(connection)), inMemory_(connection_.isInMemory()) {
+    watchChanges();
+}
+
+void DatabaseQueue::watchChanges() {
     connection_.setChangeHook([this](const char* table) {
         if (table) reported_.insert(table);
     });
+}
+
+void DatabaseQueue::takeOver(DatabaseQueue& next,
+                             const std::function<void(Connection& from, WriteContext& to)>& handOver,
+                             const std::function<void()>& afterSwitch) {
+    Guard g(*this);
+    if (g.nested) throw SqlError("a store cannot move while one of its own closures runs");
+    next.write([&](WriteContext& ctx) { handOver(connection_, ctx); });
+    {
+        Guard other(next);
+        std::swap(connection_, next.connection_);
+        std::swap(damageHandler_, next.damageHandler_);
+        inMemory_.store(connection_.isInMemory());
+        next.inMemory_.store(next.connection_.isInMemory());
+        watchChanges();
+        next.watchChanges();
+        reported_.clear();
+    }
+    if (afterSwitch) afterSwitch();
+    // Every table may now hold something else: each observer looks again.
+    std::vector<std::shared_ptr<Observer>> all;
+    {
+        std::lock_guard lock(*observersMutex_);
+        for (auto& [id, o] : *observers_) all.push_back(o);
+    }
+    for (auto& o : all) o->fn(connection_);
 }
 
 DatabaseQueue::~DatabaseQueue() { connection_.setChangeHook(nullptr); }

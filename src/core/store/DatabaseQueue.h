@@ -106,7 +106,16 @@ public:
     using CommitObserver = std::function<void(Connection&)>;
     [[nodiscard]] Subscription observeCommits(std::set<std::string> tables, CommitObserver observer);
 
-    bool isInMemory() const { return connection_.isInMemory(); }
+    bool isInMemory() const { return inMemory_.load(); }
+
+    // Moves this queue onto `next`'s connection and `next` onto this one's,
+    // keeping this queue's observers. `handOver` runs first, in one
+    // transaction of `next`, with this queue's connection to read from; a
+    // failure there leaves both as they were and is thrown. Then
+    // `afterSwitch` runs on the new connection and every observer hears of
+    // the change. Nothing else runs on this queue meanwhile.
+    void takeOver(DatabaseQueue& next, const std::function<void(Connection& from, WriteContext& to)>& handOver,
+                  const std::function<void()>& afterSwitch = {});
 
     // Told, on the queue, of every failure that says the file itself is
     // damaged (corrupt, not a database). Set once, before the queue is shared.
@@ -130,10 +139,12 @@ private:
         bool nested = false;
     };
     void finish(WriteContext& ctx);
+    void watchChanges();
 
     std::mutex mutex_;
     std::atomic<std::thread::id> owner_{};
     Connection connection_;
+    std::atomic<bool> inMemory_;
     WriteContext* current_ = nullptr;
     std::function<void(const SqlError&)> damageHandler_;
     std::set<std::string> reported_;

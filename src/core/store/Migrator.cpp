@@ -54,7 +54,7 @@ void Migrator::migrateUpTo(DatabaseQueue& queue, const std::string* last) const 
     try {
         applied = queue.read(readApplied);
     } catch (const SqlError& e) {
-        throw MigrationError("(bookkeeping)", e.kind(), e.what());
+        throw MigrationError("(bookkeeping)", e.kind(), e.what(), e.code());
     }
     if (missing(applied).empty()) return; // the usual start: no write lock taken
     // Another process may be opening the same file: the applied list is read
@@ -85,7 +85,7 @@ void Migrator::migrateUpTo(DatabaseQueue& queue, const std::string* last) const 
                 std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
                 continue;
             }
-            throw MigrationError(running, e.kind(), e.what());
+            throw MigrationError(running, e.kind(), e.what(), e.code());
         } catch (const std::exception& e) {
             throw MigrationError(running, SqlFailureKind::Other, e.what());
         }

@@ -13,15 +13,18 @@ namespace vantorel {
 // A migration that failed: which one, and what its failure says about the file.
 class MigrationError : public std::runtime_error {
 public:
-    MigrationError(std::string identifier, SqlFailureKind cause, const std::string& message)
+    MigrationError(std::string identifier, SqlFailureKind cause, const std::string& message, int code = 0)
         : std::runtime_error("migration " + identifier + " failed: " + message),
-          identifier_(std::move(identifier)), cause_(cause) {}
+          identifier_(std::move(identifier)), cause_(cause), code_(code) {}
     const std::string& identifier() const { return identifier_; }
     SqlFailureKind cause() const { return cause_; }
+    // SQLite's primary result code of the cause; 0 when it was not SQLite's.
+    int code() const { return code_; }
 
 private:
     std::string identifier_;
     SqlFailureKind cause_;
+    int code_;
 };
 
 // An ordered list of migrations identified by text. Each runs once in the

@@ -34,10 +34,8 @@ std::string dumpJson(const Json& j) {
     return copy.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-namespace {
-// The deepest nesting of arrays and objects, counted outside strings; stops
-// counting once past `limit`.
-std::size_t nestingDepth(std::string_view text, std::size_t limit) {
+// Counted outside strings.
+std::size_t jsonNestingDepth(std::string_view text, std::size_t limit) {
     std::size_t depth = 0, deepest = 0;
     bool inString = false, escaped = false;
     for (const char c : text) {
@@ -55,10 +53,9 @@ std::size_t nestingDepth(std::string_view text, std::size_t limit) {
     }
     return deepest;
 }
-} // namespace
 
 std::optional<Json> parseJson(std::string_view text) {
-    if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) return std::nullopt;
+    if (jsonNestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) return std::nullopt;
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return j;

@@ -41,6 +41,9 @@ inline Json instantJson(Instant i) { return i.millis(); }
 inline constexpr std::size_t kMaxJsonDepth = 128;
 // Absent for text that is not JSON or nests deeper than kMaxJsonDepth.
 std::optional<Json> parseJson(std::string_view text);
+// The deepest nesting of arrays and objects in JSON text, counted as
+// parseJson counts it; stops counting once past `limit`.
+std::size_t jsonNestingDepth(std::string_view text, std::size_t limit = kMaxJsonDepth);
 
 namespace json_detail {
 template <class T> struct Tag {};

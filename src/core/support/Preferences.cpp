@@ -197,7 +197,7 @@ void Preferences::loadInitial(Json all) {
             logger("Preferences")->warn("skipping value of unknown or mismatched type for {}", key);
             continue;
         }
-        values_.insert_or_assign(key, Entry{std::move(type), item["value"]});
+        values_.insert_or_assign(key, Entry{std::move(type), std::move(item["value"])});
     }
 }
 
@@ -273,7 +273,17 @@ bool FilePreferences::persist(const Json& all) {
         return false;
     }
     const Json doc = {{"format", 1}, {"values", all}};
-    const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace);
+    // Compact: indenting made a large store grow past what load() accepts.
+    const std::string text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // A file load() would refuse resets every setting at the next start, so
+    // it is never written; the old file stays.
+    if (text.size() > kMaxFileBytes || jsonNestingDepth(text) > kMaxJsonDepth) {
+        log->error("cannot write preferences: {} bytes{} is more than a start reads ({} bytes, {} levels); "
+                   "the previous file is kept",
+                   text.size(), jsonNestingDepth(text) > kMaxJsonDepth ? " nested too deep" : "", kMaxFileBytes,
+                   kMaxJsonDepth);
+        return false;
+    }
     auto tmp = file_;
     tmp += ".tmp-" + std::to_string(getpid());
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);

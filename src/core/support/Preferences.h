@@ -98,9 +98,10 @@ protected:
     void didChange() override {}
 };
 
-// A JSON file written to a temporary file, flushed, then renamed over the old
-// one. A damaged file (not JSON, nested too deep) is set aside
-// (".damaged-<unix seconds>") and an empty store starts.
+// A compact JSON file written to a temporary file, flushed, then renamed over
+// the old one. A damaged file (not JSON, nested too deep, above 16 MiB) is set
+// aside (".damaged-<unix seconds>") and an empty store starts; a store that
+// would make such a file is not written, and the old file stays.
 //
 // Given a scheduler, changes are gathered and the file is written at most once
 // per `writeInterval` (a crash loses at most that much); the owner calls

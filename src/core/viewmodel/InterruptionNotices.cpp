@@ -49,6 +49,8 @@ PopoverNotice InterruptionNotices::announcement(const AnnouncementService::Annou
             },
             [a, shown] { call(a->dismiss, shown); });
     }
+    if (const auto* memory = std::get_if<AnnouncementService::KeptInMemory>(&announcement))
+        return PopoverNotice::keptInMemory(memory->why, [a, shown] { call(a->dismiss, shown); });
     return PopoverNotice::historyRecovered(
         [a, shown] {
             call(a->dismiss, shown);

@@ -20,7 +20,9 @@ JournalModel::Journal JournalModel::read(AppDatabase& db, const std::filesystem:
     j.sessions = SessionFeed::visible(db.allSessionSummaries(), now);
     j.since = db.firstSessionDate();
     j.charges = db.chargeSummaries(j.since);
-    j.bytes = AppDatabase::storageBytes(file);
+    // While the session is in memory the file is not this store's; once it
+    // opens after all, it is.
+    j.bytes = db.isInMemory() ? 0 : AppDatabase::storageBytes(file);
     return j;
 }
 

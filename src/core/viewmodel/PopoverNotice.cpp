@@ -115,6 +115,23 @@ PopoverNotice PopoverNotice::historyRecovered(std::function<void()> onDetails, s
                         link(Strings::noticeLater(), std::move(onLater))}};
 }
 
+PopoverNotice PopoverNotice::keptInMemory(StoreUnavailable why, std::function<void()> onLater) {
+    const auto detail = [why] {
+        switch (why) {
+        case StoreUnavailable::diskFull: return Strings::noticeMemoryFull();
+        case StoreUnavailable::readOnly: return Strings::noticeMemoryReadOnly();
+        case StoreUnavailable::inUse: return Strings::noticeMemoryBusy();
+        case StoreUnavailable::unreachable: break;
+        }
+        return Strings::noticeMemoryUnreachable();
+    };
+    return {.label = Strings::noticeMemoryLabel(),
+            .labelTone = Tone::attention,
+            .title = Strings::noticeMemoryTitle(),
+            .detail = detail(),
+            .actions = {link(Strings::noticeLater(), std::move(onLater))}};
+}
+
 PopoverNotice PopoverNotice::reviewRequest(const std::string& reclaimed, std::int64_t measuredQuits,
                                            std::function<void()> onShare, std::function<void()> onLater) {
     return {.label = Strings::noticeReviewLabel(),

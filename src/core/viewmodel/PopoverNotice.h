@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/domain/QuitReceipt.h"
+#include "core/store/StoreUnavailable.h"
 
 namespace vantorel {
 
@@ -62,6 +63,9 @@ struct PopoverNotice {
     static PopoverNotice signalQuit(const std::string& appName, std::function<void()> onConfirm,
                                     std::function<void()> onCancel);
     static PopoverNotice historyRecovered(std::function<void()> onDetails, std::function<void()> onLater);
+    // The session is measured into memory because the store file, kept as it
+    // is, cannot be used; the detail says why.
+    static PopoverNotice keptInMemory(StoreUnavailable why, std::function<void()> onLater);
     // `reclaimed` is an already formatted duration, drawn in the gain colour.
     static PopoverNotice reviewRequest(const std::string& reclaimed, std::int64_t measuredQuits,
                                        std::function<void()> onShare, std::function<void()> onLater);

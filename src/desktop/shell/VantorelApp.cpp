@@ -198,9 +198,11 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     // The measurement store, opened with its own recovery; it always yields a store.
     const auto file = environment_.storeFile.empty() ? Paths::storeFile() : environment_.storeFile;
     storeFile_ = file;
-    appDatabase_ = AppDatabase::makeShared(file, defaults_, SystemClock::shared(), AppDatabase::OpenOptions{});
+    AppDatabase::OpenOptions storeOptions;
+    storeOptions.retryScheduler = &scheduler_; // a file that cannot be used now is opened once it can
+    appDatabase_ = AppDatabase::makeShared(file, defaults_, SystemClock::shared(), storeOptions);
     if (appDatabase_->isInMemory())
-        log()->warn("measuring into memory for this session: the store file {} cannot be used", file.string());
+        log()->warn("measuring into memory until the store file {} can be used", file.string());
     else
         log()->info("store: {}", file.string());
     step(11, "AppDatabase");
@@ -214,7 +216,8 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
         BatteryWear::clamped);
     pipelineStore_ = std::make_unique<AppDatabasePipelineStore>(appDatabase_, *housekeepingService_);
     step(12, "HousekeepingService");
-    announcementService_ = std::make_unique<AnnouncementService>(defaults_);
+    announcementService_ =
+        std::make_unique<AnnouncementService>(defaults_, [db = appDatabase_] { return db->unavailable(); });
     step(13, "AnnouncementService");
     liveSampleService_ = std::make_unique<LiveSampleService>();
     step(14, "LiveSampleService");
@@ -442,7 +445,6 @@ void VantorelApp::makeContentViewModel() {
         .ownBundleID = ownID});
     std::vector<std::string> arguments{"vantorel"};
     if (environment_.demo) arguments.emplace_back("--demo");
-    const auto storeFile = appDatabase_->isInMemory() ? std::filesystem::path{} : storeFile_;
 
     // Quitting goes through the session's workspace; its liveness checks and
     // the accessory reads run on the model's queue with the model's readers.
@@ -498,7 +500,7 @@ void VantorelApp::makeContentViewModel() {
                     RecordedSleepHistory recorded([db] { return db->sleepBoundarySamples(); });
                     return PowerLogReader::episodes(journal, recorded);
                 },
-            .storeFile = storeFile,
+            .storeFile = storeFile_,
             .machine = std::move(machine)});
 }
 

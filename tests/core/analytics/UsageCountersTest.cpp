@@ -125,6 +125,49 @@ TEST(UsageCounters, CountersSaturateInsteadOfWrapping) {
               std::numeric_limits<std::int64_t>::max());
 }
 
+// Counts from a crafted preferences file: each read within 0 and the largest
+// count, sums that stop at the largest instead of overflowing.
+TEST(UsageCounters, CraftedCountsAreReadWithinRangeAndSummedWithoutOverflow) {
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* name;
+        Json stored;
+        std::map<std::string, std::int64_t> byKind;
+        std::int64_t sum;
+    };
+    const Case cases[] = {
+        {"two at the top", Json{{"drain", top}, {"night", top}}, {{"drain", top}, {"night", top}}, top},
+        {"one short of the top", Json{{"drain", top - 1}, {"night", 1}, {"adapter", 1}},
+         {{"adapter", 1}, {"drain", top - 1}, {"night", 1}}, top},
+        {"negative", Json{{"drain", -5}, {"night", 3}}, {{"drain", 0}, {"night", 3}}, 3},
+        {"above the top", Json{{"drain", std::numeric_limits<std::uint64_t>::max()}, {"night", 2}},
+         {{"drain", top}, {"night", 2}}, top},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPreferences defaults;
+        defaults.setInstant(UsageCounters::weekStartedAtKey, t0);
+        defaults.setJson(UsageCounters::notifyShownKey, c.stored);
+        defaults.setJson(UsageCounters::notifyTappedKey, c.stored);
+        defaults.setInt(UsageCounters::popoverOpensKey, -9);
+        UsageCounters counters(defaults);
+        const auto s = counters.rollOver(t0.addingSeconds(week), week);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->notifyShownByKind, c.byKind);
+        EXPECT_EQ(s->notifyShown(), c.sum);
+        EXPECT_EQ(s->notifyTapped(), c.sum);
+        EXPECT_EQ(s->popoverOpens, 0);
+    }
+    MemoryPreferences defaults;
+    defaults.setInt(UsageCounters::statsOpensKey, -3);
+    defaults.setJson(UsageCounters::cardsKey, Json{{"fact", -2}});
+    UsageCounters counters(defaults);
+    counters.noteStatsWindowOpened();
+    counters.noteCardShown(CardKind::fact);
+    EXPECT_EQ(defaults.getInt(UsageCounters::statsOpensKey), 1);
+    EXPECT_EQ(*defaults.getJson(UsageCounters::cardsKey), (Json{{"fact", 1}}));
+}
+
 TEST(UsageCounters, ConcurrentNotesAreNeverLostAcrossARollOver) {
     MemoryPreferences defaults;
     UsageCounters counters(defaults);

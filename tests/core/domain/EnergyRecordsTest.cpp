@@ -98,6 +98,37 @@ TEST(ProcessEnergy, TolerantInsideAWindowList) {
     // A stored process list element is strict nowhere else: SessionApp needs its name.
 }
 
+// The fast reader of a stored list answers only where the general one would
+// answer the same; a repeated key is read as the general reader reads it.
+TEST(ProcessEnergy, BothReadersOfAStoredListAgree) {
+    struct Case {
+        const char* list;
+        ProcessEnergy expect;
+    };
+    const Case cases[] = {
+        {R"([{"isSystem":false,"isSystem":true}])", ProcessEnergy{.isSystem = true}},
+        {R"([{"pid":7,"pid":null}])", ProcessEnergy{}},
+        {R"([{"pid":"seven","pid":7}])", ProcessEnergy{.pid = 7}},
+        {R"([{"path":"/a","p\u0061th":"/b"}])", ProcessEnergy{.path = "/b"}},
+        {R"([{"bundleID":"a","bundleID":"b","energyWh":1,"energyWh":2.5}])",
+         ProcessEnergy{.bundleID = "b", .energyWh = 2.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto json = parseJson(c.list);
+        ASSERT_TRUE(json);
+        const auto general = codec::fromJson<std::vector<ProcessEnergy>>(*json);
+        ASSERT_TRUE(general);
+        EXPECT_EQ(*general, std::vector<ProcessEnergy>{c.expect});
+        if (const auto fast = decodeFastColumn(c.list, static_cast<std::vector<ProcessEnergy>*>(nullptr))) {
+            EXPECT_EQ(*fast, *general);
+        }
+        const auto stored = codec::fromColumn<std::vector<ProcessEnergy>>(StoredValue(std::string(c.list)));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(*stored, *general);
+    }
+}
+
 TEST(EnergyWindow, SessionStartKeepsMillisecondsOrNull) {
     EnergyWindow w = window();
     StoredRow row = encodeRow(w);

@@ -97,3 +97,28 @@ TEST(AnnouncementService, DismissalsLastAcrossARestartAndAlwaysNotify) {
     prefs.setInstant("vantorel.db.recoveredAt", Instant::fromMillis(1'750'000'000'000));
     EXPECT_EQ(restarted.current(savings), Announcement{Recovered{}});
 }
+
+// The in-memory notice follows the store: it comes after a damaged-history
+// notice, goes once the file opens, and a dismissal lasts for this run only.
+TEST(AnnouncementService, TheInMemoryNoticeFollowsTheStoreForThisRun) {
+    MemoryPreferences prefs;
+    prefs.setInstant("vantorel.db.recoveredAt", Instant::fromMillis(1'740'787'200'000));
+    std::optional<StoreUnavailable> store = StoreUnavailable::diskFull;
+    const auto savings = totals(12, 90);
+    const Announcement inMemory = AnnouncementService::KeptInMemory{StoreUnavailable::diskFull};
+    {
+        AnnouncementService service(prefs, [&] { return store; });
+        EXPECT_EQ(service.current(savings), Announcement{Recovered{}});
+        service.dismiss(Recovered{});
+        EXPECT_EQ(service.current(savings), inMemory);
+        store = StoreUnavailable::inUse;
+        EXPECT_EQ(service.current(savings), Announcement(AnnouncementService::KeptInMemory{StoreUnavailable::inUse}));
+        store = StoreUnavailable::diskFull;
+        service.dismiss(inMemory);
+        EXPECT_EQ(service.current(savings), Announcement(Review{90, 12}));
+    }
+    AnnouncementService nextRun(prefs, [&] { return store; });
+    EXPECT_EQ(nextRun.current(savings), inMemory);
+    store.reset(); // the file opened after all
+    EXPECT_EQ(nextRun.current(savings), Announcement(Review{90, 12}));
+}

@@ -85,7 +85,8 @@ TEST(Recovery, UnreachableFolderRunsInMemory) {
     writeFile(dir.file("Vantorel"), "a file, not a folder");
     auto db = AppDatabase::makeShared(dir.file("Vantorel/vantorel.sqlite"), prefs, clock, {});
     EXPECT_TRUE(db->isInMemory());
-    EXPECT_EQ(prefs.getInstant(AppDatabase::recoveredAtKey), kNow);
+    EXPECT_EQ(db->unavailable(), StoreUnavailable::unreachable);
+    EXPECT_FALSE(prefs.contains(AppDatabase::recoveredAtKey)) << "nothing was set aside";
     EXPECT_TRUE(storeWorks(*db));
     EXPECT_EQ(readFile(dir.file("Vantorel")), "a file, not a folder");
 }
@@ -95,13 +96,14 @@ TEST(Recovery, EnvironmentFailuresFallBackToMemoryWithoutTouchingTheFile) {
     struct Case {
         const char* name;
         std::function<void(Connection&)> afterSetUp;
+        StoreUnavailable why;
     };
     const Case cases[] = {
-        {"read-only", [](Connection& c) { c.execute("PRAGMA query_only = 1"); }},
+        {"read-only", [](Connection& c) { c.execute("PRAGMA query_only = 1"); }, StoreUnavailable::readOnly},
         {"full", [](Connection& c) {
              const auto pages = *c.prepare("PRAGMA page_count").scalar()->integer();
              c.prepare("PRAGMA max_page_count = " + std::to_string(pages)).run(); // a number, not a value
-         }},
+         }, StoreUnavailable::diskFull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +125,8 @@ TEST(Recovery, EnvironmentFailuresFallBackToMemoryWithoutTouchingTheFile) {
         options.afterSetUp = c.afterSetUp;
         auto db = AppDatabase::makeShared(file, prefs, clock, options);
         EXPECT_TRUE(db->isInMemory());
+        EXPECT_EQ(db->unavailable(), c.why);
+        EXPECT_FALSE(prefs.contains(AppDatabase::recoveredAtKey));
         EXPECT_TRUE(readFile(file) == before);
         EXPECT_TRUE(fs::exists(file));
         for (const auto& e : fs::directory_iterator(dir.path()))
@@ -150,17 +154,20 @@ TEST(Recovery, AReadOnlyFileRunsInMemoryAndSaysWhy) {
         vantorel::testing::LogCapture log("AppDatabase");
         auto db = AppDatabase::makeShared(file, prefs, clock, {});
         const std::string logged = log.text();
-        const int code = !db->isInMemory()                          ? 1
-                         : !storeWorks(*db)                         ? 2
-                         : logged.find("read-only") == std::string::npos ? 3
-                                                                          : 0;
+        const int code = !db->isInMemory()                                 ? 1
+                         : !storeWorks(*db)                                ? 2
+                         : logged.find("read-only") == std::string::npos   ? 3
+                         : db->unavailable() != StoreUnavailable::readOnly ? 4
+                         : prefs.contains(AppDatabase::recoveredAtKey)     ? 5
+                                                                           : 0;
         db.reset();
         _exit(code);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: on disk, 2: writes fail, 3: no reason logged";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: on disk, 2: writes fail, 3: no reason logged, 4: another reason, 5: the damaged-history notice armed";
     EXPECT_TRUE(readFile(file) == before);
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos) << e.path();
@@ -181,7 +188,8 @@ TEST(Recovery, BusyFileFallsBackToMemoryWithoutTouchingIt) {
         auto db = AppDatabase::makeShared(file, prefs, clock, options);
         EXPECT_TRUE(db->isInMemory());
         EXPECT_TRUE(storeWorks(*db));
-        EXPECT_EQ(prefs.getInstant(AppDatabase::recoveredAtKey), kNow);
+        EXPECT_EQ(db->unavailable(), StoreUnavailable::inUse);
+        EXPECT_FALSE(prefs.contains(AppDatabase::recoveredAtKey));
         holder.execute("COMMIT");
     }
     for (const auto& e : fs::directory_iterator(dir.path()))

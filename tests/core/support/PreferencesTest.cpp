@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -291,4 +294,87 @@ TEST(Preferences, AFailedWriteIsLoggedWithItsReasonAndRetried) {
     p.setInt("b", 2);
     EXPECT_TRUE(p.flush());
     EXPECT_EQ(FilePreferences(file).getInt("b"), 2);
+}
+
+// A store just under the reader's 16 MiB: a large object whose items sit 33
+// levels deep, which indenting swells by a sixth. It starts, takes a
+// change, is written at quit and starts again with every value.
+TEST(Preferences, AStoreNearTheSizeLimitSurvivesAStartAChangeAndAQuit) {
+    TempDir dir;
+    const auto file = dir.path() / "preferences.json";
+    const std::string item(400, 'h');
+    std::string text;
+    text.reserve(15'000'000);
+    text += R"({"format":1,"values":{"vantorel.test.history":{"type":"json","value":)";
+    for (int level = 0; level < 29; ++level) text += "{\"level\":";
+    text += "[";
+    std::size_t items = 0;
+    while (text.size() < 14'900'000) text.append(items++ ? ",\"" : "\"").append(item).append("\"");
+    text += "]" + std::string(29, '}') + "}}}";
+    writeFile(file, text);
+    const auto itemsIn = [](const Preferences& p) {
+        const auto history = p.getJson("vantorel.test.history");
+        if (!history) return std::size_t{0};
+        const Json* at = &*history;
+        while (at->is_object() && at->contains("level")) at = &(*at)["level"];
+        return at->is_array() ? at->size() : 0;
+    };
+    {
+        ManualClock clock;
+        VirtualScheduler scheduler(clock);
+        FilePreferences started(file, scheduler);
+        ASSERT_TRUE(started.contains("vantorel.test.history"));
+        started.setBool("vantorel.appsExpanded", false);
+    } // quit: the pending change is written
+    EXPECT_LE(fs::file_size(file), std::size_t{16} * 1024 * 1024);
+    FilePreferences again(file);
+    EXPECT_EQ(again.getBool("vantorel.appsExpanded"), false);
+    EXPECT_EQ(itemsIn(again), items);
+    EXPECT_EQ(countAside(dir.path()), 0u);
+}
+
+// A store the reader would refuse is not written: the old file stays, the
+// failure is logged, and the store writes again once it fits.
+TEST(Preferences, AWriteTheReaderWouldRefuseKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<void(Preferences&)> change;
+    };
+    const Case cases[] = {
+        {"above 16 MiB", [](Preferences& p) { p.setString("big", std::string(std::size_t{16} * 1024 * 1024, 'x')); }},
+        {"nested too deep",
+         [](Preferences& p) {
+             Json deep = Json::object();
+             for (int i = 0; i < 126; ++i) deep = Json{{"x", std::move(deep)}};
+             p.setJson("big", deep);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto file = dir.path() / "preferences.json";
+        ManualClock clock;
+        VirtualScheduler scheduler(clock);
+        FilePreferences p(file, scheduler);
+        p.setInt("a", 1);
+        ASSERT_TRUE(p.flush());
+        const auto before = fs::last_write_time(file);
+        const std::string old = [&] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        LogCapture log("Preferences");
+        c.change(p);
+        EXPECT_FALSE(p.flush());
+        EXPECT_TRUE(log.has("the previous file is kept")) << log.text();
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+        EXPECT_EQ(fs::last_write_time(file), before);
+        EXPECT_EQ(FilePreferences(file).getInt("a"), 1);
+        p.remove("big");
+        p.setInt("a", 2);
+        EXPECT_TRUE(p.flush());
+        EXPECT_EQ(FilePreferences(file).getInt("a"), 2);
+        EXPECT_EQ(countAside(dir.path()), 0u);
+    }
 }

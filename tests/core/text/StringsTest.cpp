@@ -53,8 +53,8 @@ public:
 
 TEST(Strings, EveryMemberExistsUnderItsKey) {
     const auto entries = TextCatalog::entries();
-    EXPECT_EQ(entries.size(), 526u);
-    EXPECT_EQ(std::size(test::kExpectedMembers), 526u);
+    // Every text has its expected member and no expected member is missing.
+    EXPECT_EQ(entries.size(), std::size(test::kExpectedMembers));
     std::set<std::string> keys;
     for (const auto& expected : test::kExpectedMembers) {
         const auto index = TextCatalog::indexOf(expected.key);
@@ -63,7 +63,7 @@ TEST(Strings, EveryMemberExistsUnderItsKey) {
         EXPECT_EQ(camel(expected.key), expected.member);
         keys.insert(expected.key);
     }
-    EXPECT_EQ(keys.size(), 526u);
+    EXPECT_EQ(keys.size(), entries.size()) << "no key expected twice";
     EXPECT_EQ(camel("method_limit_1"), "methodLimit1");
     EXPECT_FALSE(TextCatalog::indexOf("no_such_key"));
 }

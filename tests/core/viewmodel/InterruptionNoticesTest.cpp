@@ -88,4 +88,11 @@ TEST(InterruptionNotices, AnnouncementActionsDismissFirst) {
     Calls history;
     pressAll(InterruptionNotices::announcement(AnnouncementService::HistoryRecovered{}, history.announcement()));
     EXPECT_EQ(history.log, (std::vector<std::string>{"dismiss", "methodology changes", "dismiss"}));
+
+    Calls memory;
+    const auto inMemory = InterruptionNotices::announcement(AnnouncementService::KeptInMemory{StoreUnavailable::readOnly},
+                                                            memory.announcement());
+    EXPECT_EQ(inMemory.detail, Strings::noticeMemoryReadOnly());
+    pressAll(inMemory);
+    EXPECT_EQ(memory.log, (std::vector<std::string>{"dismiss"}));
 }

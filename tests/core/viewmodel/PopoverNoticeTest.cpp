@@ -51,6 +51,8 @@ TEST(PopoverNotice, QuitOutcomesKeepTheirTonesAndButtonOrder) {
          {Strings::noticeSignalConfirm(), Strings::actionCancel() + "›"}},
         {"history", PopoverNotice::historyRecovered({}, {}), Tone::attention,
          {Strings::noticeDetails() + "›", Strings::noticeLater() + "›"}},
+        {"in memory", PopoverNotice::keptInMemory(StoreUnavailable::diskFull, {}), Tone::attention,
+         {Strings::noticeLater() + "›"}},
         {"review", PopoverNotice::reviewRequest("1 hr, 3 min", 12, {}, {}), Tone::neutral,
          {Strings::noticeShare(), Strings::noticeNotNow() + "›"}},
     };
@@ -100,4 +102,22 @@ TEST(PopoverNotice, NamesGoInVerbatimAndTheReviewHighlightsItsFirstDurationOnly)
     EXPECT_EQ(twice.titleRuns(), (std::vector<PopoverNotice::TitleRun>{{"3 min", true}, {" and 3 min", false}}));
     PopoverNotice absent{.title = "Nothing", .titleHighlight = "3 min"};
     EXPECT_EQ(absent.titleRuns(), (std::vector<PopoverNotice::TitleRun>{{"Nothing", false}}));
+}
+
+TEST(PopoverNotice, TheInMemoryNoticeSaysWhyTheFileCannotBeUsed) {
+    const struct {
+        StoreUnavailable why;
+        std::string detail;
+    } cases[] = {
+        {StoreUnavailable::diskFull, Strings::noticeMemoryFull()},
+        {StoreUnavailable::readOnly, Strings::noticeMemoryReadOnly()},
+        {StoreUnavailable::inUse, Strings::noticeMemoryBusy()},
+        {StoreUnavailable::unreachable, Strings::noticeMemoryUnreachable()},
+    };
+    for (const auto& c : cases) {
+        const auto notice = PopoverNotice::keptInMemory(c.why, {});
+        EXPECT_EQ(notice.title, Strings::noticeMemoryTitle());
+        EXPECT_EQ(notice.label, Strings::noticeMemoryLabel());
+        EXPECT_EQ(notice.detail, c.detail);
+    }
 }

@@ -211,3 +211,26 @@ TEST(ScreenPrecedence, AQuitFlowWinsOverAnAnnouncementWhichWinsOverThePowerSourc
     EXPECT_EQ(screen.kind(), Kind::noBattery);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// A store kept in memory at start: the popover says so and why, never that
+// the history was damaged; "Later" puts it away for this run.
+TEST(ScreenPrecedence, AStoreKeptInMemoryShowsItsNoticeUntilPutAway) {
+    vantorel::testing::ensureApp();
+    ModelFixture f;
+    std::optional<StoreUnavailable> store = StoreUnavailable::diskFull;
+    AnnouncementService announcements(f.prefs, [&] { return store; });
+    PopoverNavigation navigation(*f.model, {});
+    MainScreen screen(*f.model, navigation, {.announcements = &announcements});
+    f.model->header().set(HeaderViewModel::noBattery());
+    EXPECT_EQ(screen.kind(), Kind::announcement);
+    auto* notice = qobject_cast<PopoverNoticeView*>(screen.body());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->notice().title, Strings::noticeMemoryTitle());
+    EXPECT_EQ(notice->notice().detail, Strings::noticeMemoryFull());
+    EXPECT_NE(notice->notice().title, Strings::noticeHistoryTitle());
+    const auto buttons = notice->findChildren<DSButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    buttons.back()->click();
+    EXPECT_EQ(screen.kind(), Kind::noBattery);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
