@@ -22,6 +22,7 @@
 #include "desktop/design/DSDisclosureSectionView.h"
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSLabel.h"
+#include "desktop/design/DSTypography.h"
 
 namespace vantorel {
 
@@ -51,7 +52,7 @@ public:
         title->setParent(this);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(title, 1);
-        line_ = title->style().lineHeight;
+        line_ = DSTypography::lineBox(title->style());
     }
     void follow(const DSDisclosureSectionView* section) { section_ = section; }
 
@@ -96,7 +97,7 @@ QWidget* topicBody(const std::string& text) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(kBodyIndent, 3, 0, 0);
-    column->setSpacing(static_cast<int>(std::lround(DSText::subheadline.lineHeight)));
+    column->setSpacing(static_cast<int>(std::lround(DSTypography::lineBox(DSText::subheadline))));
     for (const QString& paragraph : q(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         column->addWidget(new DSLabel(paragraph, DSText::subheadline, DSColor::textSecondary));
     return body;

@@ -144,7 +144,7 @@ QWidget* BatterySectionViews::life(const BatteryLifeSection& section, QWidget* p
         [&](int i) {
             const auto& band = bands[static_cast<std::size_t>(i)];
             auto* row = new QWidget;
-            row->setFixedHeight(kBandRowHeight);
+            row->setMinimumHeight(kBandRowHeight);
             auto* line = new QHBoxLayout(row);
             const int pad = static_cast<int>(DSWindowRow::paddingX);
             line->setContentsMargins(pad, 0, pad, 0);
