@@ -1,7 +1,10 @@
 // Renders every design component with fixture data to PNG files, light and
-// dark, at device pixel ratio 1 and 2:
+// dark, at device pixel ratio 1 and 2, with the interface font at the size
+// the type scale is designed at:
 //   screenshots OUTPUT_DIR [NAME_FILTER]
-// Files are named <scene>-<light|dark>@<ratio>x.png.
+// Files are named <scene>-<light|dark>@<ratio>x.png. The popover and the
+// statistics window are drawn again at interface fonts of 9, 11 and 14 pt,
+// light, at ratio 1: <scene>-<points>pt-light@1x.png.
 
 #include <QApplication>
 #include <QDir>
@@ -16,8 +19,56 @@
 
 #include "Scenes.h"
 #include "desktop/design/DSAppearance.h"
+#include "desktop/design/DSTypography.h"
 
 using namespace vantorel;
+
+namespace {
+
+// Lays a scene out at its width, its height from its content.
+std::unique_ptr<QWidget> build(const Scene& scene) {
+    std::unique_ptr<QWidget> widget(scene.build());
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    widget->setAutoFillBackground(true);
+    widget->resize(scene.width, widget->sizeHint().height());
+    widget->show();
+    QApplication::processEvents();
+    // Wrapped text decides the height at the scene's width.
+    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(scene.width) : -1;
+    widget->resize(scene.width, std::max(height, widget->minimumSizeHint().height()));
+    QApplication::processEvents();
+    return widget;
+}
+
+bool save(QWidget& widget, const QPalette& palette, int ratio, const QString& path) {
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(palette.color(QPalette::Window));
+    widget.render(&image);
+    if (!image.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+void setInterfaceFont(int pixels, double points) {
+    QFont font = QApplication::font();
+    if (pixels > 0) font.setPixelSize(pixels);
+    else font.setPointSizeF(points);
+    QApplication::setFont(font);
+}
+
+// The screens a change of the desktop's text size is looked at on.
+bool followsTextSize(const QString& name) {
+    static const QStringList names = {"popover-demo",         "popover-battery-quit", "popover-charging-care",
+                                      "stats-window-session", "stats-window-history", "stats-app",
+                                      "stats-session-page",   "stats-night",          "battery-tab-healthy"};
+    return names.contains(name);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -37,36 +88,33 @@ int main(int argc, char** argv) {
     const QPalette base = QApplication::palette();
 
     int written = 0;
+    setInterfaceFont(static_cast<int>(DSTypography::referenceBodyPixels), 0);
     for (const bool dark : {false, true}) {
         const QPalette palette = DSAppearance::paletteFor(dark, base);
         QApplication::setPalette(palette);
         for (const auto& scene : Scene::all()) {
             if (!filter.isEmpty() && !scene.name.contains(filter)) continue;
-            std::unique_ptr<QWidget> widget(scene.build());
-            widget->setAttribute(Qt::WA_DontShowOnScreen);
-            widget->setAutoFillBackground(true);
-            widget->resize(scene.width, widget->sizeHint().height());
-            widget->show();
-            QApplication::processEvents();
-            // Wrapped text decides the height at the scene's width.
-            const int height = widget->hasHeightForWidth() ? widget->heightForWidth(scene.width) : -1;
-            widget->resize(scene.width, std::max(height, widget->minimumSizeHint().height()));
-            QApplication::processEvents();
+            const auto widget = build(scene);
             for (const int ratio : {1, 2}) {
-                QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-                image.setDevicePixelRatio(ratio);
-                image.fill(palette.color(QPalette::Window));
-                widget->render(&image);
                 const QString name = QStringLiteral("%1-%2@%3x.png")
                                          .arg(scene.name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
                                          .arg(ratio);
-                if (!image.save(out.filePath(name))) {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(name)));
-                    return 1;
-                }
-                std::printf("%s\n", qPrintable(out.filePath(name)));
+                if (!save(*widget, palette, ratio, out.filePath(name))) return 1;
                 ++written;
             }
+        }
+    }
+
+    const QPalette light = DSAppearance::paletteFor(false, base);
+    QApplication::setPalette(light);
+    for (const int points : {9, 11, 14}) {
+        setInterfaceFont(0, points);
+        for (const auto& scene : Scene::all()) {
+            if (!followsTextSize(scene.name) || (!filter.isEmpty() && !scene.name.contains(filter))) continue;
+            const auto widget = build(scene);
+            const QString name = QStringLiteral("%1-%2pt-light@1x.png").arg(scene.name).arg(points);
+            if (!save(*widget, light, 1, out.filePath(name))) return 1;
+            ++written;
         }
     }
     return written > 0 ? 0 : 1;
