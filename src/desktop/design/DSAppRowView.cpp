@@ -61,7 +61,7 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
       action_(std::move(action)),
       content_(new QWidget(this)),
       icon_(new DSAppIconView({row_.icon, DSAppRow::iconSize, row_.iconTone}, content_, cache)),
-      title_(new DSLabel(qt(row_.title), DSText::callout, DSColor::textPrimary, content_)),
+      title_(new DSLabel(qt(row_.title), DSText::callout, row_.titleTone(), content_)),
       animation_(DSAnimation::make(DSMotion::micro, this)) {
     // Before anything could ask for the row's interface and have it cached.
     static std::once_flag once;
@@ -101,7 +101,7 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
         label->setMinimumWidth(label->sizeHint().width());
     };
     if (row_.note) {
-        note_ = new DSLabel(qt(*row_.note), DSText::footnote, DSColor::textSecondary, content_);
+        note_ = new DSLabel(qt(*row_.note), DSText::footnote, row_.noteTone(), content_);
         ideal(note_);
         line->addWidget(note_, 0, Qt::AlignVCenter);
     }
@@ -122,8 +122,8 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
             value_ = new DSValue({.number = qt(*row_.value),
                                   .unit = unit(row_.unit),
                                   .style = DSText::callout,
-                                  .role = DSValueRole::answer,
-                                  .tint = row_.valueTint},
+                                  .role = row_.valueRole(),
+                                  .tint = row_.isDimmed ? std::nullopt : row_.valueTint},
                                  content_);
             values->addWidget(value_, 0, Qt::AlignRight);
         }
@@ -140,10 +140,11 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
     }
 
     if (row_.isDimmed) {
-        // Only the content: the chevron and the list's hover fill stay whole.
-        auto* dim = new QGraphicsOpacityEffect(content_);
-        dim->setOpacity(row_.contentOpacity());
-        content_->setGraphicsEffect(dim);
+        // Only the icon: the texts have stepped down to an ink that reads,
+        // and the chevron and the list's hover fill stay whole.
+        auto* dim = new QGraphicsOpacityEffect(icon_);
+        dim->setOpacity(row_.iconOpacity());
+        icon_->setGraphicsEffect(dim);
     }
     if (action_) {
         setCursor(Qt::PointingHandCursor);

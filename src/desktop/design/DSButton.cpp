@@ -68,6 +68,7 @@ void DSButton::paintEvent(QPaintEvent*) {
     if (!capsule.isEmpty()) {
         QColor fill = DSColorResolver::color(style_.backgroundColor, p);
         if (style_.background == DSButtonStyle::Background::tint) fill = DSColorResolver::tint(fill);
+        else if (!style_.textColor) fill = DSColorResolver::fillUnderWhite(fill);
         painter.fillPath(DSShape::capsule(capsule), fill);
     }
     const QColor ink = style_.textColor ? DSColorResolver::color(*style_.textColor, p) : QColor(Qt::white);
