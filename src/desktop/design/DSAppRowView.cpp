@@ -17,6 +17,7 @@
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSFocusRing.h"
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSValue.h"
@@ -34,11 +35,23 @@ QString plainToolTip(const QString& text) {
 
 int points(double value) { return static_cast<int>(std::lround(value)); }
 
+constexpr double kFocusRadius = 6;
+
 // A row that leads somewhere is a button to assistive tools, pressed like
-// one; a row without an action keeps the plain widget role.
+// one, named by its title and valued by its figures; a row without an action
+// keeps the plain widget role.
 class RowButton final : public QAccessibleWidget {
 public:
     explicit RowButton(DSAppRowView* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Value) return QAccessibleWidget::text(t);
+        const auto* row = static_cast<DSAppRowView*>(widget());
+        QStringList parts;
+        for (const DSValue* v : {row->valueView(), row->secondaryValueView()})
+            if (v) parts << v->accessibleName();
+        if (row->noteLabel()) parts << row->noteLabel()->text();
+        return parts.join(QStringLiteral(", "));
+    }
     QStringList actionNames() const override {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
@@ -234,11 +247,7 @@ void DSAppRowView::paintEvent(QPaintEvent*) {
         const QRectF box(frameLeft + (DSAppRow::chevronWidth - side) / 2, (height() - side) / 2, side, side);
         DSGlyph::paint(painter, box, *symbol, DSGlyphSize::small, colour);
     }
-    if (hasFocus()) {
-        // Keyboard focus: a hairline under the title column's start.
-        painter.fillRect(QRectF(DSAppRow::leadingInset, height() - 1, width() - DSAppRow::leadingInset, 1),
-                         DSColorResolver::faded(DSColorResolver::color(DSColor::accent, palette()), 0.6));
-    }
+    if (hasFocus()) DSFocusRing::paint(painter, QRectF(rect()), kFocusRadius, palette());
 }
 
 } // namespace vantorel

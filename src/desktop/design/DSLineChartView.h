@@ -24,6 +24,9 @@ public:
     // Where the grid lines' titles are drawn, at a width; the curves leave
     // these boxes clear so a title stays readable where a curve crosses it.
     QList<QRectF> gridTitleBoxes(double width) const;
+    // The span of its ticks and its grid's titles: what assistive tools
+    // read it as.
+    QString summary() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

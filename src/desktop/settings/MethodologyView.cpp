@@ -20,6 +20,7 @@
 #include "desktop/design/DSCard.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSDisclosureSectionView.h"
+#include "desktop/design/DSFocusRing.h"
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSTypography.h"
@@ -72,9 +73,7 @@ protected:
         DSGlyph::paint(painter, QRectF(-kChevron / 2, -kChevron / 2, kChevron, kChevron), QStringLiteral("chevron.down"),
                        DSGlyphSize::small, ink);
         painter.resetTransform();
-        if (hasFocus())
-            painter.fillRect(QRectF(0, height() - 1, width(), 1),
-                             DSColorResolver::faded(DSColorResolver::color(DSColor::accent, palette()), 0.6));
+        if (hasFocus()) DSFocusRing::paint(painter, QRectF(rect()), 6, palette());
     }
 
 private:

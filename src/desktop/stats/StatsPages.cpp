@@ -224,6 +224,7 @@ QWidget* StatsPages::historyTab(const StatsSnapshot& s, StatsPeriod period, bool
     for (const auto& p : StatsPeriod::allCases()) options.push_back({static_cast<int>(p.value), qs(p.title())});
     auto* picker = new DSInlineSegmented(options, static_cast<int>(period.value));
     picker->setObjectName(QStringLiteral("period-picker"));
+    picker->setAccessibleName(qs(Strings::statsPeriodSummary()));
     QObject::connect(picker, &DSInlineSegmented::selectionChanged, picker,
                      [choose = actions.choosePeriod](const QVariant& v) {
                          if (choose) choose(StatsPeriod{static_cast<StatsPeriod::Case>(v.toInt())});
@@ -263,6 +264,7 @@ QWidget* StatsPages::historyTab(const StatsSnapshot& s, StatsPeriod period, bool
 
     auto* journal = new JournalListView;
     journal->setObjectName(QStringLiteral("journal"));
+    journal->setAccessibleName(qs(Strings::statsJournalTitlePeriod(periodTitle)));
     journal->setJournal(HistoryTab::journal(sessions, showsAll, s.sleepEpisodes), s.charges, s.runningSessionID, s.now);
     QObject::connect(journal, &JournalListView::sessionActivated, journal,
                      [open = actions.openSession](const SessionSummary& session) {

@@ -124,7 +124,9 @@ QWidget* BatterySectionViews::resource(const BatteryResourceSection& section, QW
     const auto design = section.design().value_or("");
     QVBoxLayout* column;
     auto* content = stack(column, kSectionSpacing, nullptr);
-    column->addWidget(new DSProgressCapsuleView(DSProgressCapsule{*progress}, content));
+    auto* capsule = new DSProgressCapsuleView(DSProgressCapsule{*progress}, content);
+    capsule->setAccessibleName(q(Strings::statsBatteryResource()));
+    column->addWidget(capsule);
     column->addWidget(valueLine(Strings::statsBatteryCyclesDone(done), DSColor::textPrimary,
                                 Strings::statsBatteryCyclesOf(design), DSColor::textTertiary, content));
     column->addWidget(new DSExplainCard(q(Strings::statsBatteryResourceCycle()), content));
