@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   xvfb xauth dbus dbus-x11 fonts-dejavu-core
   desktop-file-utils appstream  # the install test validates the desktop entry and metainfo
+  at-spi2-core python3-pyatspi  # the accessibility test reads the program as a screen reader does
 )
 
 missing=()

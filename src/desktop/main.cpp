@@ -8,6 +8,7 @@
 #include "core/support/Paths.h"
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
+#include "desktop/shell/AccessibleApplication.h"
 #include "desktop/shell/AppScenes.h"
 #include "desktop/shell/UnixSignalWatcher.h"
 #include "desktop/shell/VantorelApp.h"
@@ -16,6 +17,7 @@ using namespace vantorel;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    AccessibleApplication::install();
     // The tray item stays when the popover closes; windows come and go.
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName("Vantorel");

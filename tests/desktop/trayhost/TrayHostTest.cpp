@@ -5,14 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QProcess>
 #include <QTimer>
 
@@ -21,6 +17,8 @@
 #include "core/support/Clock.h"
 #include "desktop/design/DSAppearance.h"
 #include "desktop/platform/DbusTestSupport.h"
+#include "desktop/platform/FakeStatusNotifierWatcher.h"
+#include "desktop/platform/PrivateDisplay.h"
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
@@ -30,89 +28,8 @@ using namespace vantorel::testing;
 
 namespace {
 
-const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kItem = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// The panel's side of the protocol: it says a host is there and takes
-// registrations.
-class FakeWatcher final : public QDBusVirtualObject {
-public:
-    explicit FakeWatcher(QDBusConnection bus) : bus_(std::move(bus)) {
-        bus_.registerService(kWatcher);
-        bus_.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this);
-    }
-    // Items read the watcher through a proxy that needs its description.
-    QString introspect(const QString&) const override {
-        return QStringLiteral(
-            "<interface name=\"org.kde.StatusNotifierWatcher\">"
-            "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
-            "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
-            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
-            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
-            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
-            "</interface>");
-    }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        const auto args = message.arguments();
-        if (message.interface() == kProperties && message.member() == QLatin1String("Get")) {
-            const QString name = args.value(1).toString();
-            QVariant value;
-            if (name == QLatin1String("IsStatusNotifierHostRegistered")) value = true;
-            else if (name == QLatin1String("ProtocolVersion")) value = 0;
-            else if (name == QLatin1String("RegisteredStatusNotifierItems")) value = QStringList(items);
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
-            return true;
-        }
-        if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
-            QString service = args.value(0).toString();
-            // An item may register by its object path alone: it is the sender's.
-            if (service.startsWith(QLatin1Char('/'))) service = message.service();
-            items << service;
-            connection.send(message.createReply());
-            return true;
-        }
-        if (message.member() == QLatin1String("RegisterStatusNotifierHost")) {
-            connection.send(message.createReply());
-            return true;
-        }
-        return false;
-    }
-    QStringList items;
-
-private:
-    QDBusConnection bus_;
-};
-
-// A private X server for the child, ended with the test.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        server_.setProgram(QStringLiteral("Xvfb"));
-        server_.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1280x800x24")});
-        server_.setChildProcessModifier([fd = fds[1]] { fcntl(fd, F_SETFD, 0); });
-        server_.start();
-        ::close(fds[1]);
-        QByteArray number;
-        char c;
-        while (server_.waitForStarted(3000) && ::read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
-        ::close(fds[0]);
-        if (!number.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~PrivateDisplay() {
-        server_.terminate();
-        server_.waitForFinished(3000);
-    }
-    QString display() const { return display_; }
-
-private:
-    QProcess server_;
-    QString display_;
-};
 
 QDBusMessage itemCall(const QString& service, const QString& interface, const QString& member,
                       const QVariantList& args) {
@@ -178,7 +95,7 @@ TEST_F(TrayHost, TheItemRegistersShowsItsIconAndTooltipAndTogglesThePopover) {
     PrivateDisplay display;
     if (display.display().isEmpty()) GTEST_SKIP() << "Xvfb is not available";
     auto panel = connect("panel");
-    FakeWatcher watcher(panel);
+    FakeStatusNotifierWatcher watcher(panel);
 
     QProcess child;
     auto env = QProcessEnvironment::systemEnvironment();
