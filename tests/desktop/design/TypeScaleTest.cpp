@@ -10,7 +10,12 @@
 #include <cmath>
 
 #include "core/design/DSText.h"
+#include "desktop/design/DSBarLegendView.h"
+#include "desktop/design/DSDrawNowBlockView.h"
 #include "desktop/design/DSLabel.h"
+#include "desktop/design/DSListHeadCaptionView.h"
+#include "desktop/design/DSListHeadView.h"
+#include "desktop/design/DSSectionCaps.h"
 #include "desktop/design/DSTile.h"
 #include "desktop/design/DSTypography.h"
 #include "desktop/design/DSValue.h"
@@ -106,6 +111,33 @@ TEST_F(TypeScale, RowsAndTilesGrowWithTheirText) {
         EXPECT_GE(tile.sizeHint().height(), DSTile::contentHeight() + 2 * DSTile::padding);
     }
     EXPECT_GT(lastRow, 49) << "at 20 pt the two lines need more than the designed height";
+}
+
+TEST_F(TypeScale, AtALargeSizeThePopoversWidthCutsNothing) {
+    setPoints(14);
+    // The popover's column is 296 points wide.
+    DSDrawNowBlockView block(DSDrawNowBlock{.machineWatts = 9, .poolWatts = 5, .horizonMinutes = 30}, nullptr, [] {});
+    block.resize(296, block.heightForWidth(296));
+    block.show();
+    QApplication::processEvents();
+    for (const QWidget* w : block.findChildren<QWidget*>())
+        EXPECT_LE(w->mapTo(&block, QPoint(w->width(), 0)).x(), 296) << w->metaObject()->className();
+    // The legend wraps onto a second line instead of running off the edge.
+    const auto* legend = block.findChild<DSBarLegendView*>();
+    EXPECT_GE(legend->height(), 2 * static_cast<int>(DSTypography::lineBox(DSText::subheadline)));
+    // The head's figure stays whole; the long title gives way.
+    const auto* head = block.findChild<DSListHeadView*>();
+    EXPECT_LT(head->title()->width(), head->title()->sizeHint().width());
+    EXPECT_EQ(head->accessory()->width(), head->accessory()->sizeHint().width());
+
+    // A short title keeps its width; an accessory that can give way does.
+    DSListHeadView adapter("Adapter", QString("The bar is the adapter's capacity."), {},
+                           new DSListHeadCaptionView({.text = "USB-C Power Adapter (Model 2024)"}));
+    adapter.resize(296, adapter.sizeHint().height());
+    adapter.show();
+    QApplication::processEvents();
+    EXPECT_EQ(adapter.title()->width(), adapter.title()->sizeHint().width());
+    EXPECT_LE(adapter.accessory()->geometry().right(), 296);
 }
 
 TEST_F(TypeScale, ALabelFollowsAChangeOfTheDesktopFontWhileShown) {
