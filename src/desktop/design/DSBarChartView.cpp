@@ -52,7 +52,9 @@ QSizeF drawPill(QPainter& p, const QPalette& palette, const DSChartValue& value,
     };
     std::vector<Piece> pieces;
     if (!parts.before.empty()) pieces.push_back({QString::fromStdString(parts.before), DSColor::textTertiary, font});
-    pieces.push_back({QString::fromStdString(value.number), DSColor::textSecondary, font});
+    // The figure stands out from its words by weight as well.
+    pieces.push_back({QString::fromStdString(value.number), DSColor::textSecondary,
+                      DSTypography::font(DSText::footnote.withWeight(DSFontWeight::medium))});
     if (value.unit) {
         const QString unit = QString::fromStdString(*value.unit);
         pieces.push_back({QString(QChar(0x2009)) + unit, DSColor::textTertiary,

@@ -48,6 +48,8 @@ SettingsView::SettingsView(ContentViewModel& viewModel, AppSettings& settings, H
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No nameless stop on the Tab path: it scrolls to what has focus inside.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     column->addWidget(scroll_, 1);
 
     // A new tab fades in with the content motion.
