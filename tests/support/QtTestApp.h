@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
-#include <QFont>
 
 namespace vantorel::testing {
 

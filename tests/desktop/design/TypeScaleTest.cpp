@@ -77,7 +77,7 @@ TEST_F(TypeScale, BodyTextTakesTheDesktopsSizeAndEveryStyleKeepsItsProportion) {
     EXPECT_GE(DSTypography::lineBox(DSText::body) - small, 6);
 }
 
-TEST_F(TypeScale, AnOddDesktopSizeIsHeldWithinHalfAndTwiceTheDesign) {
+TEST_F(TypeScale, AnOddDesktopSizeIsHeldWithinThreeQuartersAndTwiceTheDesign) {
     setPoints(4);
     EXPECT_DOUBLE_EQ(DSTypography::scale(), 0.75);
     setPoints(40);
