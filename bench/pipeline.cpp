@@ -84,7 +84,7 @@ struct BusyTable {
     FixtureApplicationScopes scopes;
     FixtureCoalitionSource coalitions;
     FixtureGPUUsageSource gpu;
-    SystemUsageProvider usage{{table, scopes, coalitions, gpu, nullptr}};
+    SystemUsageProvider usage{{table, scopes, coalitions, gpu, nullptr, {1000}}};
 
     BusyTable(int n, Instant now) {
         coalitions.present = false;

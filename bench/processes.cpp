@@ -99,7 +99,7 @@ struct Sampler {
 
     Sampler(const fs::path& proc, const fs::path& cgroup, const fs::path& sys, uid_t uid)
         : table(proc), scopes(proc, cgroup, uid, {}), coalitions(proc, cgroup), gpu(proc, sys),
-          provider({table, scopes, coalitions, gpu, nullptr}) {}
+          provider({table, scopes, coalitions, gpu, nullptr, {uid}}) {}
 };
 
 } // namespace

@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <unistd.h>
 
@@ -299,3 +302,88 @@ static void BM_StatsJournalScreenPaint(benchmark::State& state) {
     state.counters["rows"] = view.rowCount();
 }
 BENCHMARK(BM_StatsJournalScreenPaint)->Unit(benchmark::kMillisecond);
+
+// The history tab open over all time with its journal expanded (1,095
+// sessions and their gaps), a snapshot arriving as one does every ten
+// seconds: a new clock value and a new draw. Counted: the main thread's CPU
+// time to copy the snapshot in, apply it to the page on screen and lay out
+// what moved. Budget: under 4 ms an update.
+namespace {
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The window on the expanded all-time journal, shown and laid out.
+struct OpenJournal {
+    Setup s;
+    StatsSnapshot snapshot;
+    std::unique_ptr<StatsWindow> window;
+
+    OpenJournal() {
+        app();
+        s.journal->refreshJournal();
+        s.queue.sync([] {});
+        s.main.drain();
+        snapshot = snapshotOf(s);
+        s.navigation->statsPeriod().set(StatsPeriod{StatsPeriod::allTime});
+        s.navigation->statsTab().set(StatsTab{StatsTab::history});
+        window = std::make_unique<StatsWindow>(*s.navigation);
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->setSnapshot(snapshot);
+        window->resize(720, 800);
+        window->show();
+        if (auto* link = window->page()->findChild<QAbstractButton*>("journal-link")) link->click();
+        QApplication::processEvents();
+    }
+    JournalListView* journal() const { return window->page()->findChild<JournalListView*>("journal"); }
+};
+
+} // namespace
+
+static void BM_StatsSnapshotOnExpandedJournal(benchmark::State& state) {
+    OpenJournal open;
+    auto* journal = open.journal();
+    if (!journal || journal->rowCount() < 2000) state.SkipWithError("the journal is not expanded");
+    double cpuMs = 0;
+    int tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        const double start = threadCpuMs();
+        // The copy stands for the host's read of the model into a snapshot.
+        StatsSnapshot next = open.snapshot;
+        next.now = kNow.addingSeconds(10.0 * tick);
+        next.header =
+            HeaderViewModel::onBattery({.timeToEmptyMinutes = 240.0 - tick % 7, .dischargeWatts = 9.0 + tick % 3});
+        open.window->setSnapshot(std::move(next));
+        QApplication::processEvents();
+        cpuMs += threadCpuMs() - start;
+    }
+    if (open.journal() != journal) state.SkipWithError("the journal was built anew");
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs / static_cast<double>(state.iterations()));
+    state.counters["rows"] = journal ? journal->rowCount() : 0;
+}
+BENCHMARK(BM_StatsSnapshotOnExpandedJournal)->Unit(benchmark::kMillisecond);
+
+// Scrolling that journal in the window: each frame moves the page by a wheel
+// step (40 points) and paints the window's viewport, rows never painted
+// before included. Budget: under 8 ms a frame.
+static void BM_StatsJournalScrollFrame(benchmark::State& state) {
+    OpenJournal open;
+    auto* bar = open.window->scrollArea()->verticalScrollBar();
+    QWidget* viewport = open.window->scrollArea()->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    double cpuMs = 0;
+    for (auto _ : state) {
+        if (bar->value() + 40 > bar->maximum()) bar->setValue(0);
+        const double start = threadCpuMs();
+        bar->setValue(bar->value() + 40);
+        viewport->render(&image);
+        cpuMs += threadCpuMs() - start;
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_StatsJournalScrollFrame)->Unit(benchmark::kMillisecond);

@@ -17,4 +17,10 @@ mkdir -p "$out"
 # Fixed fonts settings and no desktop theme, so pictures do not vary by machine.
 export QT_QPA_PLATFORMTHEME=
 export QT_SCALE_FACTOR=1
-xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$build/tools/screenshots/screenshots" "$out" $filter
+# Once per font family: GNOME's Cantarell and the DejaVu most desktops fall back to.
+for family in "Cantarell" "DejaVu Sans"; do
+  dir="$out/$(echo "$family" | tr 'A-Z ' 'a-z-')"
+  mkdir -p "$dir"
+  VANTOREL_SCREENSHOT_FONT="$family" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$build/tools/screenshots/screenshots" "$dir" $filter
+done

@@ -8,12 +8,27 @@
 #include "core/support/Paths.h"
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
+#include "desktop/platform/SingleInstance.h"
 #include "desktop/shell/AccessibleApplication.h"
 #include "desktop/shell/AppScenes.h"
+#include "desktop/shell/TrayScene.h"
 #include "desktop/shell/UnixSignalWatcher.h"
 #include "desktop/shell/VantorelApp.h"
 
 using namespace vantorel;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTOREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTOREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef VANTOREL_ADDRESS_SANITIZER
+// Qt's Wayland platform leaves some of the compositor connection's protocol
+// objects to the end of the process; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libwayland-client\n"; }
+#endif
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -34,6 +49,18 @@ int main(int argc, char* argv[]) {
     }
 
     auto log = logger("VantorelApp");
+    // One program per session: a launch while one runs brings that one forward.
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::runningElsewhere) {
+        QString failure;
+        if (instance.activateRunning({}, &failure)) {
+            std::fprintf(stdout, "vantorel: already running; brought it forward\n");
+            return 0;
+        }
+        std::fprintf(stderr, "vantorel: already running, but it did not answer: %s\n", qPrintable(failure));
+        return 1;
+    }
+    // Without a session bus (or across sessions) the lock file is the guard.
     std::string why;
     auto lock = InstanceLock::acquire(Paths::runtimeDir() / "vantorel.lock", &why);
     if (!lock) {
@@ -60,6 +87,7 @@ int main(int argc, char* argv[]) {
     AppScenes::Hooks hooks;
     if (const std::string build = VANTOREL_BUILD_ID; !build.empty()) hooks.buildVersion = build;
     AppScenes scenes(vantorel, std::move(hooks));
+    instance.setActivationHandler([&scenes](const QVariantMap&) { scenes.tray().showPopoverOrWindow(); });
 
     const int rc = app.exec();
     log->info("stopped");

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantorel::scripted {
@@ -94,13 +96,20 @@ private:
     std::thread thread_;
 };
 
-inline pid_t spawnBusyChild() {
+// A child that keeps `share` of one CPU busy (in slices of 10 ms), so a test
+// need not take a whole core of a small machine.
+inline pid_t spawnBusyChild(double share = 1.0) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Never outlives the test, even one that is killed.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         volatile std::uint64_t n = 0;
-        for (;;) n = n + 1;
+        const auto burn = std::chrono::microseconds(static_cast<long>(10'000 * std::clamp(share, 0.01, 1.0)));
+        for (;;) {
+            const auto until = std::chrono::steady_clock::now() + burn;
+            while (std::chrono::steady_clock::now() < until) n = n + 1;
+            if (share < 1.0) std::this_thread::sleep_for(std::chrono::microseconds(10'000) - burn);
+        }
     }
     return pid;
 }
@@ -132,7 +141,9 @@ struct Home {
     fs::path log(int run) const { return dir / ("run" + std::to_string(run) + ".log"); }
 };
 
-inline pid_t launch(const Home& home, int run, const char* program) {
+// `environment` is set on top of the scripted home's variables.
+inline pid_t launch(const Home& home, int run, const char* program,
+                    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     // The child: its own view of the mounts, with the scripted tree in place
@@ -150,6 +161,7 @@ inline pid_t launch(const Home& home, int run, const char* program) {
     // No system bus: the loop must measure without logind and UPower.
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (home.dir / "no-bus").string()).c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execl(program, program, static_cast<char*>(nullptr));
     ::_exit(122);
 }

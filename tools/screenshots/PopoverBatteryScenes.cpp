@@ -1,10 +1,14 @@
 #include "PopoverBatteryScenes.h"
 
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/viewmodel/DemoData.h"
 #include "core/viewmodel/PopoverHeaderModel.h"
+#include "core/text/Strings.h"
+#include "desktop/design/DSAppRowView.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/popover/BatteryScreen.h"
 #include "desktop/popover/PopoverHeader.h"
@@ -135,6 +139,30 @@ QWidget* manyExpanded() {
     return popover(in);
 }
 
+// The graphics row opened on its parts, as a click leaves it once its height has settled.
+QWidget* graphicsOpen() {
+    auto* root = manyExpanded();
+    // Laid out at its width first, as on screen.
+    root->setAttribute(Qt::WA_DontShowOnScreen);
+    root->resize(320, root->minimumSizeHint().height());
+    root->show();
+    for (auto* row : root->findChildren<DSAppRowView*>())
+        if (row->row().title == Strings::statsBaselineGraphics()) row->trigger();
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    root->hide();
+    return root;
+}
+
+// The rest opened with nothing to divide it into: its note instead of rows.
+QWidget* restUndivided() {
+    auto in = inputs({app("Editor", 2.1, 9), rest("hardware", 5.9)},
+                     {Recommendation::NothingToDo{.poolWatts = 2.1, .machineWatts = 8}});
+    in.appsExpanded = in.systemExpanded = true;
+    return popover(in);
+}
+
 // Every kind of card at the popover's inner width.
 QWidget* cards() {
     auto* root = new QWidget;
@@ -193,6 +221,8 @@ std::vector<Scene> popoverBatteryScenes() {
         {"popover-battery-nothing", 320, nothingToQuit},
         {"popover-battery-many-collapsed", 320, manyCollapsed},
         {"popover-battery-many-expanded", 320, manyExpanded},
+        {"popover-battery-graphics-open", 320, graphicsOpen},
+        {"popover-battery-rest-undivided", 320, restUndivided},
         {"popover-battery-cards", 320, cards},
         {"popover-demo", 320, demonstration},
     };

@@ -17,6 +17,8 @@
 #include "core/viewmodel/StatsModel.h"
 #include "core/viewmodel/StatsNavigation.h"
 #include "desktop/design/DSInlineSegmented.h"
+#include "desktop/stats/HistoryTabView.h"
+#include "desktop/stats/PeriodBreakdownView.h"
 #include "desktop/stats/StatsPages.h"
 #include "desktop/stats/StatsWindow.h"
 
@@ -37,7 +39,9 @@ SessionSummary session(int i) {
     s.startChargePercent = 92 - i;
     s.endChargePercent = 58.6 - i;
     s.topApps = {{.name = "Editor", .iconPath = std::nullopt, .share = 0.46},
-                 {.name = "Browser", .iconPath = std::nullopt, .share = 0.21}};
+                 {.name = "Browser", .iconPath = std::nullopt, .share = 0.21},
+                 {.name = (i % 2 ? "Chat" : "Mail"), .iconPath = std::nullopt, .share = 0.06},
+                 {.name = "Terminal", .iconPath = std::nullopt, .share = 0.03}};
     s.topAppName = "Editor";
     s.baselineShare = 0.33;
     s.baselineParts = {{"hardware", 0.25}, {"unattributed-cpu", 0.08}};
@@ -77,6 +81,45 @@ StatsSnapshot full() {
     for (int i = 0; i < 9; ++i) s.sessions.push_back(session(i));
     s.sessionsSince = s.sessions.back().startedAt;
     s.runningSessionID = std::nullopt;
+    return s;
+}
+
+// A battery session's first minutes: nothing stored, the live shares only.
+StatsSnapshot live() {
+    StatsSnapshot s;
+    s.now = kNow;
+    s.header = HeaderViewModel::onBattery({.timeToEmptyMinutes = 240, .dischargeWatts = 9.2, .sessionMinutes = 3});
+    std::vector<ConsumptionViewModel::Group> groups;
+    const std::pair<const char*, double> shares[] = {{"Editor", 0.38}, {"Browser", 0.22}, {"Chat", 0.08},
+                                                      {"Mail", 0.04}};
+    for (const auto& [name, share] : shares)
+        groups.push_back(ConsumptionViewModel::Group::live(name, name, std::nullopt, share, share * 9.2, false, true));
+    groups.push_back(ConsumptionViewModel::Group::live("hardware", "Screen and system", std::nullopt, 0.28,
+                                                       0.28 * 9.2, true, true));
+    ConsumptionViewModel list;
+    list.kind = ConsumptionViewModel::Kind::makeGrouped(groups);
+    list.periodWatts = 9.2;
+    list.coveredMinutes = 3;
+    list.horizonMinutes = 3;
+    s.liveNow = list;
+    return s;
+}
+
+// On the adapter: where its watts go, the adapter's rows below.
+StatsSnapshot adapter() {
+    StatsSnapshot s;
+    s.now = kNow;
+    s.header = HeaderViewModel::onAC({});
+    ACPowerBreakdown b;
+    b.adapterWatts = 38;
+    b.machineWatts = 14.5;
+    b.measuredSeconds = 300;
+    b.rows = {{.id = "editor", .name = "Editor", .watts = 5.1}, {.id = "browser", .name = "Browser", .watts = 3.2},
+              {.id = "chat", .name = "Chat", .watts = 0.8}};
+    s.adapterPower = b;
+    s.adapterRatingWatts = 65;
+    s.adapterName = "USB-C 65 W";
+    s.sessions = {session(0)};
     return s;
 }
 
@@ -158,10 +201,19 @@ std::vector<Scene> StatsScenes::all() {
         {"stats-window-history", 720, pinned([] { return new WindowFrame(StatsTab{StatsTab::history}); })},
         {"stats-session-full", 720, pinned([none] { return StatsPages::sessionTab(full(), false, none); })},
         {"stats-session-empty", 720, pinned([none] { return StatsPages::sessionTab(empty(), false, none); })},
+        {"stats-session-live", 720, pinned([none] { return StatsPages::sessionTab(live(), false, none); })},
+        {"stats-session-adapter", 720, pinned([none] { return StatsPages::sessionTab(adapter(), false, none); })},
+        {"stats-session-expanded", 720, pinned([none] { return StatsPages::sessionTab(full(), true, none); })},
         {"stats-history-full", 720,
          pinned([none] { return StatsPages::historyTab(full(), StatsPeriod{StatsPeriod::month}, false, none); })},
         {"stats-history-expanded", 720,
          pinned([none] { return StatsPages::historyTab(full(), StatsPeriod{StatsPeriod::month}, true, none); })},
+        {"stats-history-breakdown-open", 720, pinned([none] {
+             auto* page = new HistoryTabView(none);
+             page->apply({.snapshot = full(), .period = StatsPeriod{StatsPeriod::allTime}});
+             page->breakdown()->setShowsAll(true);
+             return page;
+         })},
         {"stats-history-first-run", 720,
          pinned([none] { return StatsPages::historyTab(empty(), StatsPeriod{StatsPeriod::week}, false, none); })},
         {"stats-history-empty-period", 720, pinned([none] {

@@ -5,9 +5,12 @@
 // Files are named <scene>-<light|dark>@<ratio>x.png. The popover and the
 // statistics window are drawn again at interface fonts of 9, 11 and 14 pt,
 // light, at ratio 1: <scene>-<points>pt-light@1x.png.
+// VANTOREL_SCREENSHOT_FONT names the font family to render with (the
+// desktop's default otherwise).
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QStyleFactory>
@@ -86,6 +89,11 @@ int main(int argc, char** argv) {
     // One style whatever the desktop, so pictures compare across machines.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QPalette base = QApplication::palette();
+    if (const QString family = qEnvironmentVariable("VANTOREL_SCREENSHOT_FONT"); !family.isEmpty()) {
+        QFont font(family);
+        font.setPointSizeF(QApplication::font().pointSizeF());
+        QApplication::setFont(font);
+    }
 
     int written = 0;
     setInterfaceFont(static_cast<int>(DSTypography::referenceBodyPixels), 0);

@@ -15,6 +15,7 @@
 #include "core/store/AppDatabase.h"
 #include "core/support/CheckedRound.h"
 #include "core/support/Log.h"
+#include "core/support/ProgramThread.h"
 #include "core/support/TextFold.h"
 #include "core/support/Uuid.h"
 #include "core/text/Strings.h"
@@ -66,7 +67,7 @@ void AlertService::start() {
     auto windows = appDatabase_.completedWindowsStream();
     auto live = liveBatteryService_.stream();
     closers_ = {windows.closer(), live.closer()};
-    listeners_.emplace_back([weak, stop = stop_, &main, stream = std::move(windows)]() mutable {
+    listeners_.push_back(ProgramThread::start([weak, stop = stop_, &main, stream = std::move(windows)]() mutable {
         // A failed stream ends too, and with it the listening.
         while (stream.next()) {
             if (stop->load()) return;
@@ -74,15 +75,15 @@ void AlertService::start() {
                 if (auto self = weak.lock()) self->evaluate();
             });
         }
-    });
-    listeners_.emplace_back([weak, stop = stop_, &main, stream = std::move(live)]() mutable {
+    }));
+    listeners_.push_back(ProgramThread::start([weak, stop = stop_, &main, stream = std::move(live)]() mutable {
         while (auto sample = stream.next()) {
             if (stop->load()) return;
             main.post([weak, sample = *sample] {
                 if (auto self = weak.lock()) self->evaluateCharge(sample);
             });
         }
-    });
+    }));
 }
 
 void AlertService::setAlert(std::optional<Alert> alert) {

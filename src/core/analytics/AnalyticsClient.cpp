@@ -5,21 +5,22 @@
 
 #include "core/support/Clock.h"
 #include "core/support/Json.h"
+#include "core/support/ProgramThread.h"
 
 namespace vantorel {
 
 AnalyticsClient::AnalyticsClient(std::string endpoint, std::shared_ptr<HttpTransport> transport,
                                  double requestTimeoutSeconds)
     : endpoint_(std::move(endpoint)), transport_(std::move(transport)), requestTimeoutSeconds_(requestTimeoutSeconds) {
-    worker_ = std::thread([this] { run(); });
+    worker_ = ProgramThread::start([this] { run(); });
 }
 
 AnalyticsClient::~AnalyticsClient() {
     {
         std::lock_guard guard(mutex_);
         stopping_ = true;
+        cancel_ = true;
     }
-    cancel_ = true;
     wake_.notify_all();
     worker_.join();
 }
@@ -48,6 +49,19 @@ void AnalyticsClient::transmitNow() {
     wake_.notify_all();
 }
 
+void AnalyticsClient::discardQueued() {
+    {
+        std::lock_guard guard(mutex_);
+        queue_.clear();
+        transmitRequested_ = false;
+        if (transmitting_) {
+            dropInFlight_ = true;
+            cancel_ = true;
+        }
+    }
+    idle_.notify_all();
+}
+
 void AnalyticsClient::waitUntilIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return stopping_ || (!transmitting_ && !transmitRequested_); });
@@ -69,12 +83,14 @@ void AnalyticsClient::run() {
         batch.swap(queue_);
         const auto configuration = *configuration_;
         transmitting_ = true;
+        dropInFlight_ = false;
+        cancel_ = false;
         lock.unlock();
         const auto status = transport_->post(endpoint_, "application/json", batchBody(configuration, batch),
                                              requestTimeoutSeconds_, &cancel_);
         lock.lock();
         transmitting_ = false;
-        if (!status || *status < 200 || *status >= 300) {
+        if (!dropInFlight_ && (!status || *status < 200 || *status >= 300)) {
             // Back to the front, in order, for the next interval.
             while (!batch.empty() && queue_.size() < maxQueued) {
                 queue_.push_front(std::move(batch.back()));

@@ -17,7 +17,8 @@ namespace vantorel {
 // Queues named signals and transmits them in batches from a thread of its
 // own, on its interval or when asked. A failed batch stays queued for the
 // next interval; nothing retries in between, so a server that does not
-// answer costs one bounded request per interval.
+// answer costs one bounded request per interval. Discarding empties the
+// queue and ends a batch in flight for good.
 class AnalyticsClient {
 public:
     struct Configuration {
@@ -39,6 +40,9 @@ public:
     // Never blocks on the network; the oldest signals go when the queue is full.
     void signal(std::string name, std::map<std::string, std::string> parameters, std::optional<double> floatValue);
     void transmitNow();
+    // Drops every queued signal and cancels a request in flight, whose batch
+    // is then dropped rather than queued again.
+    void discardQueued();
     // Waits until nothing is being transmitted and no transmission is asked for.
     void waitUntilIdle();
 
@@ -64,7 +68,8 @@ private:
     bool transmitRequested_ = false;
     bool transmitting_ = false;
     bool stopping_ = false;
-    std::atomic<bool> cancel_{false}; // ends a request in flight when the client goes
+    bool dropInFlight_ = false;
+    std::atomic<bool> cancel_{false}; // ends the request in flight
     std::thread worker_;
 };
 

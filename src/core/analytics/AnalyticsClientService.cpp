@@ -15,6 +15,10 @@ std::shared_ptr<AnalyticsClientService> AnalyticsClientService::make(AnalyticsCl
     return std::shared_ptr<AnalyticsClientService>(new AnalyticsClientService(client, isTestMode));
 }
 
+// Runs after the last send through this adapter has returned, so nothing
+// it handed the client can slip in afterwards.
+AnalyticsClientService::~AnalyticsClientService() { client_.discardQueued(); }
+
 void AnalyticsClientService::send(const std::string& name, const std::map<std::string, std::string>& parameters,
                                   std::optional<double> floatValue) {
     if (isTestMode_) logger("analytics")->info("handing to the analytics client: {}", name);

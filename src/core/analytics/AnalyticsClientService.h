@@ -10,7 +10,8 @@
 namespace vantorel {
 
 // Configures the analytics client and hands it the events. Exists only while
-// analytics is on; the gate decides.
+// analytics is on; the gate decides. When the gate lets it go (consent
+// withdrawn), what it queued is dropped: nothing more leaves.
 class AnalyticsClientService final : public AnalyticsServiceProtocol {
 public:
     static constexpr double transmitInterval = 60;
@@ -21,6 +22,10 @@ public:
     static std::shared_ptr<AnalyticsClientService> make(AnalyticsClient& client, std::string_view appID,
                                                         const std::string& clientUser, bool isTestMode);
     static bool looksLikeAKey(std::string_view appID);
+
+    ~AnalyticsClientService() override;
+    AnalyticsClientService(const AnalyticsClientService&) = delete;
+    AnalyticsClientService& operator=(const AnalyticsClientService&) = delete;
 
     bool isRecording() const override { return true; }
     void send(const std::string& name, const std::map<std::string, std::string>& parameters,

@@ -8,13 +8,17 @@
 #include <system_error>
 #include <vector>
 
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "core/support/AlternateSignalStack.h"
 #include "core/support/FileRead.h"
 #include "core/support/Json.h"
 #include "core/support/Log.h"
+#include "core/support/PrivateFiles.h"
 #include "core/support/SerialQueue.h"
 
 namespace vantorel {
@@ -40,6 +44,21 @@ std::atomic<bool> testRun{false};
 // Filled before the handlers go in; read only by the handler.
 char reportDirectory[1024];
 char environmentName[64];
+char versionName[64];
+char buildName[64];
+char buildIDText[129];
+
+// Only characters that need no escaping inside a JSON string.
+void copyPlain(char* out, std::size_t cap, const std::string& text) {
+    std::size_t at = 0;
+    for (char c : text) {
+        if (at + 1 >= cap) break;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '-' || c == '_' || c == '+' || c == '~';
+        if (plain) out[at++] = c;
+    }
+    out[at] = '\0';
+}
 
 SerialQueue& sendingQueue() {
     static SerialQueue queue("vantorel.crash-reports");
@@ -80,7 +99,7 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
     p = appendNumber(path, p, sizeof path, ::getpid());
     append(path, p, sizeof path, ".report");
 
-    char text[512];
+    char text[1024];
     std::size_t t = append(text, 0, sizeof text, "{\"signal\":");
     t = appendNumber(text, t, sizeof text, signal);
     t = append(text, t, sizeof text, ",\"code\":");
@@ -91,6 +110,12 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
     t = appendNumber(text, t, sizeof text, now.tv_sec);
     t = append(text, t, sizeof text, ",\"environment\":\"");
     t = append(text, t, sizeof text, environmentName);
+    t = append(text, t, sizeof text, "\",\"version\":\"");
+    t = append(text, t, sizeof text, versionName);
+    t = append(text, t, sizeof text, "\",\"build\":\"");
+    t = append(text, t, sizeof text, buildName);
+    t = append(text, t, sizeof text, "\",\"buildID\":\"");
+    t = append(text, t, sizeof text, buildIDText);
     t = append(text, t, sizeof text, "\"}\n");
 
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -110,12 +135,10 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
 }
 
 void installHandlers() {
-    // A handler that must run on an overflowed stack needs a stack of its own.
-    static std::vector<char> alternate(std::max<std::size_t>(SIGSTKSZ, 64 * 1024));
-    stack_t stack{};
-    stack.ss_sp = alternate.data();
-    stack.ss_size = alternate.size();
-    ::sigaltstack(&stack, nullptr);
+    // A handler that must run on an overflowed stack needs a stack of its
+    // own: this thread's here; the program's other threads get theirs when
+    // they start (ProgramThread).
+    static const AlternateSignalStack thisThread;
     for (int signal : fatalSignals) {
         struct sigaction action {};
         action.sa_sigaction = onFatalSignal;
@@ -162,12 +185,15 @@ void CrashReporter::start(bool isEnabled) {
     std::lock_guard guard(s.mutex);
     if (!s.configured) return;
     if (!s.handlersInstalled) {
-        std::error_code ec;
-        std::filesystem::create_directories(s.options.reportDirectory, ec);
+        // Inside the store's folder, which must stay closed to others.
+        PrivateFiles::folder(s.options.reportDirectory);
         const auto dir = s.options.reportDirectory.string();
         if (dir.size() >= sizeof reportDirectory) return;
         std::memcpy(reportDirectory, dir.c_str(), dir.size() + 1);
         std::strncpy(environmentName, s.options.environment.c_str(), sizeof environmentName - 1);
+        copyPlain(versionName, sizeof versionName, s.options.version);
+        copyPlain(buildName, sizeof buildName, s.options.build);
+        copyPlain(buildIDText, sizeof buildIDText, programBuildID());
         installHandlers();
         s.handlersInstalled = true;
     }
@@ -180,6 +206,41 @@ bool CrashReporter::beforeSend() { return !testRun.load(); }
 
 void CrashReporter::waitForSending() {
     sendingQueue().sync([] {});
+}
+
+std::string CrashReporter::programBuildID() {
+    std::string hex;
+    // The first object listed is the program itself.
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) -> int {
+            auto& out = *static_cast<std::string*>(data);
+            const auto align = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+            for (int i = 0; i < info->dlpi_phnum && out.empty(); ++i) {
+                const auto& header = info->dlpi_phdr[i];
+                if (header.p_type != PT_NOTE) continue;
+                const char* at = reinterpret_cast<const char*>(info->dlpi_addr + header.p_vaddr);
+                const char* end = at + header.p_memsz;
+                while (out.empty() && at + sizeof(ElfW(Nhdr)) <= end) {
+                    ElfW(Nhdr) note;
+                    std::memcpy(&note, at, sizeof note);
+                    const char* name = at + sizeof note;
+                    const char* desc = name + align(note.n_namesz);
+                    if (desc + note.n_descsz > end) break;
+                    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+                        static constexpr char digits[] = "0123456789abcdef";
+                        for (std::size_t b = 0; b < note.n_descsz; ++b) {
+                            const auto byte = static_cast<unsigned char>(desc[b]);
+                            out += digits[byte >> 4];
+                            out += digits[byte & 15];
+                        }
+                    }
+                    at = desc + align(note.n_descsz);
+                }
+            }
+            return 1;
+        },
+        &hex);
+    return hex;
 }
 
 } // namespace vantorel

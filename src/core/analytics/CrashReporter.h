@@ -10,7 +10,10 @@ namespace vantorel {
 
 // Records a fatal signal's report on disk from the signal handler, and sends
 // reports left by an earlier run when started. Once started it stays active
-// until the process ends.
+// until the process ends. A report names the program's version, its build
+// and the executable's build id. The handler runs on the alternate signal
+// stack of the crashing thread, which every thread started through
+// ProgramThread has, so a stack overflow is reported too.
 struct CrashReporter {
     struct Options {
         std::string endpoint; // empty: not configured, nothing is recorded or sent
@@ -19,6 +22,8 @@ struct CrashReporter {
         std::string environment = "production";
         bool debug = false;
         double requestTimeoutSeconds = 10;
+        std::string version; // the program's version, "0.1.0"
+        std::string build;   // the build it came from (the commit), when known
     };
 
     // Set once by the shell before the first start.
@@ -35,6 +40,9 @@ struct CrashReporter {
 
     // Waits for the background sending to finish (tests, shutdown).
     static void waitForSending();
+
+    // The running executable's GNU build id in hex; empty when it has none.
+    static std::string programBuildID();
 };
 
 } // namespace vantorel

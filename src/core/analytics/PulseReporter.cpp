@@ -28,20 +28,32 @@ void PulseReporter::reportIfDue(Instant now) {
     WeekPulse::Raw raw;
     raw.weeksSinceInstall = static_cast<std::int64_t>(std::trunc(now.secondsSince(installed) / weekSeconds)) + 1;
     raw.sleepShare = sources_.sessions ? sleepShare(sources_.sessions(), snapshot->startedAt, now) : std::nullopt;
-    raw.notifyAuth = sources_.notifyAuth ? sources_.notifyAuth() : NotifyAuth::unknown;
-    raw.topCard = snapshot->topCard();
+    // The permission as it is when the pulse goes, not as it was at launch.
+    auto send = [this, alive = std::weak_ptr<bool>(alive_), answered = std::make_shared<bool>(false), raw,
+                 snapshot = *snapshot](NotifyAuth auth) mutable {
+        if (alive.expired() || *answered) return;
+        *answered = true;
+        raw.notifyAuth = auth;
+        finish(raw, snapshot);
+    };
+    if (sources_.notifyAuth) sources_.notifyAuth(std::move(send));
+    else send(NotifyAuth::unknown);
+}
+
+void PulseReporter::finish(WeekPulse::Raw raw, const UsageCounters::Snapshot& snapshot) {
+    raw.topCard = snapshot.topCard();
     raw.savedMinutes = sources_.savings ? sources_.savings() : 0;
     raw.floor = sources_.floor ? sources_.floor() : std::nullopt;
-    raw.batteryDays = snapshot->batteryDays;
-    raw.popoverOpens = snapshot->popoverOpens;
-    raw.statsOpens = snapshot->statsOpens;
-    raw.quits = snapshot->quits;
-    raw.heroShare = snapshot->heroShare();
-    raw.nightsOpened = snapshot->nightsOpened;
-    raw.notifyShown = snapshot->notifyShown();
-    raw.notifyTapped = snapshot->notifyTapped();
-    raw.notifyShownByKind = snapshot->notifyShownByKind;
-    raw.notifyTappedByKind = snapshot->notifyTappedByKind;
+    raw.batteryDays = snapshot.batteryDays;
+    raw.popoverOpens = snapshot.popoverOpens;
+    raw.statsOpens = snapshot.statsOpens;
+    raw.quits = snapshot.quits;
+    raw.heroShare = snapshot.heroShare();
+    raw.nightsOpened = snapshot.nightsOpened;
+    raw.notifyShown = snapshot.notifyShown();
+    raw.notifyTapped = snapshot.notifyTapped();
+    raw.notifyShownByKind = snapshot.notifyShownByKind;
+    raw.notifyTappedByKind = snapshot.notifyTappedByKind;
     funnel_.send(WeekPulse(raw));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/analytics/FunnelTracker.h"
 #include "core/analytics/NotifyAuth.h"
 #include "core/analytics/UsageCounters.h"
+#include "core/analytics/WeekPulse.h"
 #include "core/domain/EnergyWindow.h"
 #include "core/domain/SessionSummary.h"
 #include "core/pipeline/FloorRegressionStore.h"
@@ -26,12 +28,16 @@ public:
         std::function<std::vector<SessionSummary>()> sessions;
         // Minutes of battery life measured quits saved in the past week.
         std::function<double()> savings;
-        std::function<NotifyAuth()> notifyAuth;
+        // Asks for the notification permission as it is now and answers
+        // through the callback, at once or later; the pulse waits for it.
+        std::function<void(std::function<void(NotifyAuth)>)> notifyAuth;
         std::function<std::optional<FloorPulse>()> floor;
     };
 
     PulseReporter(FunnelTracker& funnel, UsageCounters& counters, Sources sources);
 
+    // A closed week's pulse is sent once the notification permission has
+    // been answered; an answer after the reporter is gone sends nothing.
     void reportIfDue(Instant now) override;
 
     // The share of the drain between `from` and `to` that happened asleep;
@@ -45,10 +51,14 @@ public:
         const std::function<std::vector<EnergyWindow>(Instant since)>& completedWindowsSince, Instant now);
 
 private:
+    // Steps after the permission's answer: the rest of the facts, then sending.
+    void finish(WeekPulse::Raw raw, const UsageCounters::Snapshot& snapshot);
+
     FunnelTracker& funnel_;
     UsageCounters& counters_;
     Sources sources_;
     std::optional<Instant> lastCheck_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace vantorel

@@ -20,7 +20,7 @@
 namespace vantorel {
 namespace {
 
-const std::string kNoValue = "\u2014";
+const std::string kNoClockValue = "\u2014";
 
 bool finiteNonNegative(double v) { return std::isfinite(v) && v >= 0; }
 
@@ -100,10 +100,10 @@ icu::SimpleDateFormat* skeletonFormat(const LocaleContext& context, const char* 
 
 std::string formatInstant(Instant date, const LocaleContext& context, const char* skeleton) {
     auto* format = skeletonFormat(context, skeleton);
-    if (!format) return kNoValue;
+    if (!format) return kNoClockValue;
     icu::UnicodeString out;
     format->format(static_cast<UDate>(date.millis()), out);
-    return out.isEmpty() ? kNoValue : utf8(out);
+    return out.isEmpty() ? kNoClockValue : utf8(out);
 }
 
 struct CivilDay {
@@ -123,30 +123,30 @@ std::optional<CivilDay> civilDay(icu::Calendar& calendar, UDate date) {
 } // namespace
 
 std::string ClockFormatter::duration(double minutes, const LocaleContext& context) {
-    if (!finiteNonNegative(minutes)) return kNoValue;
+    if (!finiteNonNegative(minutes)) return kNoClockValue;
     // Whole minutes, the nearest one; a negative zero is zero.
     const auto total = roundAway(minutes);
-    if (!total) return kNoValue;
+    if (!total) return kNoClockValue;
     std::optional<std::string> text;
     if (minutes >= 60) text = formatUnits({{Unit::Hour, *total / 60}, {Unit::Minute, *total % 60}}, context.locale);
     else text = formatUnits({{Unit::Minute, *total}}, context.locale);
-    return text ? *text : kNoValue;
+    return text ? *text : kNoClockValue;
 }
 
 std::string ClockFormatter::spent(double minutes, const LocaleContext& context) {
-    if (!finiteNonNegative(minutes)) return kNoValue;
+    if (!finiteNonNegative(minutes)) return kNoClockValue;
     if (minutes >= 1) return duration(minutes, context);
     return Strings::commonLessThanMinute();
 }
 
 std::string ClockFormatter::measuredSpan(double minutes, const LocaleContext& context) {
-    if (!finiteNonNegative(minutes)) return kNoValue;
+    if (!finiteNonNegative(minutes)) return kNoClockValue;
     if (minutes >= 1) return duration(minutes, context);
     return seconds(minutes * 60, context);
 }
 
 std::string ClockFormatter::minutesBack(double minutes, const LocaleContext& context) {
-    if (!std::isfinite(minutes) || minutes < 1) return kNoValue;
+    if (!std::isfinite(minutes) || minutes < 1) return kNoClockValue;
     return Strings::rowGivesBack(duration(minutes, context));
 }
 
@@ -159,20 +159,20 @@ std::string ClockFormatter::seconds(double value, const LocaleContext& context) 
 }
 
 std::string ClockFormatter::spanWithSeconds(double value, const LocaleContext& context) {
-    if (!finiteNonNegative(value)) return kNoValue;
+    if (!finiteNonNegative(value)) return kNoClockValue;
     const auto s = roundAway(value);
-    if (!s) return kNoValue;
+    if (!s) return kNoClockValue;
     if (*s < 60) return seconds(static_cast<double>(*s), context);
     const auto text = formatUnits({{Unit::Minute, *s / 60}, {Unit::Second, *s % 60}}, context.locale);
-    return text ? *text : kNoValue;
+    return text ? *text : kNoClockValue;
 }
 
 std::string ClockFormatter::durationRange(double low, double high, const LocaleContext& context) {
-    if (!std::isfinite(low) || !std::isfinite(high) || !roundAway(high)) return kNoValue;
+    if (!std::isfinite(low) || !std::isfinite(high) || !roundAway(high)) return kNoClockValue;
     const double lo = std::round(low), hi = std::round(high);
     if (lo < 0 || lo >= hi) return duration(std::max(lo, hi), context);
     const auto whole = roundAway(lo);
-    if (!whole) return kNoValue;
+    if (!whole) return kNoClockValue;
     std::string out = hi >= 60 ? duration(lo, context) : std::to_string(*whole);
     out += hi >= 60 ? " \u2013 " : "\u2013";
     out += duration(hi, context);

@@ -12,9 +12,9 @@
 namespace vantorel {
 namespace {
 
-const std::string kNoValue = "\u2014";
+const std::string kNoPowerValue = "\u2014";
 
-std::string orNoValue(const std::optional<std::string>& text) { return text ? *text : kNoValue; }
+std::string orNoValue(const std::optional<std::string>& text) { return text ? *text : kNoPowerValue; }
 
 } // namespace
 
@@ -39,21 +39,21 @@ std::string PowerFormatter::unsignedZero(const std::string& text) {
 }
 
 std::string PowerFormatter::number(double watts, const LocaleContext& context) {
-    if (!std::isfinite(watts)) return kNoValue;
+    if (!std::isfinite(watts)) return kNoPowerValue;
     const auto text = IcuNumbers::format(watts, context.locale, IcuNumbers::Style::Whole);
-    return text ? unsignedZero(*text) : kNoValue;
+    return text ? unsignedZero(*text) : kNoPowerValue;
 }
 
 std::string PowerFormatter::decimal(double value, const LocaleContext& context) {
-    if (!std::isfinite(value)) return kNoValue;
+    if (!std::isfinite(value)) return kNoPowerValue;
     const auto text = IcuNumbers::format(value, context.locale, IcuNumbers::Style::OneDigit);
-    return text ? unsignedZero(*text) : kNoValue;
+    return text ? unsignedZero(*text) : kNoPowerValue;
 }
 
 double PowerFormatter::roundedToHalf(double value) { return std::round(2 * value) * 0.5; }
 
 std::string PowerFormatter::decimalHalf(double watts, const LocaleContext& context) {
-    if (!std::isfinite(watts)) return kNoValue;
+    if (!std::isfinite(watts)) return kNoPowerValue;
     return orNoValue(IcuNumbers::format(roundedToHalf(watts), context.locale, IcuNumbers::Style::OneDigit));
 }
 
@@ -62,18 +62,18 @@ std::string PowerFormatter::belowHalf(const LocaleContext& context) {
 }
 
 std::string PowerFormatter::watts(double watts, const LocaleContext& context) {
-    if (!std::isfinite(watts)) return kNoValue;
+    if (!std::isfinite(watts)) return kNoPowerValue;
     const auto text = IcuNumbers::format(watts, context.locale, IcuNumbers::Style::OneDigit);
-    return text ? Strings::unitsWatts(*text) : kNoValue;
+    return text ? Strings::unitsWatts(*text) : kNoPowerValue;
 }
 
 std::string PowerFormatter::wattsWhole(double watts, const LocaleContext& context) {
-    if (!std::isfinite(watts)) return kNoValue;
+    if (!std::isfinite(watts)) return kNoPowerValue;
     return Strings::unitsWatts(number(watts, context));
 }
 
 std::string PowerFormatter::wattsHalf(double watts, const LocaleContext& context) {
-    if (!std::isfinite(watts)) return kNoValue;
+    if (!std::isfinite(watts)) return kNoPowerValue;
     if (watts >= 0.5) return Strings::unitsWatts(decimalHalf(watts, context));
     return Strings::unitsWatts(belowHalf(context));
 }
@@ -83,17 +83,17 @@ std::string PowerFormatter::wattsDelta(double watts, const LocaleContext& contex
 }
 
 NumberParts PowerFormatter::wholeParts(double watts, const LocaleContext& context) {
-    if (!std::isfinite(watts)) return {kNoValue, std::nullopt};
+    if (!std::isfinite(watts)) return {kNoPowerValue, std::nullopt};
     return {number(watts, context), Strings::unitsWattsSymbol()};
 }
 
 NumberParts PowerFormatter::decimalParts(double watts, const LocaleContext& context) {
-    if (!std::isfinite(watts)) return {kNoValue, std::nullopt};
+    if (!std::isfinite(watts)) return {kNoPowerValue, std::nullopt};
     return {decimal(watts, context), Strings::unitsWattsSymbol()};
 }
 
 NumberParts PowerFormatter::halfParts(double watts, const LocaleContext& context) {
-    if (!std::isfinite(watts)) return {kNoValue, std::nullopt};
+    if (!std::isfinite(watts)) return {kNoPowerValue, std::nullopt};
     if (watts >= 0.5) return {decimalHalf(watts, context), Strings::unitsWattsSymbol()};
     return {belowHalf(context), Strings::unitsWattsSymbol()};
 }

@@ -8,7 +8,7 @@
 namespace vantorel {
 namespace {
 
-const std::string kNoValue = "\u2014";
+const std::string kNoShareValue = "\u2014";
 
 // floor(p) for a percentage p, except that a value within binary error of a
 // whole number is that number: 0.29 × 100 is 28.999999999999996 and must
@@ -50,7 +50,7 @@ std::string ShareFormatter::withSign(const std::string& number) {
 }
 
 std::string ShareFormatter::percent(double fraction) {
-    if (!std::isfinite(fraction)) return kNoValue;
+    if (!std::isfinite(fraction)) return kNoShareValue;
     const double x = fraction >= 0 ? std::min(fraction, 1.0) : 0.0;
     const auto n = wholePercentDown(x * 100);
     if (n == 0 && x > 0) return withSign("<1");
@@ -90,7 +90,7 @@ std::vector<std::string> ShareFormatter::distributed(std::span<const std::int64_
 }
 
 std::string ShareFormatter::rate(double percent, const LocaleContext& context) {
-    if (!std::isfinite(percent)) return kNoValue;
+    if (!std::isfinite(percent)) return kNoShareValue;
     const auto text = IcuNumbers::format(std::fabs(percent), context.locale, IcuNumbers::Style::OneDigitUngrouped);
     return withSign(text ? *text : "0");
 }

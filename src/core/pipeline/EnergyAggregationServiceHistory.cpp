@@ -1,5 +1,8 @@
 // Stored windows into per-application rows, the hardware rest and the parts no process owns.
 #include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/domain/AppActivity.h"
 #include "core/domain/CollectionExtensions.h"
@@ -27,6 +30,70 @@ void copyFigures(GroupHistoricalImpact& row, const ProcessHistoricalImpact& f) {
     row.wattsLow = f.wattsLow;
     row.stretchLow = f.stretchLow;
     row.stretchHigh = f.stretchHigh;
+}
+
+// A program may run as several processes side by side: each such process is
+// a lane of its own. A process that starts when another of the same program
+// has gone takes over that one's lane, so restarts and short-lived workers
+// add no rows; the lane shows its newest process.
+struct Lane {
+    std::int32_t pid = 0;
+    double energyWh = 0;
+    std::size_t lastWindow = 0;
+};
+
+// The lanes of every process key, by the key's index, with their energy
+// weighted as the key's own sum is (named CPU share plus GPU).
+std::vector<std::vector<Lane>> lanesOfKeys(const std::vector<const EnergyWindow*>& windows,
+                                           const BaseMetrics::KeyIndex& index) {
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0; };
+    std::vector<std::vector<Lane>> lanes(index.keys.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const EnergyWindow& w = *windows[i];
+        const double cpuScale = S::managedFraction(w) * S::namedShareOfManaged(w);
+        const double gpuFactor = S::gpuEnergyFactor(w);
+        const auto energy = [&](const ProcessEnergy& p) {
+            return finite(p.energyWh) * cpuScale + finite(p.gpuWh) * gpuFactor;
+        };
+        // Processes already in a lane first, so a newcomer never takes the lane of one still running.
+        std::vector<std::size_t> newcomers;
+        for (std::size_t j = 0; j < w.processEnergyList.size(); ++j) {
+            const ProcessEnergy& p = w.processEnergyList[j];
+            auto& own = lanes[index.ofProcess[i][j]];
+            const auto it = std::find_if(own.begin(), own.end(), [&](const Lane& l) { return l.pid == p.pid; });
+            if (it == own.end()) {
+                newcomers.push_back(j);
+                continue;
+            }
+            it->energyWh += energy(p);
+            it->lastWindow = i;
+        }
+        for (const std::size_t j : newcomers) {
+            const ProcessEnergy& p = w.processEnergyList[j];
+            auto& own = lanes[index.ofProcess[i][j]];
+            auto it = std::find_if(own.begin(), own.end(), [&](const Lane& l) { return l.pid == p.pid; });
+            if (it == own.end())
+                it = std::find_if(own.begin(), own.end(), [&](const Lane& l) { return l.lastWindow != i; });
+            if (it == own.end()) it = own.insert(own.end(), Lane{p.pid, 0, i});
+            it->pid = p.pid;
+            it->energyWh += energy(p);
+            it->lastWindow = i;
+        }
+    }
+    return lanes;
+}
+
+// A process's part of its program's figures.
+ProcessHistoricalImpact part(ProcessHistoricalImpact f, double fraction) {
+    f.consumedWh *= fraction;
+    f.consumedPct *= fraction;
+    f.appEnergyPct *= fraction;
+    f.equivalentMinutes *= fraction;
+    for (auto* v : {&f.savedMinutes, &f.savedMinutesHigh, &f.impactMinutes, &f.stretchLow, &f.stretchHigh})
+        if (*v) **v *= fraction;
+    f.watts *= fraction;
+    f.wattsLow *= fraction;
+    return f;
 }
 } // namespace
 
@@ -80,6 +147,12 @@ std::vector<GroupHistoricalImpact> EnergyAggregationService::historicalGroupImpa
     for (std::size_t i = windows.size() > 2 ? windows.size() - 2 : 0; i < windows.size(); ++i)
         lastTwo.push_back(&windows[i]);
     const std::unordered_set<std::string> activeKeys = activeProcessKeys(lastTwo);
+    std::unordered_set<std::string> activePIDs;
+    for (const EnergyWindow* w : lastTwo)
+        for (const ProcessEnergy& p : w->processEnergyList) activePIDs.insert(p.windowKey());
+    const auto lanes = lanesOfKeys(base.windows, base.keyIndex);
+    std::unordered_map<std::string_view, std::size_t> keyIndex;
+    for (std::size_t k = 0; k < base.keyIndex.keys.size(); ++k) keyIndex.emplace(base.keyIndex.keys[k], k);
     const Instant reference = base.windows.back()->timestamp; // a context is never empty
     const Series series = makeSeries(base.windows, base.keyIndex);
     const std::optional<double> tte = base.promiseTTEMinutes();
@@ -126,7 +199,23 @@ std::vector<GroupHistoricalImpact> EnergyAggregationService::historicalGroupImpa
                                                         horizonWatts(own, base, floors));
             member.pid = m.pid;
             member.path = m.path;
-            row.processHistoricalImpacts.push_back(std::move(member));
+            // A program that ran as several processes side by side lists each of them.
+            const auto k = keyIndex.find(m.key());
+            const std::vector<Lane>* side = k == keyIndex.end() ? nullptr : &lanes[k->second];
+            double lanesWh = 0;
+            if (side)
+                for (const Lane& l : *side) lanesWh += l.energyWh;
+            if (!side || side->size() < 2 || !(lanesWh > 0)) {
+                row.processHistoricalImpacts.push_back(std::move(member));
+            } else {
+                for (const Lane& l : *side) {
+                    if (!(l.energyWh > 0)) continue;
+                    ProcessHistoricalImpact each = part(member, l.energyWh / lanesWh);
+                    each.pid = l.pid;
+                    each.isActive = activePIDs.contains(ProcessEnergy::windowKey(m.bundleID, m.path, l.pid));
+                    row.processHistoricalImpacts.push_back(std::move(each));
+                }
+            }
 
             if (m.bundleID) row.bundleIDs.push_back(*m.bundleID);
             if (const auto pids = base.livePIDs.find(m.key()); pids != base.livePIDs.end())

@@ -11,7 +11,7 @@ namespace {
 using S = EnergyWindowShares;
 
 // A stored figure that is not finite would poison every sum it enters.
-double finiteOrZero(double v) { return std::isfinite(v) ? v : 0; }
+double finiteMetric(double v) { return std::isfinite(v) ? v : 0; }
 
 double poolWh(const EnergyWindow& w) { return w.totalEnergyWh * S::managedFraction(w); }
 } // namespace
@@ -54,8 +54,8 @@ std::vector<ProcessEnergy> EnergyAggregationService::aggregateProcesses(const Wi
         const std::vector<std::uint32_t>& keys = index.ofProcess[i];
         for (std::size_t j = 0; j < w.processEnergyList.size(); ++j) {
             const ProcessEnergy& p = w.processEnergyList[j];
-            const double energyWh = finiteOrZero(p.energyWh) * cpuScale;
-            const double gpuWh = finiteOrZero(p.gpuWh) * gpuFactor;
+            const double energyWh = finiteMetric(p.energyWh) * cpuScale;
+            const double gpuWh = finiteMetric(p.gpuWh) * gpuFactor;
             std::optional<ProcessEnergy>& stored = records[keys[j]];
             if (!stored) {
                 stored = p;

@@ -82,6 +82,74 @@ private:
     std::vector<ProcessEnergy> items_;
 };
 
+// One sample's energies over its whole interval; a window takes a fraction of them.
+struct SampleEnergy {
+    struct Process {
+        const ProcessUsageSnapshot* snapshot;
+        double energyWh, gpuWh;
+    };
+    double sysWh = 0, attributed = 0, gpuShare = 0, aneShare = 0, cpuRestShare = 0;
+    std::vector<Process> processes{};
+};
+
+void copyEnergies(const EnergyWindow& from, EnergyWindow& to) {
+    to.durationSeconds = from.durationSeconds;
+    to.totalEnergyWh = from.totalEnergyWh;
+    to.cpuManagedEnergyWh = from.cpuManagedEnergyWh;
+    to.unattributedManagedEnergyWh = from.unattributedManagedEnergyWh;
+    to.gpuManagedEnergyWh = from.gpuManagedEnergyWh;
+    to.aneManagedEnergyWh = from.aneManagedEnergyWh;
+    to.cpuUnattributedManagedEnergyWh = from.cpuUnattributedManagedEnergyWh;
+    to.blockEnergyWh = from.blockEnergyWh;
+}
+
+// Adds `fraction` of the sample's energies, covering `seconds`, to the window
+// and its process records.
+void addEnergy(EnergyWindow& w, ProcessMap& map, const SampleEnergy& sample, double fraction, double seconds,
+               const std::optional<ManagedPowerProvider::Sample>& managed) {
+    const double gpuShare = sample.gpuShare * fraction;
+    const double aneShare = sample.aneShare * fraction;
+    w.durationSeconds = std::min(w.durationSeconds + seconds, windowSeconds);
+    w.totalEnergyWh += sample.sysWh * fraction;
+    w.cpuManagedEnergyWh += sample.attributed * fraction;
+    w.unattributedManagedEnergyWh += gpuShare + aneShare;
+    w.gpuManagedEnergyWh += gpuShare;
+    w.aneManagedEnergyWh += aneShare;
+    w.cpuUnattributedManagedEnergyWh += sample.cpuRestShare * fraction;
+    w.managedEnergyWh = w.cpuManagedEnergyWh + w.unattributedManagedEnergyWh + w.cpuUnattributedManagedEnergyWh;
+    // CPU, GPU and neural engine have fields of their own.
+    if (managed) {
+        const auto& m = *managed;
+        for (const auto& [name, wh] : {std::pair<const char*, double>{"video", m.videoWh},
+                                       {"camera", m.cameraWh},
+                                       {"display", m.displayWh},
+                                       {"memory", m.memoryWh},
+                                       {"ports", m.portsWh}})
+            if (wh * fraction > 0) w.blockEnergyWh[name] += wh * fraction;
+    }
+    if (!(fraction > 0)) return;
+    for (const auto& [snapshot, energyWh, gpuWh] : sample.processes) {
+        const auto& p = *snapshot;
+        const double e = energyWh * fraction, g = gpuWh * fraction;
+        if (auto* existing = map.find(p.bundleID, p.path, p.pid)) {
+            existing->energyWh += e;
+            existing->gpuWh += g;
+            continue;
+        }
+        ProcessEnergy fresh;
+        fresh.pid = p.pid;
+        fresh.ppid = p.ppid;
+        fresh.bundleID = p.bundleID;
+        fresh.path = p.path;
+        fresh.ownerPath = p.ownerPath;
+        fresh.ownerBundleID = p.ownerBundleID;
+        fresh.isSystem = p.isSystem;
+        fresh.energyWh = e;
+        fresh.gpuWh = g;
+        map.put(std::move(fresh));
+    }
+}
+
 struct SessionStart {
     Instant startedAt;
     bool isNew = false;
@@ -171,10 +239,16 @@ std::optional<EnergyProjectionResult> EnergyProjectionService::calculate(
     const EnergyWindow* cont = continuing ? &*existingWindow : nullptr;
     const EnergyWindow* finished = !continuing && existingWindow ? &*existingWindow : nullptr;
 
-    // 4. Process map.
-    ProcessMap map((cont ? cont->processEnergyList.size() : 0) + processes.size());
-    if (cont)
-        for (const auto& p : cont->processEnergyList) map.put(p);
+    // A sample stands for its interval, which may begin in the previous slot:
+    // each window takes the part of the interval that lies in its own slot.
+    // The part before the slot goes to the finished window when that is the
+    // previous slot's and the sample is fit to extend it (no gap, not
+    // charging); otherwise no window covers that time and it is left out.
+    const double inSlot = std::clamp(date.secondsSince(slotStart), 0.0, deltaTime);
+    const double before = deltaTime - inSlot;
+    const bool chargingReading = battery.power.value_or(0) > 1;
+    const bool extendsFinished = finished && before > 0 && !env.precededByGap && !chargingReading &&
+                                 finished->timestamp == slotStart.addingSeconds(-windowSeconds);
 
     // 5. Sample energies.
     const double sysWh = deltaTime * W / 3600;
@@ -186,76 +260,60 @@ std::optional<EnergyProjectionResult> EnergyProjectionService::calculate(
     const double procWh = sumNJ * 1e-9 / 3600;
 
     // 6, 7. Pool split.
-    double attributed = 0, gpuShare = 0, aneShare = 0, cpuRestShare = 0;
+    SampleEnergy energy{.sysWh = sysWh};
     bool railed = false;
     if (!env.managed) {
         double poolW = W - env.floor.watts;
         if (!(poolW >= 0.05 * W)) poolW = 0.05 * W;
         if (poolW > 0.95 * W) poolW = 0.95 * W;
-        attributed = std::min(procWh, deltaTime * poolW / 3600);
+        energy.attributed = std::min(procWh, deltaTime * poolW / 3600);
         railed = std::fabs(poolW - 0.05 * W) < 1e-9 || std::fabs(poolW - 0.95 * W) < 1e-9;
     } else {
         const auto& m = *env.managed;
         const double cpuCap = std::min(sysWh, m.cpuWh);
-        attributed = std::min(procWh, cpuCap);
-        const double cpuRest = cpuCap - attributed;
-        const double room = std::max(0.0, sysWh - attributed);
+        energy.attributed = std::min(procWh, cpuCap);
+        const double cpuRest = cpuCap - energy.attributed;
+        const double room = std::max(0.0, sysWh - energy.attributed);
         const double extra = m.unattributedWh() + cpuRest;
         const double scale = room < extra && extra > 0 ? room / extra : 1;
-        gpuShare = m.gpuWh * scale;
-        aneShare = m.aneWh * scale;
-        cpuRestShare = cpuRest * scale;
+        energy.gpuShare = m.gpuWh * scale;
+        energy.aneShare = m.aneWh * scale;
+        energy.cpuRestShare = cpuRest * scale;
     }
 
-    // 8. Per-process attribution: each record holds its share of all energy drawn.
+    // 8. Per-process energies: each record holds its share of all energy drawn.
     if (sumNJ > 0 || sumGPU > 0) {
+        energy.processes.reserve(processes.size());
         for (const auto& p : processes) {
             if (p.energyNJ == 0 && p.gpuTimeNS == 0) continue;
             const double e = sumNJ > 0 ? sysWh * (static_cast<double>(p.energyNJ) / sumNJ) : 0;
-            const double g = sumGPU > 0 ? gpuShare * (static_cast<double>(p.gpuTimeNS) / sumGPU) : 0;
+            const double g = sumGPU > 0 ? energy.gpuShare * (static_cast<double>(p.gpuTimeNS) / sumGPU) : 0;
             if (!(e > 0 || g > 0)) continue;
-            if (auto* existing = map.find(p.bundleID, p.path, p.pid)) {
-                existing->energyWh += e;
-                existing->gpuWh += g;
-            } else {
-                ProcessEnergy fresh;
-                fresh.pid = p.pid;
-                fresh.ppid = p.ppid;
-                fresh.bundleID = p.bundleID;
-                fresh.path = p.path;
-                fresh.ownerPath = p.ownerPath;
-                fresh.ownerBundleID = p.ownerBundleID;
-                fresh.isSystem = p.isSystem;
-                fresh.energyWh = e;
-                fresh.gpuWh = g;
-                map.put(std::move(fresh));
-            }
+            energy.processes.push_back({&p, e, g});
         }
     }
 
-    // 9. Window totals; the duration is capped while the energy keeps adding up.
+    // 4, 8-10. The window of this slot takes the part of the interval inside it.
     EnergyWindow w;
     w.id = slotID;
     w.timestamp = slotStart;
-    w.durationSeconds = std::min((cont ? cont->durationSeconds : 0) + deltaTime, windowSeconds);
-    w.totalEnergyWh = (cont ? cont->totalEnergyWh : 0) + sysWh;
-    w.cpuManagedEnergyWh = (cont ? cont->cpuManagedEnergyWh : 0) + attributed;
-    w.unattributedManagedEnergyWh = (cont ? cont->unattributedManagedEnergyWh : 0) + (gpuShare + aneShare);
-    w.gpuManagedEnergyWh = (cont ? cont->gpuManagedEnergyWh : 0) + gpuShare;
-    w.aneManagedEnergyWh = (cont ? cont->aneManagedEnergyWh : 0) + aneShare;
-    w.cpuUnattributedManagedEnergyWh = (cont ? cont->cpuUnattributedManagedEnergyWh : 0) + cpuRestShare;
-    w.managedEnergyWh = w.cpuManagedEnergyWh + w.unattributedManagedEnergyWh + w.cpuUnattributedManagedEnergyWh;
-    if (cont) w.blockEnergyWh = cont->blockEnergyWh;
+    ProcessMap map((cont ? cont->processEnergyList.size() : 0) + energy.processes.size());
+    if (cont) {
+        for (const auto& p : cont->processEnergyList) map.put(p);
+        copyEnergies(*cont, w);
+    }
+    addEnergy(w, map, energy, inSlot / deltaTime, inSlot, env.managed);
 
-    // 10. Block energies (CPU, GPU and neural engine have fields of their own).
-    if (env.managed) {
-        const auto& m = *env.managed;
-        for (const auto& [name, wh] : {std::pair<const char*, double>{"video", m.videoWh},
-                                       {"camera", m.cameraWh},
-                                       {"display", m.displayWh},
-                                       {"memory", m.memoryWh},
-                                       {"ports", m.portsWh}})
-            if (wh > 0) w.blockEnergyWh[name] += wh;
+    std::optional<EnergyWindow> extended;
+    if (extendsFinished) {
+        extended = *finished;
+        ProcessMap earlier(finished->processEnergyList.size() + energy.processes.size());
+        for (const auto& p : finished->processEnergyList) earlier.put(p);
+        addEnergy(*extended, earlier, energy, before / deltaTime, before, env.managed);
+        extended->avgWatts =
+            extended->durationSeconds > 0 ? extended->totalEnergyWh / (extended->durationSeconds / 3600) : 0;
+        extended->processEnergyList = earlier.take();
+        finished = &*extended;
     }
 
     // 11.

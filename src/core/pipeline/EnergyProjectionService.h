@@ -6,8 +6,9 @@
 
 namespace vantorel {
 
-// Accounts one sample on battery into its 90-second window. Keeps no state:
-// the open window goes in and the updated copy comes out.
+// Accounts one sample on battery into its 90-second window; a sample whose
+// interval began in the previous slot gives that slot's window its part.
+// Keeps no state: the open window goes in and the updated copy comes out.
 class EnergyProjectionService final : public EnergyProjectionServiceProtocol {
 public:
     std::optional<EnergyProjectionResult> calculate(Instant date, double deltaTime, const BatterySnapshot& battery,

@@ -11,6 +11,7 @@
 #include "core/pipeline/EnergyWindowShares.h"
 #include "core/support/FileRead.h"
 #include "core/support/Log.h"
+#include "core/support/ProgramThread.h"
 #include "core/support/Uuid.h"
 #include "core/pipeline/SessionSummaryBuilder.h"
 
@@ -126,7 +127,7 @@ void PipelineService::listenForPowerEvents() {
         powerEventsCloser_ = powerEvents_->closer();
     }
     // Blocks between events; stop() closes the stream to end it.
-    powerListener_ = std::thread([weak, stop = listenerStop_, stream = std::move(*powerEvents_)]() mutable {
+    powerListener_ = ProgramThread::start([weak, stop = listenerStop_, stream = std::move(*powerEvents_)]() mutable {
         while (stream.next()) {
             if (stop->load()) return;
             auto self = weak.lock();

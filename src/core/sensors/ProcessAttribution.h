@@ -13,9 +13,6 @@ namespace vantorel {
 // Responsible process, executable path and the system-path test.
 class ProcessAttribution {
 public:
-    // Accounts below this id belong to the system (Linux's SYS_UID_MAX is 999).
-    static constexpr std::uint32_t firstUserUID = 1000;
-
     ProcessAttribution(ProcessTable& processes, ApplicationScopes& scopes);
 
     std::optional<std::int32_t> responsiblePID(std::int32_t pid);

@@ -1,5 +1,6 @@
 #include "core/sensors/SystemUsageProvider.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_set>
 
@@ -21,7 +22,8 @@ SystemUsageProvider::SystemUsageProvider(Platform p)
       attributionRules_(p.processes, p.scopes),
       coalitions_(p.coalitions),
       gpu_(p.gpu),
-      energyModel_(p.packageEnergy) {}
+      energyModel_(p.packageEnergy),
+      userUIDs_(std::move(p.userUIDs)) {}
 
 void SystemUsageProvider::reset() {
     previousProcessSnapshot_.reset();
@@ -211,7 +213,7 @@ AttributionEntry SystemUsageProvider::resolveAttribution(std::int32_t pid, const
     if (ProcessAttribution::isInAppBundle(path) || path.find(".app.bundle/") != std::string::npos) {
         e.isSystem = false;
     } else if (selfResponsible) {
-        e.isSystem = ProcessAttribution::isSystemPath(path) || uid < ProcessAttribution::firstUserUID;
+        e.isSystem = ProcessAttribution::isSystemPath(path) || std::ranges::find(userUIDs_, uid) == userUIDs_.end();
     }
 
     std::optional<std::string> candidate;

@@ -34,6 +34,9 @@ public:
         CoalitionSource& coalitions;
         GPUUsageSource& gpu;
         PackageEnergyMeter* packageEnergy = nullptr;
+        // The accounts of the user the program runs for, whatever their
+        // numbers: any other account's processes are the system's.
+        std::vector<std::uint32_t> userUIDs{};
     };
 
     explicit SystemUsageProvider(Platform platform);
@@ -85,6 +88,7 @@ private:
     CoalitionLedger coalitions_;
     GPUProcessLedger gpu_;
     CpuEnergyModel energyModel_;
+    std::vector<std::uint32_t> userUIDs_;
 
     std::optional<Snapshot> previousProcessSnapshot_;
     // Processes whose path could not be read (kernel threads, other users'

@@ -78,10 +78,27 @@ std::optional<std::filesystem::path> LaunchAtLogin::autostartDirectory(const cha
 
 std::optional<LaunchAtLogin> LaunchAtLogin::forThisProgram() {
     const auto directory = autostartDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const auto executable = installedExecutable("/proc/self/exe");
+    if (!directory || !executable) return std::nullopt;
+    return LaunchAtLogin(*directory, *executable);
+}
+
+std::optional<std::filesystem::path> LaunchAtLogin::installedExecutable(const std::filesystem::path& exeLink) {
     std::error_code ec;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!directory || ec || !executable.is_absolute()) return std::nullopt;
-    return LaunchAtLogin(*directory, executable);
+    const auto target = std::filesystem::read_symlink(exeLink, ec);
+    if (ec || !target.is_absolute()) return std::nullopt;
+    constexpr std::string_view deleted = " (deleted)";
+    const std::string named = target.string();
+    if (!named.ends_with(deleted)) return target;
+    // A file whose own name ends so, still the one running?
+    struct stat running {};
+    struct stat there {};
+    if (::stat(exeLink.c_str(), &running) == 0 && ::stat(target.c_str(), &there) == 0 &&
+        running.st_dev == there.st_dev && running.st_ino == there.st_ino)
+        return target;
+    const std::filesystem::path installed = named.substr(0, named.size() - deleted.size());
+    if (!std::filesystem::is_regular_file(installed, ec) || ::access(installed.c_str(), X_OK) != 0) return std::nullopt;
+    return installed;
 }
 
 std::string LaunchAtLogin::quoteArgument(std::string_view argument) {

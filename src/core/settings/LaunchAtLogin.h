@@ -24,9 +24,16 @@ public:
     // $HOME/.config/autostart; none without either.
     static std::optional<std::filesystem::path> autostartDirectory(const char* xdgConfigHome, const char* home);
 
-    // This process's executable (/proc/self/exe) under the user's autostart
-    // folder; none when either cannot be found.
+    // This process's executable (installedExecutable of /proc/self/exe)
+    // under the user's autostart folder; none when either cannot be found.
     static std::optional<LaunchAtLogin> forThisProgram();
+
+    // The path that starts this program again, from a process's exe link:
+    // the file it runs, or, when an upgrade replaced that file while it ran
+    // (the kernel then names it "<path> (deleted)"), the file installed at
+    // the same path. Never the deleted one: none when nothing runnable is
+    // there.
+    static std::optional<std::filesystem::path> installedExecutable(const std::filesystem::path& exeLink);
 
     std::filesystem::path file() const { return directory_ / fileName; }
     const std::filesystem::path& executable() const { return executable_; }

@@ -17,6 +17,7 @@
 #include "core/store/StoreSchema.h"
 #include "core/support/Log.h"
 #include "core/support/Paths.h"
+#include "core/support/PrivateFiles.h"
 
 namespace vantorel {
 namespace fs = std::filesystem;
@@ -130,6 +131,11 @@ void AppDatabase::enableIncrementalVacuum() {
 }
 
 std::unique_ptr<DatabaseQueue> AppDatabase::openOnDisk(const fs::path& file, const OpenOptions& options) {
+    // Usage history is nobody else's business. SQLite gives the -wal and -shm
+    // the main file's mode, so that file is made 0600 before SQLite makes it.
+    PrivateFiles::file(file);
+    PrivateFiles::narrow(withSuffix(file, "-wal"));
+    PrivateFiles::narrow(withSuffix(file, "-shm"));
     // SQLite drops the -wal of a file it cannot read as a database when the
     // connection closes; a file without the header is set aside untouched instead.
     if (!hasDatabaseHeader(file))
@@ -196,7 +202,7 @@ std::shared_ptr<AppDatabase> AppDatabase::makeShared(const fs::path& file, Prefe
                                                      const Clock& clock, const OpenOptions& options) {
     std::exception_ptr first;
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec); // an existing folder is the normal case
+    PrivateFiles::folder(file.parent_path()); // an existing folder is the normal case
     const fs::path mark = checkMarkName(file);
     try {
         auto queue = openOnDisk(file, options);

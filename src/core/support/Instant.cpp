@@ -131,7 +131,7 @@ Instant instantFromCivil(const CivilTime& c) {
 
 std::string Instant::identifier() const {
     const CivilTime c = civilFromInstant(*this);
-    char buf[32];
+    char buf[80];  // room for any int the fields could hold
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", c.year, c.month, c.day, c.hour, c.minute,
                   c.second);
     return buf;
@@ -139,7 +139,7 @@ std::string Instant::identifier() const {
 
 std::string Instant::column() const {
     const CivilTime c = civilFromInstant(*this);
-    char buf[40];
+    char buf[80];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", c.year, c.month, c.day, c.hour, c.minute,
                   c.second, c.millisecond);
     return buf;
@@ -147,7 +147,7 @@ std::string Instant::column() const {
 
 std::string Instant::iso8601Millis() const {
     const CivilTime c = civilFromInstant(*this);
-    char buf[40];
+    char buf[80];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", c.year, c.month, c.day, c.hour, c.minute,
                   c.second, c.millisecond);
     return buf;

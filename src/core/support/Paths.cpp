@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/support/PrivateFiles.h"
+
 namespace vantorel {
 namespace {
 // XDG says relative values are invalid and must be ignored.
@@ -37,9 +39,19 @@ std::filesystem::path Paths::configDir() {
 
 std::filesystem::path Paths::runtimeDir() {
     if (auto r = absoluteEnv("XDG_RUNTIME_DIR")) return *r;
-    auto dir = std::filesystem::path("/tmp") / ("vantorel-" + std::to_string(getuid()));
-    ::mkdir(dir.c_str(), 0700);
-    return dir;
+    return privateRuntimeDir(std::filesystem::path("/tmp") / ("vantorel-" + std::to_string(getuid())),
+                             absoluteEnv("XDG_CACHE_HOME").value_or(home() / ".cache") / "Vantorel");
+}
+
+std::filesystem::path Paths::privateRuntimeDir(const std::filesystem::path& shared,
+                                               const std::filesystem::path& fallback) {
+    ::mkdir(shared.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) == 0)
+        return shared;
+    PrivateFiles::folder(fallback);
+    return fallback;
 }
 
 std::optional<InstanceLock> InstanceLock::acquire(const std::filesystem::path& file, std::string* why) {

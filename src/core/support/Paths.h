@@ -11,7 +11,14 @@ struct Paths {
     static std::filesystem::path home();
     static std::filesystem::path dataDir();    // $XDG_DATA_HOME/Vantorel (~/.local/share/Vantorel)
     static std::filesystem::path configDir();  // $XDG_CONFIG_HOME/Vantorel (~/.config/Vantorel)
-    static std::filesystem::path runtimeDir(); // $XDG_RUNTIME_DIR, else a private folder under /tmp
+    // $XDG_RUNTIME_DIR, else privateRuntimeDir(/tmp/vantorel-<uid>, <cache>/Vantorel).
+    static std::filesystem::path runtimeDir();
+    // The runtime folder without XDG_RUNTIME_DIR: `shared` (made 0700 when
+    // missing) while it is ours, a real folder owned by this user that nobody
+    // else may enter; otherwise, since anyone may have made or replaced it,
+    // `fallback`, made private.
+    static std::filesystem::path privateRuntimeDir(const std::filesystem::path& shared,
+                                                   const std::filesystem::path& fallback);
     static std::filesystem::path storeFile() { return dataDir() / "vantorel.sqlite"; }
     static std::filesystem::path preferencesFile() { return configDir() / "preferences.json"; }
 };

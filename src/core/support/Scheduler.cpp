@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "core/support/ProgramThread.h"
+
 namespace vantorel {
 
 TimerHandle Scheduler::after(Duration delay, Task task) {
@@ -76,7 +78,7 @@ ThreadScheduler::ThreadScheduler() : clock_(SystemClock::shared()) {
     timerFd_ = timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
     eventFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (timerFd_ < 0 || eventFd_ < 0) throw std::runtime_error("cannot create timer descriptors");
-    thread_ = std::thread([this] { run(); });
+    thread_ = ProgramThread::start([this] { run(); });
 }
 
 ThreadScheduler::~ThreadScheduler() {

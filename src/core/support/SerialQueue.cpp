@@ -3,11 +3,12 @@
 #include <pthread.h>
 
 #include "core/support/Log.h"
+#include "core/support/ProgramThread.h"
 
 namespace vantorel {
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = ProgramThread::start([this] { run(); });
 }
 
 SerialQueue::~SerialQueue() {

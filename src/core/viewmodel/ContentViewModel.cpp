@@ -15,6 +15,7 @@
 #include "core/sensors/WirelessDeviceMemory.h"
 #include "core/store/AppDatabase.h"
 #include "core/support/Log.h"
+#include "core/support/ProgramThread.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/SerialQueueExecutor.h"
 #include "core/viewmodel/AppHistoryModel.h"
@@ -308,23 +309,24 @@ void ContentViewModel::startListeningBatteryChanges() {
     std::weak_ptr<ContentViewModel> weak = weak_from_this();
     auto stream = liveBatteryService_.stream();
     listenerClosers()->set(listeners_.size(), stream.closer());
-    listeners_.emplace_back([weak, stop = stop_, &queue = queue_, stream = std::move(stream)]() mutable {
+    auto listen = [weak, stop = stop_, &queue = queue_, stream = std::move(stream)]() mutable {
         while (auto live = stream.next()) {
             if (stop->load()) return;
             queue.post([weak, live = std::move(*live)] {
                 if (auto self = weak.lock()) self->handleBattery(live);
             });
         }
-    });
+    };
+    listeners_.push_back(ProgramThread::start(std::move(listen)));
 }
 
 template <class T>
 void ContentViewModel::listen(std::function<StoreStream<T>()> subscribe,
                               std::function<void(ContentViewModel&, const T&)> forward, const char* what) {
     std::weak_ptr<ContentViewModel> weak = weak_from_this();
-    listeners_.emplace_back([weak, stop = stop_, &queue = queue_, &scheduler = scheduler_, closers = listenerClosers(),
-                             listener = listeners_.size(), subscribe = std::move(subscribe),
-                             forward = std::move(forward), what]() {
+    listeners_.push_back(ProgramThread::start([weak, stop = stop_, &queue = queue_, &scheduler = scheduler_,
+                                               closers = listenerClosers(), listener = listeners_.size(),
+                                               subscribe = std::move(subscribe), forward = std::move(forward), what]() {
         double retry = firstRetrySeconds;
         while (!stop->load()) {
             auto stream = subscribe();
@@ -346,7 +348,7 @@ void ContentViewModel::listen(std::function<StoreStream<T>()> subscribe,
             if (!backoff.wait(*stop)) return;
             retry = std::min(retry * 2, lastRetrySeconds);
         }
-    });
+    }));
 }
 
 void ContentViewModel::startListeningWindowChanges() {

@@ -1,6 +1,7 @@
 #include "core/viewmodel/MenuBarBatteryIconViewModel.h"
 
 #include "core/sensors/LiveBatteryService.h"
+#include "core/support/ProgramThread.h"
 
 namespace vantorel {
 
@@ -11,7 +12,7 @@ MenuBarBatteryIconViewModel::MenuBarBatteryIconViewModel(LiveBatteryService& liv
     auto stream = liveBatteryService.stream();
     closer_ = stream.closer();
     // Blocks until a sample comes or the stream is closed: no wake-ups while idle.
-    listener_ = std::thread([weak, stop = stop_, &main, stream = std::move(stream)]() mutable {
+    listener_ = ProgramThread::start([weak, stop = stop_, &main, stream = std::move(stream)]() mutable {
         while (auto sample = stream.next()) {
             if (stop->load()) return;
             main.post([weak, sample = std::move(*sample)] {

@@ -34,9 +34,10 @@ std::vector<DSBarChart::Bar> SessionPage::profileBars(const SessionSummary& s) {
     const double step = s.wallSeconds() / n;
     std::vector<DSBarChart::Bar> bars;
     for (std::size_t i = 0; i < s.powerProfile.size(); ++i) {
+        // A step without power stays as an empty column, so the time axis under the columns stays even.
         const double value = s.powerProfile[i];
-        if (!(value > 0)) continue;
-        bars.push_back({.id = s.startedAt.addingSeconds(step * static_cast<double>(i)), .apps = value / peak});
+        bars.push_back({.id = s.startedAt.addingSeconds(step * static_cast<double>(i)),
+                        .apps = value > 0 ? value / peak : 0.0});
     }
     return bars;
 }

@@ -37,7 +37,8 @@ struct SessionPage {
     static std::string timeLine(const SessionSummary& session, bool isCurrent, Instant now,
                                 const LocaleContext& context = LocaleContext::current());
     static double peakWatts(const SessionSummary& session);
-    // Bars at their time positions; a value of 0 or below leaves a hole.
+    // One bar per step at its time position; a value of 0 or below is an
+    // empty column that keeps its place.
     static std::vector<DSBarChart::Bar> profileBars(const SessionSummary& session);
     static std::optional<double> averageFraction(const SessionSummary& session);
     // The compact profile chart, absent when there are no bars to draw.

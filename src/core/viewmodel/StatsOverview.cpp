@@ -8,6 +8,10 @@
 namespace vantorel {
 namespace {
 
+// Buckets come from a span cut into at most a dozen; a gap wider than this
+// is not a gap of that grid.
+constexpr int kMaxEmptyColumns = 48;
+
 std::optional<double> peak(const std::vector<StatsBucket>& buckets) {
     if (buckets.empty()) return std::nullopt;
     double top = buckets.front().watts();
@@ -23,10 +27,22 @@ std::vector<DSBarChart::Bar> StatsOverview::overviewBars(const std::vector<Stats
     if (!top) return {};
     std::vector<DSBarChart::Bar> bars;
     bars.reserve(buckets.size());
-    for (const auto& b : buckets)
+    for (std::size_t i = 0; i < buckets.size(); ++i) {
+        const auto& b = buckets[i];
+        // A stretch without a kept bucket stays on the grid as an empty
+        // column, so the columns and the time axis under them stay even.
+        if (i > 0) {
+            const auto& before = buckets[i - 1];
+            const double width = before.end.secondsSince(before.id);
+            int added = 0;
+            for (Instant at = before.end; width > 0 && at < b.id && added < kMaxEmptyColumns;
+                 at = at.addingSeconds(width), ++added)
+                bars.push_back(DSBarChart::Bar{.id = at});
+        }
         bars.push_back(DSBarChart::Bar{.id = b.id,
                                        .apps = b.appWatts() / *top,
                                        .baseline = std::max(0.0, b.watts() - b.appWatts()) / *top});
+    }
     return bars;
 }
 
@@ -48,6 +64,10 @@ std::string StatsOverview::bucketRangeLabel(const std::vector<StatsBucket>& buck
     for (const auto& b : buckets)
         if (b.id == date) return ClockFormatter::time(b.id, context) + "\u2013" + ClockFormatter::time(b.end, context);
     return ClockFormatter::time(date, context);
+}
+
+bool StatsOverview::hasBucket(const std::vector<StatsBucket>& buckets, Instant date) {
+    return std::any_of(buckets.begin(), buckets.end(), [date](const StatsBucket& b) { return b.id == date; });
 }
 
 PeriodConsumption StatsOverview::windowConsumption(const std::optional<ConsumptionViewModel>& bucket,

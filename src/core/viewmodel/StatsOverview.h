@@ -23,12 +23,15 @@ namespace vantorel {
 // which consumption list is shown, and the history page's period values.
 // Pure functions of the model's current values; nothing is stored.
 struct StatsOverview {
-    // One bar per bucket, scaled so the tallest reaches 1; empty without a
-    // positive peak.
+    // One bar per bucket, scaled so the tallest reaches 1, and an empty bar
+    // for each step of the grid between them that kept no bucket; empty
+    // without a positive peak.
     static std::vector<DSBarChart::Bar> overviewBars(const std::vector<StatsBucket>& buckets);
     // Absent without a positive peak or measured time. The average is
     // weighted by measured time.
     static std::optional<OverviewScale> overviewScale(const std::vector<StatsBucket>& buckets);
+    // Whether a kept bucket starts at `date` (an empty column has none).
+    static bool hasBucket(const std::vector<StatsBucket>& buckets, Instant date);
     // "start–end" of the bucket that starts at `date`, else the time alone.
     static std::string bucketRangeLabel(const std::vector<StatsBucket>& buckets, Instant date,
                                         const LocaleContext& context = LocaleContext::current());

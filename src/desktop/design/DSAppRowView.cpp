@@ -21,17 +21,12 @@
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSValue.h"
+#include "desktop/platform/PlainText.h"
 
 namespace vantorel {
 
 namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-// A tooltip that looks like markup would be read as markup: escape the
-// name and make the tooltip rich text on purpose.
-QString plainToolTip(const QString& text) {
-    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
-}
 
 int points(double value) { return static_cast<int>(std::lround(value)); }
 
@@ -98,7 +93,7 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
     titles->setSpacing(1);
     titles->setContentsMargins(0, 0, 0, 0);
     title_->setMaximumLines(1);
-    title_->setToolTip(plainToolTip(qt(row_.title)));
+    title_->setToolTip(PlainText::toolTip(qt(row_.title)));
     titles->addWidget(title_);
     if (row_.subtitle) {
         subtitle_ = new DSLabel(qt(*row_.subtitle), DSText::footnote, DSColor::textTertiary, content_);

@@ -31,6 +31,9 @@ constexpr double kTickGap = 2;
 constexpr double kLabelTop = 5;
 constexpr double kLegendTop = 7;
 constexpr double kPillPadding = 4;
+// The least room between two axis labels, and between a mark and its rule.
+constexpr double kAxisGap = 4;
+constexpr double kMarkGap = 2;
 
 QPainterPath topRounded(const QRectF& rect, double radius) {
     QPainterPath square;
@@ -38,18 +41,17 @@ QPainterPath topRounded(const QRectF& rect, double radius) {
     return DSShape::continuousRect(rect.adjusted(0, 0, 0, radius), radius).intersected(square);
 }
 
-// A value pill: the template's words in the tertiary colour, the number in
-// the secondary one, the unit after a thin space.
-QSizeF drawPill(QPainter& p, const QPalette& palette, const DSChartValue& value, const std::string& templ,
-                QPointF anchor, Qt::Alignment align, bool measureOnly = false) {
+struct Piece {
+    QString text;
+    DSColor tone;
+    QFont font;
+};
+
+// A value pill's runs: the template's words in the tertiary colour, the
+// number in the secondary one, the unit after a thin space.
+std::vector<Piece> pillPieces(const DSChartValue& value, const std::string& templ) {
     const auto parts = DSTemplateParts::of(templ);
     const QFont font = DSTypography::font(DSText::footnote);
-    const QFontMetricsF m(font);
-    struct Piece {
-        QString text;
-        DSColor tone;
-        QFont font;
-    };
     std::vector<Piece> pieces;
     if (!parts.before.empty()) pieces.push_back({QString::fromStdString(parts.before), DSColor::textTertiary, font});
     // The figure stands out from its words by weight as well.
@@ -61,15 +63,18 @@ QSizeF drawPill(QPainter& p, const QPalette& palette, const DSChartValue& value,
                           DSTypography::font(DSValue::unitStyle(DSText::footnote, unit))});
     }
     if (!parts.after.empty()) pieces.push_back({QString::fromStdString(parts.after), DSColor::textTertiary, font});
+    return pieces;
+}
+
+QSizeF pillSize(const DSChartValue& value, const std::string& templ) {
     double textWidth = 0;
-    for (const auto& piece : pieces) textWidth += QFontMetricsF(piece.font).horizontalAdvance(piece.text);
-    const QSizeF size(textWidth + 2 * kPillPadding, DSTypography::lineBox(DSText::footnote));
-    if (measureOnly) return size;
-    QRectF box(QPointF(0, 0), size);
-    if (align & Qt::AlignRight) box.moveRight(anchor.x());
-    else box.moveLeft(anchor.x());
-    if (align & Qt::AlignBottom) box.moveBottom(anchor.y());
-    else box.moveTop(anchor.y());
+    for (const auto& piece : pillPieces(value, templ)) textWidth += QFontMetricsF(piece.font).horizontalAdvance(piece.text);
+    return {textWidth + 2 * kPillPadding, DSTypography::lineBox(DSText::footnote)};
+}
+
+// The pill with its top-left corner at `at`.
+void drawPill(QPainter& p, const QPalette& palette, const DSChartValue& value, const std::string& templ, QPointF at) {
+    const QRectF box(at, pillSize(value, templ));
     // The faint fill alone lets a column under the label show through its
     // text; the opaque surface under it keeps the label readable over bars.
     const QPainterPath pill = DSShape::continuousRect(box, 3);
@@ -77,14 +82,14 @@ QSizeF drawPill(QPainter& p, const QPalette& palette, const DSChartValue& value,
     p.fillPath(pill, DSColorResolver::color(DSColor::fillFaint, palette));
     double x = box.left() + kPillPadding;
     const double baseline = box.top() + DSTypography::baselineOffset(DSText::footnote);
-    for (const auto& piece : pieces) {
+    for (const auto& piece : pillPieces(value, templ)) {
         p.setFont(piece.font);
         p.setPen(DSColorResolver::color(piece.tone, palette));
         p.drawText(QPointF(x, baseline), piece.text);
         x += QFontMetricsF(piece.font).horizontalAdvance(piece.text);
     }
-    return size;
 }
+
 // One column to assistive tools: its label and parts as name, pressable
 // when the chart selects.
 class ColumnAccessible final : public QAccessibleInterface {
@@ -344,45 +349,88 @@ void DSBarChartView::paintColumns(QPainter& p) {
     }
 }
 
+std::vector<DSBarChartView::AxisLabel> DSBarChartView::axisLabels() const {
+    std::vector<AxisLabel> out;
+    const QFont font = DSTypography::font(DSText::footnote);
+    const QFontMetricsF m(font);
+    const double w = width();
+    if (axisFormatter_) {
+        // Every stride-th column, as few strides as keep the labels apart; a
+        // label never touches the next, and the scale stays even.
+        const auto spans = chart_.columnSpans(w);
+        const std::size_t n = spans.size();
+        std::vector<QString> texts(n);
+        for (std::size_t stride = DSBarChart::axisStride(n); stride <= std::max<std::size_t>(n, 1); ++stride) {
+            out.clear();
+            bool apart = true;
+            for (std::size_t i = 0; i < n; i += stride) {
+                if (texts[i].isNull()) texts[i] = axisFormatter_(chart_.bars[i].id);
+                const double mid = spans[i].x + spans[i].width / 2;
+                const double lw = m.horizontalAdvance(texts[i]) + 1;
+                // Kept inside the chart so the first and last stay whole.
+                const double x = std::clamp(mid - lw / 2, 0.0, std::max(w - lw, 0.0));
+                if (!out.empty() && x < out.back().box.right() + kAxisGap) apart = false;
+                out.push_back({i, texts[i], QRectF(x, 0, lw, 0), mid});
+            }
+            if (apart) break;
+        }
+        return out;
+    }
+    // Free labels: the first at the leading edge, the last at the trailing
+    // edge of the columns, equal gaps of at least 4 points between.
+    const std::size_t n = chart_.axisLabels.size();
+    if (n == 0) return out;
+    const double rowWidth = chart_.columnsWidth().value_or(w);
+    double total = 0;
+    std::vector<double> widths;
+    for (const auto& label : chart_.axisLabels) {
+        widths.push_back(m.horizontalAdvance(QString::fromStdString(label)) + 1);
+        total += widths.back();
+    }
+    const double gap = n > 1 ? std::max(kAxisGap, (rowWidth - total) / static_cast<double>(n - 1)) : 0;
+    double x = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        out.push_back({i, QString::fromStdString(chart_.axisLabels[i]), QRectF(x, 0, widths[i], 0), std::nullopt});
+        x += widths[i] + gap;
+    }
+    return out;
+}
+
 void DSBarChartView::paintAxis(QPainter& p) {
     const QFont font = DSTypography::font(DSText::footnote);
     const double line = DSTypography::lineBox(DSText::footnote);
     p.setFont(font);
     p.setPen(DSColorResolver::color(DSColor::textTertiary, palette()));
     const double top = chart_.height + 1;
-    if (axisFormatter_) {
-        const auto spans = chart_.columnSpans(width());
-        const QColor axis = DSColorResolver::color(DSChart::axis, palette());
-        for (std::size_t i = 0; i < spans.size(); ++i) {
-            if (!DSBarChart::isLabelled(i, spans.size())) continue;
-            const double mid = spans[i].x + spans[i].width / 2;
-            p.fillRect(QRectF(mid - 0.5, top + kDateTop, 1, kTick), axis);
-            const QString label = axisFormatter_(chart_.bars[i].id);
-            // Never truncated: the label may reach beyond its cell, but is
-            // kept inside the chart so the first and last stay whole.
-            const double w = QFontMetricsF(font).horizontalAdvance(label) + 1;
-            const double x = std::clamp(mid - w / 2, 0.0, std::max(width() - w, 0.0));
-            const QRectF box(x, top + kDateTop + kTick + kTickGap, w, line);
-            p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label);
-        }
-        return;
+    const QColor axis = DSColorResolver::color(DSChart::axis, palette());
+    const double labelTop = axisFormatter_ ? top + kDateTop + kTick + kTickGap : top + kLabelTop;
+    for (const auto& label : axisLabels()) {
+        if (label.tick) p.fillRect(QRectF(*label.tick - 0.5, top + kDateTop, 1, kTick), axis);
+        p.drawText(QRectF(label.box.x(), labelTop, label.box.width(), line), Qt::AlignCenter | Qt::TextSingleLine,
+                   label.text);
     }
-    if (chart_.axisLabels.empty()) return;
-    const double rowWidth = chart_.columnsWidth().value_or(width());
-    const QRectF row(0, top + kLabelTop, rowWidth, line);
-    const auto n = chart_.axisLabels.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const QString label = QString::fromStdString(chart_.axisLabels[i]);
-        Qt::Alignment align = Qt::AlignHCenter;
-        QRectF box = row;
-        if (n == 1 || i == 0) align = Qt::AlignLeft;
-        else if (i + 1 == n) align = Qt::AlignRight;
-        else {
-            const double slot = rowWidth / static_cast<double>(n - 1);
-            box = QRectF(static_cast<double>(i) * slot - slot / 2, row.top(), slot, line);
-        }
-        p.drawText(box, static_cast<int>(align | Qt::AlignVCenter) | Qt::TextSingleLine, label);
-    }
+}
+
+std::optional<QRectF> DSBarChartView::ceilingLabelRect() const {
+    if (!chart_.ceilingValue) return std::nullopt;
+    const QSizeF size = pillSize(*chart_.ceilingValue, "%@");
+    return QRectF(width() - size.width(), 0, size.width(), size.height());
+}
+
+std::optional<QRectF> DSBarChartView::averageLabelRect() const {
+    if (!chart_.showsAverageRule() || !chart_.averageValue) return std::nullopt;
+    const double h = chart_.height;
+    const double y = h - *chart_.average * h;
+    const QSizeF size = pillSize(*chart_.averageValue, Strings::chartLegendAverage("%@"));
+    QRectF above(width() - size.width(), y - 0.5 - kMarkGap - size.height(), size.width(), size.height());
+    QRectF below(width() - size.width(), y + 0.5 + kMarkGap, size.width(), size.height());
+    const auto ceiling = ceilingLabelRect();
+    // Above the rule unless the ceiling's label or the plot's top is in the
+    // way; below it, clear of the ceiling's label whatever the fonts.
+    const bool sitsBelow = chart_.labelSitsBelowRule() || above.top() < 0 || (ceiling && above.intersects(*ceiling));
+    QRectF box = sitsBelow ? below : above;
+    if (ceiling && box.intersects(*ceiling)) box.moveTop(ceiling->bottom() + kMarkGap);
+    return box;
 }
 
 void DSBarChartView::paintMarks(QPainter& p) {
@@ -394,18 +442,11 @@ void DSBarChartView::paintMarks(QPainter& p) {
         pen.setDashPattern({DSChart::averageDash[0], DSChart::averageDash[1]});
         p.setPen(pen);
         p.drawLine(QPointF(0, y), QPointF(width(), y));
-        if (chart_.averageValue) {
-            const std::string templ = Strings::chartLegendAverage("%@");
-            if (chart_.labelSitsBelowRule())
-                drawPill(p, palette(), *chart_.averageValue, templ, QPointF(width(), y + 0.5 + 2),
-                         Qt::AlignRight | Qt::AlignTop);
-            else
-                drawPill(p, palette(), *chart_.averageValue, templ, QPointF(width(), y - 0.5 - 2),
-                         Qt::AlignRight | Qt::AlignBottom);
-        }
+        if (const auto box = averageLabelRect())
+            drawPill(p, palette(), *chart_.averageValue, Strings::chartLegendAverage("%@"), box->topLeft());
     }
-    if (chart_.ceilingValue)
-        drawPill(p, palette(), *chart_.ceilingValue, "%@", QPointF(width(), 0), Qt::AlignRight | Qt::AlignTop);
+    if (const auto box = ceilingLabelRect())
+        drawPill(p, palette(), *chart_.ceilingValue, "%@", box->topLeft());
 }
 
 } // namespace vantorel

@@ -2,8 +2,12 @@
 
 #include <QWidget>
 
+#include <QRectF>
+#include <QString>
+
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/design/DSBarChart.h"
 
@@ -40,6 +44,22 @@ public:
     QString summary() const;
     bool selectsColumns() const { return static_cast<bool>(onSelect_); }
     void activateColumn(int index);
+
+    // Where the marks' labels sit: the ceiling's in the top-trailing corner,
+    // the average's above its rule, or below it when the ceiling's label or
+    // the plot's top is in the way; the two never overlap.
+    std::optional<QRectF> ceilingLabelRect() const;
+    std::optional<QRectF> averageLabelRect() const;
+    // The labels under the columns, left to right; x and width of each box.
+    // Dates label every stride-th column, with the stride widened until no
+    // two labels come within 4 points; `tick` is the tick's x.
+    struct AxisLabel {
+        std::size_t index = 0;
+        QString text;
+        QRectF box;
+        std::optional<double> tick;
+    };
+    std::vector<AxisLabel> axisLabels() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

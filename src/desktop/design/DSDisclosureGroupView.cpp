@@ -25,7 +25,7 @@ DSDisclosureGroupView::DSDisclosureGroupView(bool isAttached, QWidget* head, QWi
     column->setSpacing(0);
     column->addWidget(head_);
     column->addWidget(content_);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     DSListJoinEnvironment::set(head_, attached_ ? DSListJoin::below : DSListJoin::none);
     // Whatever the head does: the caller decides whether the content shows anything.
     DSListJoinEnvironment::set(content_, DSListJoin::above);

@@ -170,12 +170,30 @@ void DSLineChartView::draw(QPainter& p) const {
         y += DSLineChart::labelGap;
         p.setPen(tertiary);
         const QFontMetricsF metrics(font);
-        for (const auto& tick : chart_.ticks) {
-            const QString label = QString::fromStdString(tick.title);
-            p.drawText(QRectF(chart_.x(tick.at, w) + 3, y, metrics.horizontalAdvance(label) + 1, DSLineChart::labelRow),
+        for (const auto& shown : tickLabels(w)) {
+            const QString label = QString::fromStdString(chart_.ticks[shown.tick].title);
+            p.drawText(QRectF(shown.x, y, shown.width, DSLineChart::labelRow),
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
         }
     }
+}
+
+std::vector<DSLineChartView::TickLabel> DSLineChartView::tickLabels(double width) const {
+    // A label that would touch the one before it is left out; its tick line stays.
+    constexpr double minimumGap = 4;
+    const QFontMetricsF metrics(DSTypography::font(DSText::footnote));
+    std::vector<TickLabel> labels;
+    double end = -1e9;
+    for (std::size_t i = 0; i < chart_.ticks.size(); ++i) {
+        const QString label = QString::fromStdString(chart_.ticks[i].title);
+        if (label.isEmpty()) continue;
+        const double x = chart_.x(chart_.ticks[i].at, width) + 3;
+        if (x < end + minimumGap) continue;
+        const double w = metrics.horizontalAdvance(label) + 1;
+        labels.push_back({i, x, w});
+        end = x + w;
+    }
+    return labels;
 }
 
 } // namespace vantorel

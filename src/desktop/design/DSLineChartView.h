@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <vector>
+
 #include "core/design/DSLineChart.h"
 
 namespace vantorel {
@@ -24,6 +26,14 @@ public:
     // Where the grid lines' titles are drawn, at a width; the curves leave
     // these boxes clear so a title stays readable where a curve crosses it.
     QList<QRectF> gridTitleBoxes(double width) const;
+    // The tick labels drawn at a width, left to right. A label that would
+    // touch the one before it is left out.
+    struct TickLabel {
+        std::size_t tick = 0;
+        double x = 0;
+        double width = 0;
+    };
+    std::vector<TickLabel> tickLabels(double width) const;
     // The span of its ticks and its grid's titles: what assistive tools
     // read it as.
     QString summary() const;

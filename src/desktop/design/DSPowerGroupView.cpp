@@ -20,7 +20,7 @@ DSPowerGroupView::DSPowerGroupView(DSPowerGroup group, std::function<void()> onT
       onToggle_(std::move(onToggle)),
       content_(content ? content : new QWidget),
       motion_(DSAnimation::make(DSMotion::height, this)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     head_ = new DSAppListView(1, [this](int) -> QWidget* {
         std::function<void()> action;
         if (group_.takesClicks())

@@ -14,6 +14,7 @@
 #include "desktop/design/DSShape.h"
 #include "desktop/design/DSTypography.h"
 #include "desktop/design/DSValue.h"
+#include "desktop/platform/PlainText.h"
 
 namespace vantorel {
 
@@ -36,7 +37,7 @@ public:
 
     TitleText(const QString& title, std::optional<std::pair<int, int>> highlight, QWidget* parent)
         : QWidget(parent), title_(title), highlight_(highlight) {
-        setToolTip(title);
+        setToolTip(PlainText::toolTip(title));
         setAccessibleName(title);
     }
 

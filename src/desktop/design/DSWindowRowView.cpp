@@ -7,6 +7,7 @@
 #include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSValue.h"
+#include "desktop/platform/PlainText.h"
 
 namespace vantorel {
 
@@ -29,7 +30,7 @@ QWidget* leadingOf(const DSWindowRow& row, AppIconCache* cache) {
     auto* label = new DSLabel(title, DSText::windowRow, DSColor::textPrimary, leading);
     label->setObjectName(QStringLiteral("title"));
     label->setMaximumLines(1);
-    label->setToolTip(title);
+    label->setToolTip(PlainText::toolTip(title));
     texts->addWidget(label);
     if (row.subtitle) {
         auto* sub = new DSLabel(QString::fromStdString(*row.subtitle), DSText::footnote, DSColor::textTertiary, leading);

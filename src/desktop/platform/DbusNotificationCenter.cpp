@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "core/support/Log.h"
+#include "desktop/platform/PlainText.h"
 
 namespace vantorel {
 
@@ -65,18 +66,6 @@ void DbusNotificationCenter::authorizationStatus(std::function<void(Authorizatio
 
 void DbusNotificationCenter::requestAuthorization(std::function<void(bool)> reply) { probe(std::move(reply)); }
 
-QString DbusNotificationCenter::escapeMarkup(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'&') out += QStringLiteral("&amp;");
-        else if (c == u'<') out += QStringLiteral("&lt;");
-        else if (c == u'>') out += QStringLiteral("&gt;");
-        else out += c;
-    }
-    return out;
-}
-
 void DbusNotificationCenter::add(Request request) {
     if (!bus_.isConnected()) return;
     if (bodyMarkup_) {
@@ -103,7 +92,7 @@ void DbusNotificationCenter::notify(const Request& request, bool bodyMarkup) {
                       {QStringLiteral("suppress-sound"), true}};
     auto message = call("Notify");
     message << QStringLiteral("Vantorel") << uint(0) << QString() << QString::fromStdString(request.content.title)
-            << (bodyMarkup ? escapeMarkup(body) : body) << actions << hints << int(-1);
+            << (bodyMarkup ? PlainText::markup(body) : body) << actions << hints << int(-1);
     whenAnswered(bus_, message, this, [this, request](const QDBusMessage& answer) {
         if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) {
             logger("Notifications")->warn("the notification server refused a notification");

@@ -37,9 +37,6 @@ public:
 
     // How many posted notifications are still open.
     std::size_t openCount() const { return posted_.size(); }
-    // "&", "<" and ">" as entities, for servers that read markup in bodies.
-    static QString escapeMarkup(const QString& text);
-
 private Q_SLOTS:
     void onActionInvoked(const QDBusMessage& message);
     void onNotificationClosed(const QDBusMessage& message);

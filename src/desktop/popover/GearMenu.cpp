@@ -51,17 +51,25 @@ GearMenu::GearMenu(Actions actions, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(q(Strings::menuSettings()));
-    menu_->addAction(q(Strings::menuSettings()), this, [this] {
-        if (actions_.openSettings) actions_.openSettings();
-    });
-    if (actions_.checkForUpdates)
-        menu_->addAction(q(Strings::menuCheckUpdates()), this, [this] { actions_.checkForUpdates(); });
-    menu_->addAction(q(Strings::settingsContactTitle()), this, [] { writeToUs(); });
-    menu_->addSeparator();
-    menu_->addAction(q(Strings::menuQuit()), this, [this] {
-        if (actions_.quit) actions_.quit();
-        else QCoreApplication::quit();
-    });
+    for (const Entry& entry : entries(actions_)) {
+        if (entry.title.isEmpty()) menu_->addSeparator();
+        else menu_->addAction(entry.title, this, entry.action);
+    }
+}
+
+std::vector<GearMenu::Entry> GearMenu::entries(const Actions& actions) {
+    std::vector<Entry> list;
+    list.push_back({q(Strings::menuSettings()), [open = actions.openSettings] {
+                        if (open) open();
+                    }});
+    if (actions.checkForUpdates) list.push_back({q(Strings::menuCheckUpdates()), actions.checkForUpdates});
+    list.push_back({q(Strings::settingsContactTitle()), [] { writeToUs(); }});
+    list.push_back({});
+    list.push_back({q(Strings::menuQuit()), [quit = actions.quit] {
+                        if (quit) quit();
+                        else QCoreApplication::quit();
+                    }});
+    return list;
 }
 
 GearMenu::~GearMenu() = default;

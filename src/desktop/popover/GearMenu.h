@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QMenu;
 
@@ -21,6 +22,13 @@ public:
         std::function<void()> checkForUpdates{}; // none: no updates item
         std::function<void()> quit{};          // none: the program quits
     };
+    // One line of the menu; an empty title is a separator. The tray item's
+    // menu is made from the same lines.
+    struct Entry {
+        QString title;
+        std::function<void()> action;
+    };
+    static std::vector<Entry> entries(const Actions& actions);
 
     static constexpr int side = 22;
     // Support's address as a "mailto:" link.

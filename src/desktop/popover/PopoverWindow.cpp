@@ -25,10 +25,25 @@ QScreen* screenFor(const std::optional<QRect>& icon, const std::optional<QPoint>
     }
     return QGuiApplication::primaryScreen();
 }
+
+Qt::WindowFlags flagsFor(PopoverWindow::Presentation presentation) {
+    switch (presentation) {
+    case PopoverWindow::Presentation::popup: return Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    case PopoverWindow::Presentation::placedWindow: return Qt::Window | Qt::FramelessWindowHint;
+    case PopoverWindow::Presentation::window: return Qt::Window;
+    }
+    return Qt::Popup;
+}
+
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 } // namespace
 
+PopoverWindow::Presentation PopoverWindow::nextToIconPresentation() {
+    return onWayland() ? Presentation::placedWindow : Presentation::popup;
+}
+
 PopoverWindow::PopoverWindow(PopoverVisibilityService& visibility, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), visibility_(visibility) {
+    : QWidget(parent, flagsFor(Presentation::popup)), visibility_(visibility) {
     setAttribute(Qt::WA_TranslucentBackground, false);
     setFixedWidth(contentWidth);
     auto* layout = new QVBoxLayout(this);
@@ -52,11 +67,40 @@ int PopoverWindow::contentHeight() const {
     return std::max({h, content_->sizeHint().height(), 1});
 }
 
-void PopoverWindow::showNextTo(std::optional<QRect> iconGeometry) {
-    // Wayland lets a program neither read the pointer nor place a window;
-    // the corner of the screen then stands in.
-    std::optional<QPoint> pointer;
-    if (!iconGeometry && QGuiApplication::platformName() == QLatin1String("xcb")) pointer = QCursor::pos();
+void PopoverWindow::setPresentation(Presentation presentation) {
+    if (presentation == presentation_) return;
+    // New window flags take a hidden window.
+    if (isVisible()) hide();
+    presentation_ = presentation;
+    setWindowFlags(flagsFor(presentation));
+    setWindowTitle(QStringLiteral("Vantorel"));
+    placement_.reset();
+}
+
+void PopoverWindow::showAsWindow() {
+    setPresentation(Presentation::window);
+    setFixedHeight(contentHeight());
+    show();
+    raise();
+    activateWindow();
+}
+
+void PopoverWindow::showNextTo(std::optional<QRect> iconGeometry, std::optional<QPoint> hostPoint, bool atClick) {
+    setPresentation(nextToIconPresentation());
+    if (presentation_ == Presentation::placedWindow) {
+        // Wayland gives a client no say over where its window goes, and no
+        // pointer position outside its own surfaces: the compositor places it.
+        setFixedHeight(contentHeight());
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
+    // The pointer is read now, at the click, and only where the platform
+    // tells it (X11).
+    std::optional<QPoint> pointer = hostPoint;
+    if (atClick && !iconGeometry && !pointer && QGuiApplication::platformName() == QLatin1String("xcb"))
+        pointer = QCursor::pos();
     QScreen* screen = screenFor(iconGeometry, pointer);
     available_ = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     const int height = contentHeight();
@@ -88,7 +132,7 @@ bool PopoverWindow::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) fitHeight();
     // Focus gone elsewhere closes the popover; a menu opened from it is a
     // popup above it and takes nothing away.
-    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && closesOnFocusLoss()) {
         QWidget* popup = QApplication::activePopupWidget();
         if (!popup || popup == this) hide();
     }
@@ -107,7 +151,7 @@ void PopoverWindow::hideEvent(QHideEvent* event) {
 }
 
 void PopoverWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape && presentation_ != Presentation::window) {
         hide();
         return;
     }

@@ -11,17 +11,25 @@ namespace vantorel {
 
 class PopoverVisibilityService;
 
-// The popover: a frameless popup 320 pixels wide, placed next to the tray
-// icon (or at the pointer where the host gives no geometry and the platform
-// lets a program read it, else in the corner of the screen). It closes on a
-// click outside it, on focus loss and on Escape; a menu opened from it is a
-// popup of its own and closes nothing. A change of height keeps the edge
-// facing the panel in place. Its showing and hiding go to the visibility
-// service.
+// The popover, 320 pixels wide, in one of three forms:
+// - on X11, a frameless popup placed next to the tray icon (its geometry, or
+//   the point the host gave with the click, or the pointer at the click,
+//   else the corner of the screen);
+// - on Wayland, where no client may place a window, a frameless window the
+//   compositor places (never at a remembered pointer position);
+// - without any tray, an ordinary window titled with the program's name.
+// The first two close on a click outside, on focus loss and on Escape; a
+// menu opened from the popover is a popup of its own and closes nothing. A
+// change of height keeps the edge facing the panel in place. Its showing and
+// hiding go to the visibility service.
 class PopoverWindow final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int contentWidth = 320;
+
+    enum class Presentation { popup, placedWindow, window };
+    // The form next to a tray icon on the running platform.
+    static Presentation nextToIconPresentation();
 
     explicit PopoverWindow(PopoverVisibilityService& visibility, QWidget* parent = nullptr);
     ~PopoverWindow() override;
@@ -30,7 +38,13 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
 
-    void showNextTo(std::optional<QRect> iconGeometry);
+    // Opens next to the icon: its geometry, else the host's point of the
+    // click, else (for a click) the pointer where the platform tells it.
+    void showNextTo(std::optional<QRect> iconGeometry, std::optional<QPoint> hostPoint = std::nullopt,
+                    bool atClick = true);
+    // Opens as an ordinary window, or brings the open one forward.
+    void showAsWindow();
+    Presentation presentation() const { return presentation_; }
     const std::optional<PopoverPlacement>& placement() const { return placement_; }
 
 Q_SIGNALS:
@@ -46,11 +60,14 @@ protected:
 private:
     int contentHeight() const;
     void fitHeight();
+    void setPresentation(Presentation presentation);
+    bool closesOnFocusLoss() const { return presentation_ != Presentation::window; }
 
     PopoverVisibilityService& visibility_;
     QPointer<QWidget> content_;
     std::optional<PopoverPlacement> placement_;
     QRect available_;
+    Presentation presentation_ = Presentation::popup;
 };
 
 } // namespace vantorel

@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "core/viewmodel/PopoverToggle.h"
+#include <QPoint>
+#include <QRect>
 
-class QRect;
+#include "core/viewmodel/PopoverToggle.h"
+#include "desktop/popover/TrayItem.h"
 
 namespace vantorel {
 
@@ -24,7 +26,10 @@ class TrayItem;
 
 // The tray item with its battery picture and the popover it opens: a click
 // opens a closed popover and closes an open one; the click that already
-// closed the popover as a click outside it does not open it again.
+// closed the popover as a click outside it does not open it again. Where no
+// tray shows the item a few seconds after start, the popover's content opens
+// in an ordinary window instead; once a tray shows the item, that window
+// closes.
 class TrayPopover final : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +41,7 @@ public:
         DSAppearance& appearance;
         PowerProfileMonitor* lowPower = nullptr; // none: the low-power mode reads as off
         bool hasBattery = true;
+        TrayItem::Options tray{};
     };
 
     explicit TrayPopover(Services services, QObject* parent = nullptr);
@@ -44,7 +50,11 @@ public:
     // Shows the tray item.
     void show();
     // What a click on the item does.
-    void activate(std::optional<QRect> iconGeometry);
+    void activate(std::optional<QRect> iconGeometry, std::optional<QPoint> hostPoint = std::nullopt);
+    // Brings the figures forward without a click (another launch, a
+    // notification): the popover next to the icon where a tray shows it,
+    // else the window; an open one stays open.
+    void showPopoverOrWindow();
 
     MenuBarBatteryIconView& icon() { return *iconView_; }
     TrayItem& item() { return *item_; }

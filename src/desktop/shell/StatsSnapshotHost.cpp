@@ -1,5 +1,7 @@
 #include "desktop/shell/StatsSnapshotHost.h"
 
+#include <set>
+
 #include "core/pipeline/LiveSampleService.h"
 #include "core/viewmodel/ContentViewModel.h"
 #include "core/viewmodel/JournalModel.h"
@@ -17,6 +19,7 @@ StatsSnapshotHost::StatsSnapshotHost(ContentViewModel& model, LiveSampleService&
     subscriptions_.push_back(model_.header().subscribe(again));
     subscriptions_.push_back(model_.consumption().subscribe(again));
     subscriptions_.push_back(model_.now().subscribe(again));
+    subscriptions_.push_back(model_.charging().subscribe(again));
     subscriptions_.push_back(model_.stats().statsConsumption().subscribe(again));
     subscriptions_.push_back(model_.stats().bucketConsumption().subscribe(again));
     subscriptions_.push_back(model_.journal().sessions().subscribe(again));
@@ -43,7 +46,15 @@ StatsSnapshot StatsSnapshotHost::read(ContentViewModel& model, const LiveSampleS
     s.sleepEpisodes = model.nights().sleepEpisodes().get();
     s.runningSessionID = model.journal().runningSessionID(now);
     s.buckets = model.stats().statsBuckets().get();
-    s.adapterPower = liveSample.fresh(now);
+    s.liveNow = ConsumptionViewModel::fromLive(liveSample.freshLiveShares(now), model.liveMachineWatts(), {});
+    if (auto adapter = liveSample.fresh(now)) {
+        const std::set<std::string, std::less<>> hidden(s.consumption.excludedKeys.begin(),
+                                                        s.consumption.excludedKeys.end());
+        s.adapterPower = adapter->excluding(hidden);
+    }
+    const auto charging = model.chargingState();
+    s.adapterRatingWatts = charging.adapterWatts;
+    if (charging.adapterPassport) s.adapterName = charging.adapterPassport->name;
     if (const auto own = model.ownBundleID()) s.ownBundleID = std::string(*own);
     return s;
 }

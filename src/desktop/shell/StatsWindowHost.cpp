@@ -23,9 +23,12 @@ StatsWindow* StatsWindowHost::makeWindow(Services services) {
     StatsWindow::Hooks hooks;
     // The window builds its first page before the hosts exist: a blank one, replaced at once.
     hooks.batteryTab = [host]() -> QWidget* { return host->battery_ ? host->battery_->page() : new QWidget; };
+    hooks.batteryGeneration = [host] { return host->batteryGeneration_; };
     hooks.appeared = [host] { host->appeared(); };
     hooks.disappeared = [host] { host->disappeared(); };
     hooks.openMethodology = services.openMethodology;
+    // The running session opens the session tab, any other its page.
+    hooks.openSession = [&model](const SessionSummary& session) { model.openSessionFromJournal(session); };
     hooks.appHistory = AppPageFeed::from(model.appHistory());
     hooks.appReceipt = [&model](const std::string& name, std::function<void(std::optional<QuitReceipt>)> done) {
         model.quitReceipt(name, std::move(done));
@@ -39,6 +42,7 @@ StatsWindow* StatsWindowHost::makeWindow(Services services) {
         BatteryStatsHost::Models{model.batteryHealth(), model.journal(), model.stats(), model.navigation()},
         [&clock = services.clock] { return clock.now(); },
         [host] {
+            ++host->batteryGeneration_;
             if (host->snapshots_) host->snapshots_->changed();
         });
     host->snapshots_ = std::make_unique<StatsSnapshotHost>(

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,8 @@ private:
     Services services_;
     std::unique_ptr<BatteryStatsHost> battery_;
     std::unique_ptr<StatsSnapshotHost> snapshots_;
+    // Counts the battery pages' changes, so the window draws them again only then.
+    std::uint64_t batteryGeneration_ = 0;
 };
 
 } // namespace vantorel

@@ -9,7 +9,9 @@
 #include "core/viewmodel/PopoverNavigation.h"
 #include "core/viewmodel/StatsNavigation.h"
 #include "desktop/design/DSAppearance.h"
+#include "desktop/platform/PortalColorScheme.h"
 #include "desktop/platform/PowerProfileMonitor.h"
+#include "desktop/popover/GearMenu.h"
 #include "desktop/popover/PopoverRootView.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
@@ -56,11 +58,19 @@ private:
 TrayScene::TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWindow,
                      const SharedEnvironment& environment)
     : app_(app), appearance_(std::make_unique<DSAppearance>()),
+      colorScheme_(std::make_unique<PortalColorScheme>(app.sessionBus())),
       powerProfile_(std::make_unique<PowerProfileMonitor>()) {
+    // The desktop's light or dark choice, live; without a portal the palette decides.
+    QObject::connect(colorScheme_.get(), &PortalColorScheme::schemeChanged, appearance_.get(), [this] {
+        const auto scheme = colorScheme_->scheme();
+        appearance_->setPreferredDark(scheme ? std::optional(*scheme == PortalColorScheme::Scheme::dark)
+                                             : std::nullopt);
+    });
     auto& model = app.contentViewModel();
     tray_ = std::make_unique<TrayPopover>(TrayPopover::Services{app.liveBatteryService(), app.popoverVisibility(),
                                                                 app.mainExecutor(), SystemClock::shared(),
-                                                                *appearance_, powerProfile_.get(), app.hasBattery()});
+                                                                *appearance_, powerProfile_.get(), app.hasBattery(),
+                                                                TrayItem::Options{.bus = app.sessionBus()}});
     navigation_ = std::make_unique<PopoverNavigation>(
         model, PopoverNavigation::Actions{
                    // Nothing chosen on an earlier visit survives a new way in from the popover.
@@ -87,6 +97,8 @@ TrayScene::TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWi
     services.quitActions.cancelSignalQuit = [&model] { model.cancelSignalQuit(); };
     services.share = [&model] { model.share(); };
     tray_->popover().setContent(new PopoverRootView(model, *navigation_, std::move(services)));
+    // The right click offers what the gear offers.
+    tray_->item().setMenu(GearMenu::entries({.openSettings = [this] { navigation_->openSettings(); }}));
     SharedEnvironment::install(tray_->popover(), environment);
     new PopoverWatcher(tray_->popover(), *this);
 
@@ -112,5 +124,7 @@ void TrayScene::popoverAppeared() {
 }
 
 void TrayScene::popoverDisappeared() { app_.popoverVisibility().popoverDidDisappear(); }
+
+void TrayScene::showPopoverOrWindow() { tray_->showPopoverOrWindow(); }
 
 } // namespace vantorel

@@ -10,6 +10,7 @@ class DockPresence;
 class DSAppearance;
 class NotificationRouteHandler;
 class PopoverNavigation;
+class PortalColorScheme;
 class PowerProfileMonitor;
 class TrayPopover;
 class VantorelApp;
@@ -37,10 +38,15 @@ public:
     void popoverAppeared();
     // The popover left the screen.
     void popoverDisappeared();
+    // Brings the figures to the user without a click on the icon (a second
+    // launch, a notification): the popover next to the icon where a tray
+    // shows it, else the program's window.
+    void showPopoverOrWindow();
 
 private:
     VantorelApp& app_;
     std::unique_ptr<DSAppearance> appearance_;
+    std::unique_ptr<PortalColorScheme> colorScheme_;
     std::unique_ptr<PowerProfileMonitor> powerProfile_;
     std::unique_ptr<PopoverNavigation> navigation_;
     std::unique_ptr<TrayPopover> tray_;

@@ -21,13 +21,14 @@
 #include "core/analytics/FunnelTracker.h"
 #include "core/analytics/NoBatteryReason.h"
 #include "core/analytics/NotifyAuth.h"
-#include "core/analytics/PosixHttpTransport.h"
+#include "core/analytics/CurlHttpTransport.h"
 #include "core/analytics/PulseReporter.h"
 #include "core/analytics/UsageCounters.h"
 #include "core/alerts/AppTerminationService.h"
 #include "core/alerts/FunnelNotificationNotes.h"
 #include "core/alerts/MorningNightReporter.h"
 #include "core/alerts/NotificationActionHandler.h"
+#include "core/alerts/NotificationAuthorization.h"
 #include "core/alerts/NotificationRouter.h"
 #include "core/alerts/PassiveReceiptService.h"
 #include "core/alerts/SavingsService.h"
@@ -44,6 +45,7 @@
 #include "core/pipeline/PopoverVisibilityService.h"
 #include "core/pipeline/SamplingPolicy.h"
 #include "core/platform/linux/DesktopEntryIndex.h"
+#include "core/platform/linux/GraphicalSessionOwner.h"
 #include "core/platform/linux/LinuxApplicationScopes.h"
 #include "core/platform/linux/LinuxBundleInfoReader.h"
 #include "core/platform/linux/LinuxCgroupCoalitions.h"
@@ -79,6 +81,7 @@
 #include "core/store/HousekeepingService.h"
 #include "core/support/Log.h"
 #include "core/support/Paths.h"
+#include "core/support/ProgramThread.h"
 #include "core/support/Scheduler.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/SerialQueueExecutor.h"
@@ -137,6 +140,12 @@ void VantorelApp::raiseOpenFileLimit() {
 
 VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& scheduler, Environment environment)
     : environment_(std::move(environment)), defaults_(defaults), demo_(environment_.demo), scheduler_(scheduler) {
+    // The user the program measures for: its own account and the owner of
+    // the desktop it is shown on (the desktop's user when started by root).
+    userUIDs_ = {::getuid()};
+    desktopUID_ = GraphicalSessionOwner::find(GraphicalSessionOwner::Environment::current()).value_or(::getuid());
+    if (desktopUID_ != ::getuid()) userUIDs_.push_back(desktopUID_);
+    log()->info("desktop user: {}", desktopUID_ == ::getuid() ? "this account" : "another account");
     mainContext_ = std::make_unique<QObject>();
     mainContext_->moveToThread(context->thread());
     main_ = std::make_unique<QtMainExecutor>(mainContext_.get());
@@ -154,7 +163,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     step(4, "analytics setting");
     const auto analytics = AnalyticsConfiguration::usageAnalytics();
     if (analytics)
-        analyticsClient_ = std::make_unique<AnalyticsClient>(analytics->endpoint, std::make_shared<PosixHttpTransport>());
+        analyticsClient_ = std::make_unique<AnalyticsClient>(analytics->endpoint, std::make_shared<CurlHttpTransport>());
     analyticsGate_ = std::make_unique<AnalyticsGate>(
         analyticsOn, [this, analytics]() -> std::shared_ptr<AnalyticsServiceProtocol> {
             if (!analyticsClient_ || !analytics) return nullptr;
@@ -175,8 +184,12 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     updateService_ = UpdateService::make(UpdateConfiguration::fromBuild(), {}, nullptr);
     step(9, "UpdateService");
     if (const auto crashEndpoint = AnalyticsConfiguration::crashEndpoint())
-        CrashReporter::configure({*crashEndpoint, Paths::dataDir() / "crash-reports",
-                                  std::make_shared<PosixHttpTransport>(), "production", isDebugBuild});
+        CrashReporter::configure({.endpoint = *crashEndpoint,
+                                  .reportDirectory = Paths::dataDir() / "crash-reports",
+                                  .transport = std::make_shared<CurlHttpTransport>(),
+                                  .debug = isDebugBuild,
+                                  .version = VANTOREL_VERSION,
+                                  .build = VANTOREL_BUILD_ID});
     CrashReporter::start(analyticsOn);
     step(10, "CrashReporter");
 
@@ -233,7 +246,11 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
                 savings->refresh();
                 return savings->summary().get().weekMinutes;
             },
-            [this] { return static_cast<NotifyAuth>(notifyAuth_.load()); },
+            // Asked afresh when a pulse goes: a notification server may have
+            // started, or gone, since the launch.
+            [this](std::function<void(NotifyAuth)> reply) {
+                NotificationAuthorization::stage(*notificationCenter_, std::move(reply));
+            },
             [this] {
                 return PulseReporter::floorEvidence(
                     *floorRegressionStore_,
@@ -244,9 +261,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     notificationPolicy_ = std::make_unique<SharedNotificationPolicy>();
     step(20, "SharedNotificationPolicy");
     notificationCenter_ = std::make_unique<DbusNotificationCenter>(
-        environment_.notificationBus ? *environment_.notificationBus
-        : environment_.buses         ? QDBusConnection::sessionBus()
-                                     : QDBusConnection(QStringLiteral("vantorel-no-bus")));
+        environment_.notificationBus ? *environment_.notificationBus : sessionBus());
     alertQueue_ = std::make_unique<SerialQueue>("vantorel.alerts");
     alerts_ = std::make_unique<SerialQueueExecutor>(*alertQueue_);
     alertScopes_ = makeScopes();
@@ -265,13 +280,6 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
             std::nullopt},
         SystemClock::shared(), *main_, *alerts_, notificationNotes_.get());
     step(21, "AlertService");
-    // The weekly pulse asks without waiting: the centre's last answer.
-    notificationCenter_->authorizationStatus([this](NotificationCenter::Authorization a) {
-        using A = NotificationCenter::Authorization;
-        notifyAuth_ = static_cast<int>(a == A::denied          ? NotifyAuth::denied
-                                       : a == A::notDetermined ? NotifyAuth::unknown
-                                                               : NotifyAuth::granted);
-    });
 
     batteryProvider_ = std::make_unique<BatteryProvider>(defaults_, *powerSupply_, *powerSupply_,
                                                          SystemClock::shared());
@@ -293,7 +301,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     coalitions_ = std::make_unique<LinuxCgroupCoalitions>(environment_.procRoot, environment_.cgroupRoot);
     gpu_ = std::make_unique<LinuxDrmGPUUsage>(environment_.procRoot, environment_.sysRoot);
     usageProvider_ = std::make_unique<SystemUsageProvider>(SystemUsageProvider::Platform{
-        *processTable_, *scopes_, *coalitions_, *gpu_, socCounters_->provider() ? rapl_.get() : nullptr});
+        *processTable_, *scopes_, *coalitions_, *gpu_, socCounters_->provider() ? rapl_.get() : nullptr, userUIDs_});
     projectionService_ = std::make_unique<EnergyProjectionService>();
     samplingPolicy_ = std::make_unique<SamplingPolicy>();
     step(24, "SystemUsageProvider");
@@ -380,7 +388,8 @@ void VantorelApp::step(int number, std::string_view name) const {
 }
 
 std::unique_ptr<LinuxApplicationScopes> VantorelApp::makeScopes() const {
-    return std::make_unique<LinuxApplicationScopes>(environment_.procRoot, environment_.cgroupRoot, ::getuid(),
+    // The desktop starts applications in its user's scopes.
+    return std::make_unique<LinuxApplicationScopes>(environment_.procRoot, environment_.cgroupRoot, desktopUID_,
                                                     DesktopEntryIndex::defaultDataDirs());
 }
 
@@ -494,13 +503,17 @@ void VantorelApp::warmWindowCache() {
     auto firstTick = std::make_shared<std::promise<void>>();
     auto ready = firstTick->get_future();
     loop_->post([firstTick] { firstTick->set_value(); });
-    cacheWarmer_ = std::thread([db = appDatabase_, ready = std::move(ready)] {
+    cacheWarmer_ = ProgramThread::start([db = appDatabase_, ready = std::move(ready)] {
         ready.wait();
         const auto started = SystemClock::shared().elapsed();
         const auto windows = db->completedWindows(SystemClock::shared().now().addingSeconds(-warmSpan));
         const double ms = toSeconds(SystemClock::shared().elapsed() - started) * 1000;
         log()->debug("window cache warm: {} windows of the last two days in {:.0f} ms", windows.size(), ms);
     });
+}
+
+QDBusConnection VantorelApp::sessionBus() const {
+    return environment_.buses ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("vantorel-no-bus"));
 }
 
 Executor& VantorelApp::mainExecutor() { return *main_; }

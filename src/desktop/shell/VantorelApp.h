@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QDBusConnection>
 #include <QObject>
 
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/sensors/ManagedPowerProvider.h"
 #include "core/support/Observable.h"
@@ -122,6 +125,9 @@ public:
     UpdateService* updateService() const { return updateService_.get(); }
     // Work posted here runs on the Qt main thread while the application lives.
     Executor& mainExecutor();
+    // The session bus the desktop side uses (tray item, portal); a
+    // disconnected one when the buses are off.
+    QDBusConnection sessionBus() const;
 
     // The soft limit of open files raised to the hard one (at most 65,536),
     // so the sampler can keep one /proc file open per process.
@@ -136,6 +142,8 @@ private:
     void makeContentViewModel();
 
     Environment environment_;
+    std::vector<std::uint32_t> userUIDs_;
+    uid_t desktopUID_ = 0;
     std::filesystem::path storeFile_;
     Preferences& defaults_;
     bool demo_ = false;
@@ -193,7 +201,6 @@ private:
     std::unique_ptr<PowerSourceService> powerSourceService_;
     std::unique_ptr<SavingsService> savingsService_;
     std::unique_ptr<PulseReporter> pulseReporter_;
-    std::atomic<int> notifyAuth_{2}; // NotifyAuth, as the centre last answered
     std::unique_ptr<SharedNotificationPolicy> notificationPolicy_;
     std::unique_ptr<EnergyAggregationService> alertAggregation_;
     std::shared_ptr<AlertService> alertService_;

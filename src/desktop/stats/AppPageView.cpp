@@ -29,6 +29,7 @@
 #include "desktop/design/DSTypography.h"
 #include "desktop/design/DSWindowListView.h"
 #include "desktop/design/DSWindowRowView.h"
+#include "desktop/platform/PlainText.h"
 #include "desktop/stats/StatsPageKit.h"
 
 namespace vantorel {
@@ -178,7 +179,7 @@ QWidget* AppPageView::compositionSection(const std::optional<ConsumptionViewMode
                 DSWindowRow row{.title = r.title, .value = share.number, .unit = share.unit, .subtitle = r.subtitle,
                                 .showsIcon = false, .reservesChevron = false};
                 auto* view = new DSWindowRowView(row);
-                view->setToolTip(qs(r.help));
+                view->setToolTip(PlainText::toolTip(qs(r.help)));
                 return view;
             },
             12);

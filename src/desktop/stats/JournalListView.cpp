@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "core/design/DSText.h"
+#include "core/design/DSWindowList.h"
 #include "core/design/DSWindowRow.h"
 #include "core/text/Strings.h"
 #include "core/viewmodel/GapRow.h"
@@ -21,6 +23,7 @@
 #include "desktop/design/DSAccessibleItems.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSGlyph.h"
+#include "desktop/design/DSShape.h"
 #include "desktop/design/DSTypography.h"
 #include "desktop/platform/AppIconCache.h"
 
@@ -101,6 +104,18 @@ void JournalListView::setJournal(HistoryTab::Journal journal, std::vector<Charge
     focused_ = std::clamp(focused_, 0, std::max(0, rowCount() - 1));
     updateGeometry();
     update();
+}
+
+void JournalListView::setClock(std::optional<std::string> runningSessionID, Instant now) {
+    if (runningSessionID == runningSessionID_ && now == now_) return;
+    const auto before = std::exchange(runningSessionID_, std::move(runningSessionID));
+    now_ = now;
+    for (int i = 0; i < rowCount(); ++i) {
+        const auto* s = entry(i).session();
+        if (!s || !((before && *before == s->id) || (runningSessionID_ && *runningSessionID_ == s->id))) continue;
+        rows_[static_cast<std::size_t>(i)].reset();
+        update(rowRect(i));
+    }
 }
 
 int JournalListView::rowsFormatted() const {
@@ -189,6 +204,15 @@ void JournalListView::paintEvent(QPaintEvent* event) {
     const int first = std::max(0, event->rect().top() / rowHeight());
     const int last = std::min(rowCount() - 1, event->rect().bottom() / rowHeight());
     const QColor separator = DSColorResolver::color(DSColor::separator, palette());
+    // The window list's panel: one rounded, lightly filled rectangle under
+    // every row; the focused row's fill follows its corners.
+    const QPainterPath panel = DSShape::continuousRect(QRectF(rect()), DSWindowList::radius);
+    if (rowCount() > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(panel, DSColorResolver::color(DSColor::fillSubtle, palette()));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipPath(panel, Qt::IntersectClip);
+    }
     for (int i = first; i <= last; ++i) {
         const QRect rect = rowRect(i);
         paintRow(painter, i, rect);
@@ -269,7 +293,9 @@ void JournalListView::paintRow(QPainter& p, int index, const QRect& rect) {
                              DSAppIcon{.source = DSAppIcon::bundle(path), .size = iconSize}, cache(), pal);
         x += iconSize + 3;
     }
-    if (!r.gap) x += 4; // the applications' line sets its text a little apart
+    // After the icons the text stands a little apart; without icons the
+    // second line starts where the first does.
+    if (!r.gap && !r.iconPaths.empty()) x += 4;
     p.setPen(DSColorResolver::color(DSColor::textTertiary, pal));
     line(p, x, top, DSText::footnote, st.note, r.leadingDetail, leadingRight - x);
 }

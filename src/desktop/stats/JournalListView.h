@@ -47,8 +47,16 @@ public:
 
     explicit JournalListView(QWidget* parent = nullptr, AppIconCache* cache = nullptr);
 
+    // New rows: every row is formatted again when next painted. The focused
+    // row stays where it was.
     void setJournal(HistoryTab::Journal journal, std::vector<ChargeSummary> charges,
                     std::optional<std::string> runningSessionID, Instant now);
+    // The same rows at a new clock value: only the running session's row
+    // (and the one that stopped running) is formatted and painted again.
+    void setClock(std::optional<std::string> runningSessionID, Instant now);
+    const std::vector<ChargeSummary>& charges() const { return charges_; }
+    const std::optional<std::string>& runningSessionID() const { return runningSessionID_; }
+    Instant now() const { return now_; }
     int rowCount() const { return static_cast<int>(journal_.entries.size()); }
     // Formatted once, when first painted or asked for.
     const Row& row(int index) const;

@@ -1,9 +1,11 @@
 #include "desktop/stats/StatsPageKit.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/design/DSText.h"
+#include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSInlineEmpty.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSSectionCaps.h"
@@ -11,6 +13,20 @@
 #include "desktop/design/DSWindowPage.h"
 
 namespace vantorel {
+
+namespace {
+
+class Divider final : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), DSColorResolver::color(DSColor::separator, palette()));
+    }
+};
+
+} // namespace
 
 QVBoxLayout* StatsPageKit::page(QWidget* widget) {
     auto* column = new QVBoxLayout(widget);
@@ -52,5 +68,16 @@ QWidget* StatsPageKit::footnote(const std::string& s) {
 }
 
 QWidget* StatsPageKit::inlineEmpty(const std::string& s) { return new DSInlineEmpty(text(s)); }
+
+QWidget* StatsPageKit::divider() { return new Divider; }
+
+QWidget* StatsPageKit::stack(const std::vector<QWidget*>& children, int spacing) {
+    auto* w = new QWidget;
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    for (auto* c : children) column->addWidget(c);
+    return w;
+}
 
 } // namespace vantorel

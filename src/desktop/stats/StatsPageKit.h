@@ -32,6 +32,10 @@ struct StatsPageKit {
     static QWidget* subtitle(const std::string& text);
     static QWidget* footnote(const std::string& text);
     static QWidget* inlineEmpty(const std::string& text);
+    // The hairline between the live blocks and the recorded ones.
+    static QWidget* divider();
+    // A leading column of `children`, `spacing` points apart.
+    static QWidget* stack(const std::vector<QWidget*>& children, int spacing = sectionSpacing);
 };
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct StatsSnapshot {
     std::optional<ConsumptionViewModel> bucketConsumption{};
     // The live list while the live sample is fresh.
     std::optional<LiveConsumption> live{};
+    // The same fresh shares as a consumption list over the battery's draw,
+    // once a battery session has run a minute; absent otherwise.
+    std::optional<ConsumptionViewModel> liveNow{};
     std::vector<SessionSummary> sessions{}; // newest first
     std::optional<Instant> sessionsSince{};
     std::vector<ChargeSummary> charges{};
@@ -34,8 +38,12 @@ struct StatsSnapshot {
     std::optional<std::string> runningSessionID{};
     // The session tab's chart: the current session cut into buckets.
     std::vector<StatsBucket> buckets{};
-    // The fresh reading of where the power goes on the adapter, if any.
+    // The fresh reading of where the power goes on the adapter, if any,
+    // without the groups the user hid.
     std::optional<ACPowerBreakdown> adapterPower{};
+    // The adapter's rating in whole watts and its name, when known.
+    std::optional<std::int64_t> adapterRatingWatts{};
+    std::optional<std::string> adapterName{};
     // This application's own bundle, which offers no Quit button.
     std::optional<std::string> ownBundleID{};
 };

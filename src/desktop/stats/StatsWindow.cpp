@@ -5,15 +5,21 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <utility>
 
 #include "core/text/Strings.h"
+#include "core/viewmodel/AppPeriodPage.h"
+#include "core/viewmodel/JournalModel.h"
 #include "core/viewmodel/StatsNavigation.h"
 #include "core/viewmodel/StatsOverview.h"
 #include "desktop/design/DSHintLayerView.h"
 #include "desktop/design/DSInlineSegmented.h"
 #include "desktop/stats/AppPageView.h"
 #include "desktop/stats/PageCrossfade.h"
+#include "desktop/stats/HistoryTabView.h"
+#include "desktop/stats/KeyedPageView.h"
+#include "desktop/stats/SessionTabView.h"
 #include "desktop/stats/StatsPages.h"
 
 namespace vantorel {
@@ -70,8 +76,11 @@ StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* pare
     subscriptions_.push_back(navigation_.selectedPeriodAppName().subscribe(again));
     subscriptions_.push_back(navigation_.subscribeSelectedNight(again));
     // A chosen or cleared bucket collapses the application list.
+    // A chosen or cleared bucket narrows the lists with the content motion,
+    // on the same page (the chart keeps the keyboard).
     subscriptions_.push_back(navigation_.selectedStatsBucket().subscribe([this](const auto&) {
         showsAll_ = false;
+        fadeInPlace_ = true;
         rebuild();
     }));
     rebuild();
@@ -153,27 +162,51 @@ void StatsWindow::rebuild() {
     } else if (appFeed_->groupID()) {
         appFeed_->close();
     }
-    QWidget* page = buildPage(next);
+    const bool fades = newPage || std::exchange(crossfadeNext_, false);
+    const StatsPageView::Inputs inputs{.snapshot = snapshot_,
+                                       .period = navigation_.statsPeriod().get(),
+                                       .bucket = navigation_.selectedStatsBucket().get()};
+    if (!fades && page_) {
+        // The same page takes the new values in place: focus, hover and
+        // scroll position stay.
+        const bool fadeInPlace = std::exchange(fadeInPlace_, false);
+        const QPixmap before = fadeInPlace && isVisible() ? scroll_->viewport()->grab() : QPixmap();
+        page_->apply(inputs);
+        PageCrossfade::start(scroll_->viewport(), before);
+        rebuilding_ = false;
+        return;
+    }
+    fadeInPlace_ = false;
+    StatsPageView* page = buildPage(next);
+    page->apply(inputs);
     const int keep = scroll_->verticalScrollBar()->value();
     // The page on screen, to fade out over the new one.
-    const bool fades = newPage || std::exchange(crossfadeNext_, false);
-    const QPixmap previous = fades && page_ && isVisible() ? scroll_->viewport()->grab() : QPixmap();
+    const QPixmap previous = page_ && isVisible() ? scroll_->viewport()->grab() : QPixmap();
     // takeWidget + deleteLater: the page whose link was clicked is still on the stack.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     scroll_->setWidget(page);
     page_ = page;
     scroll_->verticalScrollBar()->setValue(newPage ? 0 : keep);
-    if (fades) PageCrossfade::start(scroll_->viewport(), previous);
+    PageCrossfade::start(scroll_->viewport(), previous);
     rebuilding_ = false;
 }
 
-QWidget* StatsWindow::buildPage(const StatsRoute& route) {
+StatsPageView* StatsWindow::buildPage(const StatsRoute& route) {
     StatsPages::Actions actions;
     auto* nav = &navigation_;
     actions.openApp = [nav](const std::string& id) { nav->setSelectedAppID(id); };
     actions.openSession = [this](const SessionSummary& s) {
-        if (hooks_.openSession) hooks_.openSession(s);
-        else navigation_.selectedSessionID().set(s.id);
+        if (hooks_.openSession) {
+            hooks_.openSession(s);
+            return;
+        }
+        // The running session is the session tab; any other opens its page.
+        if (JournalModel::journalDestination(s.id, snapshot_.runningSessionID).isRunning()) {
+            navigation_.selectedSessionID().set(std::nullopt);
+            navigation_.statsTab().set(StatsTab{StatsTab::session});
+        } else {
+            navigation_.selectedSessionID().set(s.id);
+        }
     };
     actions.openNight = [nav](const SessionGap& gap, const NightSummary& night) {
         nav->setSelectedNight(SelectedNight{gap, night});
@@ -195,49 +228,94 @@ QWidget* StatsWindow::buildPage(const StatsRoute& route) {
         showsAll_ = on;
         rebuild();
     };
+    using Inputs = StatsPageView::Inputs;
     struct Builder {
         StatsWindow& w;
         StatsPages::Actions& a;
-        QWidget* operator()(const PeriodConsumption::Group& g) {
+        StatsPageView* operator()(const PeriodConsumption::Group& g) {
             a.back = [&nav = w.navigation_] { nav.selectedAppID().set(std::nullopt); };
-            return AppPageView::build(w.snapshot_, g, w.navigation_.statsPeriod().get(),
-                                      {w.appFeed_->history(), w.appFeed_->receipt(), w.grouping_}, a);
+            // Everything the application page reads; the clock only through
+            // the sessions of its period.
+            using Key = std::tuple<PeriodConsumption::Group, StatsPeriod, AppHistory, std::optional<QuitReceipt>,
+                                   AppPage::Grouping, HeaderViewModel, ConsumptionViewModel,
+                                   std::optional<ConsumptionViewModel>, std::optional<ConsumptionViewModel>,
+                                   std::optional<ACPowerBreakdown>, std::optional<std::string>,
+                                   std::vector<SessionSummary>>;
+            return new KeyedPageView<Key>(
+                [&w = w, g](const Inputs& in) {
+                    const auto& s = in.snapshot;
+                    return Key{g, in.period, w.appFeed_->history(), w.appFeed_->receipt(), w.grouping_, s.header,
+                               s.consumption, s.statsConsumption, s.bucketConsumption, s.adapterPower, s.ownBundleID,
+                               StatsOverview::sessionsInPeriod(s.sessions, in.period, s.now)};
+                },
+                [&w = w, g, a = a](const Inputs& in) {
+                    return AppPageView::build(in.snapshot, g, in.period,
+                                              {w.appFeed_->history(), w.appFeed_->receipt(), w.grouping_}, a);
+                });
         }
-        QWidget* operator()(BatteryPage) {
-            // The battery detail pages belong to the battery subsystem's widgets.
-            return w.hooks_.batteryTab ? w.hooks_.batteryTab() : new QWidget;
-        }
-        QWidget* operator()(const AppPeriodHistory& h) {
+        StatsPageView* operator()(BatteryPage) { return w.batteryPage(); }
+        StatsPageView* operator()(const AppPeriodHistory& h) {
             a.back = [&nav = w.navigation_] { nav.selectedPeriodAppName().set(std::nullopt); };
             auto open = a.openSession;
             a.openSession = [&nav = w.navigation_, open](const SessionSummary& s) {
                 nav.selectedPeriodAppName().set(std::nullopt);
                 open(s);
             };
-            return StatsPages::periodAppPage(h, w.navigation_.statsPeriod().get(), w.showsAll_, w.snapshot_, a);
+            // The clock reaches the page only through its rows' texts.
+            using Key = std::tuple<AppPeriodHistory, StatsPeriod, bool, std::vector<AppPeriodPage::RunRow>>;
+            return new KeyedPageView<Key>(
+                [&w = w, h](const Inputs& in) {
+                    std::vector<AppPeriodPage::RunRow> rows;
+                    for (const auto& appearance : AppPeriodPage::shownAppearances(h, w.showsAll_))
+                        rows.push_back(AppPeriodPage::row(appearance, in.snapshot.now));
+                    return Key{h, in.period, w.showsAll_, std::move(rows)};
+                },
+                [&w = w, h, a = a](const Inputs& in) {
+                    return StatsPages::periodAppPage(h, in.period, w.showsAll_, in.snapshot, a);
+                });
         }
-        QWidget* operator()(const SelectedNight& n) {
+        StatsPageView* operator()(const SelectedNight& n) {
             a.back = [&nav = w.navigation_] { nav.setSelectedNight(std::nullopt); };
-            return StatsPages::nightPage(n, w.showsAll_, a);
+            using Key = std::pair<SelectedNight, bool>;
+            return new KeyedPageView<Key>([&w = w, n](const Inputs&) { return Key{n, w.showsAll_}; },
+                                          [&w = w, n, a = a](const Inputs&) {
+                                              return StatsPages::nightPage(n, w.showsAll_, a);
+                                          });
         }
-        QWidget* operator()(const SessionSummary& s) {
+        StatsPageView* operator()(const SessionSummary& session) {
             a.back = [&nav = w.navigation_] { nav.selectedSessionID().set(std::nullopt); };
-            return StatsPages::sessionPage(w.snapshot_, s, a);
+            // A finished session does not follow the clock.
+            using Key = std::tuple<SessionSummary, bool, std::optional<Instant>>;
+            return new KeyedPageView<Key>(
+                [session](const Inputs& in) {
+                    const auto& s = in.snapshot;
+                    const bool current = s.runningSessionID && *s.runningSessionID == session.id;
+                    return Key{session, current, current ? std::optional(s.now) : std::nullopt};
+                },
+                [session, a = a](const Inputs& in) { return StatsPages::sessionPage(in.snapshot, session, a); });
         }
-        QWidget* operator()(StatsTab tab) {
+        StatsPageView* operator()(StatsTab tab) {
             switch (tab.value) {
-            case StatsTab::session:
-                return StatsPages::sessionTab(w.snapshot_, w.showsAll_, a, w.navigation_.selectedStatsBucket().get());
-            case StatsTab::history:
-                return StatsPages::historyTab(w.snapshot_, w.navigation_.statsPeriod().get(), w.showsAll_, a);
-            case StatsTab::battery: return w.hooks_.batteryTab ? w.hooks_.batteryTab() : new QWidget;
+            case StatsTab::session: return new SessionTabView(a);
+            case StatsTab::history: return new HistoryTabView(a);
+            case StatsTab::battery: return w.batteryPage();
             }
-            return new QWidget;
+            return w.batteryPage();
         }
     };
-    QWidget* page = std::visit(Builder{*this, actions}, route.page);
+    StatsPageView* page = std::visit(Builder{*this, actions}, route.page);
     page->setObjectName(QString::fromStdString(route.id()));
     return page;
+}
+
+StatsPageView* StatsWindow::batteryPage() {
+    // The battery pages come from their own subsystem; they are drawn again
+    // when their host says their data moved, not on every snapshot.
+    return new KeyedPageView<std::uint64_t>(
+        [this](const StatsPageView::Inputs&) {
+            return hooks_.batteryGeneration ? hooks_.batteryGeneration() : ++batteryDraws_;
+        },
+        [this](const StatsPageView::Inputs&) { return hooks_.batteryTab ? hooks_.batteryTab() : new QWidget; });
 }
 
 } // namespace vantorel

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/viewmodel/AppPageFeed.h"
 #include "core/support/Observable.h"
 #include "core/viewmodel/StatsRoute.h"
+#include "desktop/stats/StatsPageView.h"
 #include "desktop/stats/StatsSnapshot.h"
 
 class QScrollArea;
@@ -33,6 +35,9 @@ public:
         std::function<void(const SessionSummary&)> openSession;
         // The battery tab's page, from its own subsystem; empty: a blank page.
         std::function<QWidget*()> batteryTab;
+        // Moves whenever the battery pages' data moved; without it the
+        // battery page is drawn again on every snapshot.
+        std::function<std::uint64_t()> batteryGeneration;
         // The window came on screen (the view model's open flag, the Dock
         // count, the sleep episodes covering the newest session) or left it.
         std::function<void()> appeared;
@@ -53,7 +58,7 @@ public:
     ~StatsWindow() override;
 
     void setSnapshot(StatsSnapshot snapshot);
-    // Builds the page again in place, for data that reaches a page by its hook.
+    // Brings the page up to date in place, for data that reaches a page by its hook.
     void refresh() { rebuild(); }
     const StatsSnapshot& snapshot() const { return snapshot_; }
     const Hooks& hooks() const { return hooks_; }
@@ -61,7 +66,7 @@ public:
     StatsRoute route() const;
     std::string routeID() const { return routeID_; }
     const AppPageFeed& appFeed() const { return *appFeed_; }
-    QWidget* page() const { return page_; }
+    StatsPageView* page() const { return page_; }
     QScrollArea* scrollArea() const { return scroll_; }
     DSInlineSegmented* tabPicker() const { return picker_; }
     // The picker's write: every drill-down closed, then the tab.
@@ -74,20 +79,24 @@ protected:
 private:
     void rebuild();
     void dropUnknownApp();
-    QWidget* buildPage(const StatsRoute& route);
+    StatsPageView* buildPage(const StatsRoute& route);
+    StatsPageView* batteryPage();
 
     StatsNavigation& navigation_;
     Hooks hooks_;
     StatsSnapshot snapshot_;
     DSInlineSegmented* picker_;
     QScrollArea* scroll_;
-    QWidget* page_ = nullptr;
+    StatsPageView* page_ = nullptr;
+    std::uint64_t batteryDraws_ = 0;
     std::string routeID_;
     bool showsAll_ = false;
     std::unique_ptr<AppPageFeed> appFeed_;
     AppPage::Grouping grouping_ = AppPage::Grouping::roles;
     // The next rebuild fades the page on screen out, as a new page does.
     bool crossfadeNext_ = false;
+    // The next update of the same page fades the old picture out over it.
+    bool fadeInPlace_ = false;
     bool rebuilding_ = false;
     std::vector<Subscription> subscriptions_;
 };

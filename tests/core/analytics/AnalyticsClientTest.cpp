@@ -5,9 +5,10 @@
 
 #include "LocalHttpServer.h"
 #include "core/analytics/AnalyticsClientService.h"
+#include "core/analytics/AnalyticsConsent.h"
 #include "core/analytics/AnalyticsGate.h"
 #include "core/analytics/FunnelTracker.h"
-#include "core/analytics/PosixHttpTransport.h"
+#include "core/analytics/CurlHttpTransport.h"
 #include "core/support/Json.h"
 
 namespace vantorel {
@@ -19,7 +20,7 @@ const std::string appID = "6F1C2D3E-4A5B-4C6D-8E7F-90A1B2C3D4E5";
 const std::string clientUser = "0B8E2F3A-1C4D-4E5F-9A6B-7C8D9E0F1A2B";
 
 TEST(AnalyticsClientService, ConstructionNeedsAKeyAndAUser) {
-    AnalyticsClient client("", std::make_shared<PosixHttpTransport>());
+    AnalyticsClient client("", std::make_shared<CurlHttpTransport>());
     EXPECT_TRUE(AnalyticsClientService::make(client, appID, clientUser, false));
     EXPECT_TRUE(AnalyticsClientService::make(client, "6f1c2d3e-4a5b-4c6d-8e7f-90a1b2c3d4e5", clientUser, false));
     for (const char* bad : {"", "not-a-key", "6F1C2D3E4A5B4C6D8E7F90A1B2C3D4E5X", "6F1C2D3E-4A5B-4C6D-8E7F-90A1B2C3D4E"})
@@ -28,9 +29,11 @@ TEST(AnalyticsClientService, ConstructionNeedsAKeyAndAUser) {
 }
 
 struct Pipeline {
-    explicit Pipeline(const std::string& endpoint, bool enabled, double timeout = 30)
-        : client(endpoint, std::make_shared<PosixHttpTransport>(), timeout),
-          gate(enabled, [this] { return AnalyticsClientService::make(client, appID, clientUser, true); }),
+    // In test mode every event is transmitted at once; otherwise events wait
+    // for the interval.
+    explicit Pipeline(const std::string& endpoint, bool enabled, double timeout = 30, bool testMode = true)
+        : client(endpoint, std::make_shared<CurlHttpTransport>(), timeout),
+          gate(enabled, [this, testMode] { return AnalyticsClientService::make(client, appID, clientUser, testMode); }),
           funnel(gate, counters, defaults) {}
     MemoryPreferences defaults;
     UsageCounters counters{defaults};
@@ -38,6 +41,15 @@ struct Pipeline {
     AnalyticsGate gate;
     FunnelTracker funnel;
 };
+
+std::vector<std::string> signalNames(const std::vector<std::string>& bodies) {
+    std::vector<std::string> names;
+    for (const auto& body : bodies) {
+        const auto batch = Json::parse(body);
+        for (const auto& s : batch.at("signals")) names.push_back(s.at("name"));
+    }
+    return names;
+}
 
 TEST(AnalyticsClient, EventsArriveAtTheServerWithTheirFields) {
     LocalHttpServer server;
@@ -79,6 +91,47 @@ TEST(AnalyticsClient, NothingIsSentWithAnalyticsOff) {
     EXPECT_FALSE(p.defaults.contains("vantorel.funnel.sent.firstLaunch"));
 }
 
+// Events queued before consent is withdrawn are dropped then, not kept for
+// the next transmission; after consent returns only new events go.
+TEST(AnalyticsClient, WithdrawingConsentDropsWhatWasQueued) {
+    LocalHttpServer server;
+    Pipeline p(server.url(), true, 30, false);
+    AppSettings settings(p.defaults);
+    AnalyticsConsent consent(settings, &p.gate, [](bool) {});
+    for (int i = 0; i < 50; ++i) p.funnel.noteReceipt(i, i, ReceiptOutcome::measured);
+
+    consent.setEnabled(false);
+    p.client.transmitNow();
+    p.client.waitUntilIdle();
+    EXPECT_EQ(server.connections(), 0);
+
+    consent.setEnabled(true);
+    p.funnel.noteQuit();
+    p.client.transmitNow();
+    ASSERT_TRUE(server.waitForBodies(1));
+    p.client.waitUntilIdle();
+    EXPECT_EQ(signalNames(server.bodies()), std::vector<std::string>{"Funnel.quitPerformed"});
+}
+
+// A batch already on its way when consent is withdrawn is cancelled and
+// never sent again.
+TEST(AnalyticsClient, WithdrawingConsentEndsTheBatchInFlightForGood) {
+    LocalHttpServer silent(false);
+    Pipeline p(silent.url(), true, 30, false);
+    AppSettings settings(p.defaults);
+    AnalyticsConsent consent(settings, &p.gate, [](bool) {});
+    p.funnel.noteQuit();
+    p.client.transmitNow();
+    ASSERT_TRUE(silent.waitForConnections(1));
+    const auto start = std::chrono::steady_clock::now();
+    consent.setEnabled(false);
+    p.client.waitUntilIdle();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "cancelled, not timed out";
+    p.client.transmitNow();
+    p.client.waitUntilIdle();
+    EXPECT_EQ(silent.connections(), 1);
+}
+
 TEST(AnalyticsClient, ASilentServerCostsTheSenderNothing) {
     LocalHttpServer silent(false);
     Pipeline p(silent.url(), true, 0.3);
@@ -108,20 +161,6 @@ TEST(AnalyticsClient, QuittingDoesNotWaitForARequestInFlight) {
     const auto start = std::chrono::steady_clock::now();
     p.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-}
-
-TEST(PosixHttpTransport, AnswersOnlyPlainHttpWithinItsBound) {
-    PosixHttpTransport transport;
-    LocalHttpServer server;
-    EXPECT_EQ(transport.post(server.url(), "text/plain", "hello", 2), 204);
-    EXPECT_EQ(server.bodies(), std::vector<std::string>{"hello"});
-    EXPECT_FALSE(transport.post("https://127.0.0.1/", "text/plain", "x", 1));
-    EXPECT_FALSE(transport.post("http://127.0.0.1:1/", "text/plain", "x", 1)); // nobody listens
-
-    LocalHttpServer silent(false);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(transport.post(silent.url(), "text/plain", "x", 0.2));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 } // namespace

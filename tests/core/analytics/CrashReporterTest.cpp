@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,11 @@
 
 #include "LocalHttpServer.h"
 #include "core/analytics/CrashReporter.h"
-#include "core/analytics/PosixHttpTransport.h"
+#include "core/analytics/CurlHttpTransport.h"
+#include "core/support/FileRead.h"
 #include "core/support/Json.h"
+#include "core/support/Scheduler.h"
+#include "core/support/SerialQueue.h"
 
 namespace vantorel {
 namespace {
@@ -35,16 +39,49 @@ std::string variable(const char* name) {
     return value ? value : "";
 }
 
+constexpr const char* kVersion = "9.8.7-test";
+constexpr const char* kBuild = "1a2b3c4";
+
+// Recurses until the thread's stack runs out; the volatile frame keeps every
+// level, and the use of the callee's result keeps the calls, from being
+// folded away.
+volatile int recursionLimit = 1 << 30;
+int overflow(int depth) {
+    volatile char frame[1024];
+    frame[static_cast<unsigned>(depth) % sizeof frame] = static_cast<char>(depth);
+    if (depth >= recursionLimit) return 0;
+    return overflow(depth + 1) + frame[0];
+}
+
 TEST(CrashReporterChild, Step) {
     const std::string step = variable(stepVariable);
     if (step.empty()) GTEST_SKIP() << "runs only as a step of the crash tests";
     const bool testRun = step == "dropping";
     CrashReporter::setTestRun(testRun);
-    CrashReporter::configure({variable(urlVariable), variable(dirVariable), std::make_shared<PosixHttpTransport>()});
+    CrashReporter::configure({.endpoint = variable(urlVariable),
+                              .reportDirectory = variable(dirVariable),
+                              .transport = std::make_shared<CurlHttpTransport>(),
+                              .version = kVersion,
+                              .build = kBuild});
     if (step == "crash") {
         CrashReporter::start(true);
         CrashReporter::waitForSending();
         std::abort();
+    }
+    if (step == "overflow") {
+        CrashReporter::start(true);
+        CrashReporter::waitForSending();
+        // The timer thread has a stack of its own for handlers too...
+        ThreadScheduler scheduler;
+        std::promise<bool> timerThreadHasOne;
+        auto task = scheduler.after(Duration::zero(), [&] {
+            stack_t current{};
+            timerThreadHasOne.set_value(::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE));
+        });
+        if (!timerThreadHasOne.get_future().get()) ::_exit(3);
+        // ...and a queue's worker survives its own overflow long enough to report it.
+        SerialQueue worker("vantorel.overflow");
+        worker.sync([] { overflow(0); });
     }
     CrashReporter::start(step != "off");
     CrashReporter::waitForSending();
@@ -66,10 +103,15 @@ protected:
         std::vector<std::string> environment;
         // The step runs whole, whichever shard its parent is.
         for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("GTEST_", 0) != 0) environment.emplace_back(*e);
+            if (std::string_view(*e).rfind("GTEST_", 0) != 0 && std::string_view(*e).rfind("ASAN_OPTIONS=", 0) != 0)
+                environment.emplace_back(*e);
         environment.push_back(std::string(stepVariable) + "=" + name);
         environment.push_back(std::string(dirVariable) + "=" + dir.string());
         environment.push_back(std::string(urlVariable) + "=" + (url ? *url : server.url("/crash")));
+        // AddressSanitizer gives each thread an alternate stack of its own;
+        // without it the step shows whether the program gives one.
+        const std::string asan = variable("ASAN_OPTIONS");
+        environment.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "use_sigaltstack=0");
         std::vector<char*> envp;
         for (auto& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -111,8 +153,30 @@ TEST_F(CrashReporterTest, ACrashLeavesOneReportSentAtTheNextStartOnlyWhileAnalyt
     const auto report = Json::parse(server.bodies().at(0));
     EXPECT_EQ(report.at("signal"), SIGABRT);
     EXPECT_EQ(report.at("environment"), "production");
+    EXPECT_EQ(report.at("version"), kVersion);
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(server.bodies().size(), 1U);
+}
+
+// The kernel delivers the fault of an overflowed stack only onto an
+// alternate signal stack, and each thread needs its own: a worker thread of
+// the program overflows its stack and still leaves a report that names the
+// program's version, build and build id.
+TEST_F(CrashReporterTest, AStackOverflowOnAWorkerThreadLeavesAReportNamingTheVersion) {
+    const int crashed = step("overflow");
+    ASSERT_FALSE(WIFEXITED(crashed) && WEXITSTATUS(crashed) == 3) << "the timer thread has no alternate signal stack";
+    ASSERT_TRUE(WIFSIGNALED(crashed));
+    EXPECT_EQ(WTERMSIG(crashed), SIGSEGV);
+    const auto found = reports();
+    ASSERT_EQ(found.size(), 1U);
+    const auto text = readFileCapped(found[0], 64 * 1024);
+    ASSERT_TRUE(text);
+    const auto report = Json::parse(*text);
+    EXPECT_EQ(report.at("signal"), SIGSEGV);
+    EXPECT_EQ(report.at("version"), kVersion);
+    EXPECT_EQ(report.at("build"), kBuild);
+    EXPECT_EQ(report.at("buildID"), CrashReporter::programBuildID()) << "the same executable";
+    EXPECT_GE(report.at("buildID").get<std::string>().size(), 16U);
 }
 
 TEST_F(CrashReporterTest, WithoutAnEndpointNothingIsRecorded) {

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "RecordingService.h"
 #include "core/analytics/PulseReporter.h"
@@ -23,11 +25,18 @@ struct Pulse {
     FunnelTracker funnel{service, counters, defaults, clock};
     std::vector<SessionSummary> sessions;
     int sourceCalls = 0;
+    // The permission's answer: given at once unless the test holds it back.
+    std::optional<NotifyAuth> permission = NotifyAuth::granted;
+    std::vector<std::function<void(NotifyAuth)>> asked;
     PulseReporter reporter{funnel, counters,
                            PulseReporter::Sources{
                                [this] { ++sourceCalls; return sessions; },
                                [this] { ++sourceCalls; return 42.0; },
-                               [this] { ++sourceCalls; return NotifyAuth::granted; },
+                               [this](std::function<void(NotifyAuth)> reply) {
+                                   ++sourceCalls;
+                                   if (permission) reply(*permission);
+                                   else asked.push_back(std::move(reply));
+                               },
                                [this] { ++sourceCalls; return std::optional<FloorPulse>{}; },
                            }};
 
@@ -119,6 +128,39 @@ TEST(PulseReporter, AClosedWeekIsSentOnceWithItsBucketsAndNumber) {
 
     p.reporter.reportIfDue(t0.addingSeconds(week + 3600));
     EXPECT_EQ(p.pulses().size(), 1U);
+}
+
+// The permission is asked when a pulse goes, and the pulse carries the
+// answer given then: a notification server started after the program
+// counts. One answer, one pulse.
+TEST(PulseReporter, AsksForTheNotificationPermissionWhenThePulseGoes) {
+    Pulse p;
+    p.permission.reset();
+    p.reporter.reportIfDue(t0);
+    EXPECT_TRUE(p.asked.empty()) << "no closed week, nothing to ask";
+    p.defaults.setStringList(UsageCounters::batteryDaysKey, {"2025-3-1"});
+
+    p.reporter.reportIfDue(t0.addingSeconds(week));
+    ASSERT_EQ(p.asked.size(), 1U);
+    EXPECT_TRUE(p.pulses().empty()) << "the pulse waits for the answer";
+    p.asked[0](NotifyAuth::denied);
+    p.asked[0](NotifyAuth::granted);
+    ASSERT_EQ(p.pulses().size(), 1U);
+    EXPECT_EQ(p.pulses()[0].parameters.at("Pulse.notifyAuth"), "denied");
+
+    // An answer that comes after the reporter has gone sends nothing.
+    Pulse q;
+    std::function<void(NotifyAuth)> held;
+    auto reporter = std::make_unique<PulseReporter>(
+        q.funnel, q.counters,
+        PulseReporter::Sources{{}, {}, [&](std::function<void(NotifyAuth)> reply) { held = std::move(reply); }, {}});
+    reporter->reportIfDue(t0);
+    q.defaults.setStringList(UsageCounters::batteryDaysKey, {"2025-3-1"});
+    reporter->reportIfDue(t0.addingSeconds(week));
+    ASSERT_TRUE(held);
+    reporter.reset();
+    held(NotifyAuth::granted);
+    EXPECT_TRUE(q.pulses().empty());
 }
 
 TEST(PulseReporter, ChecksAtMostOnceAnHour) {

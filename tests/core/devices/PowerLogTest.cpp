@@ -217,6 +217,9 @@ TEST(PowerLogReader, FailuresAreLoggedOnce) {
     EXPECT_EQ(PowerLogReader::episodes(source).size(), 1u);
 }
 
+// The excerpt also holds two entries a user's program logged with
+// systemd-sleep's MESSAGE_ID (one naming root and the kernel in fields of
+// its own): neither becomes a row.
 TEST(PowerLogReader, JournalExcerptBecomesRows) {
     const auto rows = JournalPowerLogSource::rows(readText(kFixtures + "journal-sleep.json"));
     EXPECT_EQ(rows,
@@ -243,6 +246,30 @@ TEST(PowerLogReader, JournalExcerptBecomesRows) {
     EXPECT_EQ(output.failure, "journalctl finished with status 1");
     JournalPowerLogSource missing("/nonexistent/journalctl", {});
     EXPECT_EQ(missing.read().failure.rfind("journalctl failed: ", 0), 0u);
+}
+
+// Only journald's own fields say who logged an entry: root and the kernel
+// are trusted, any other sender of a sleep MESSAGE_ID is not.
+TEST(JournalPowerLogSource, OnlyRootAndTheKernelCanLogASleep) {
+    struct Case {
+        const char* sender;
+        bool read;
+    };
+    const Case cases[] = {
+        {R"("_UID":"0","_TRANSPORT":"journal")", true},
+        {R"("_TRANSPORT":"kernel")", true},
+        {R"("_UID":"1000","_TRANSPORT":"journal")", false},
+        {R"("_UID":"1000","_TRANSPORT":"syslog","UID":"0","TRANSPORT":"kernel")", false},
+        {R"("_UID":"00","_TRANSPORT":"stdout")", false},
+        {R"("_UID":0)", false},
+        {R"("SLEEP":"suspend")", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sender);
+        const std::string line = std::string(R"({"MESSAGE_ID":"6bbd95ee977941e497c48be27c254128",)") +
+                                 R"("__REALTIME_TIMESTAMP":"1740870002000000",)" + c.sender + "}\n";
+        EXPECT_EQ(JournalPowerLogSource::rows(line).empty(), !c.read);
+    }
 }
 
 namespace {
@@ -284,7 +311,7 @@ TEST(PowerLogReader, AnUnreadableJournalFallsBackToTheRecordedSleeps) {
 
     // Once the journal answers, an episode both saw within a few seconds is one.
     source.output.text = JournalPowerLogSource::rows(
-        "{\"MESSAGE_ID\":\"6bbd95ee977941e497c48be27c254128\",\"__REALTIME_TIMESTAMP\":\"1740870002000000\",\"SLEEP\":\"suspend\"}\n");
+        "{\"MESSAGE_ID\":\"6bbd95ee977941e497c48be27c254128\",\"__REALTIME_TIMESTAMP\":\"1740870002000000\",\"SLEEP\":\"suspend\",\"_UID\":\"0\"}\n");
     const auto both = PowerLogReader::episodes(source, recorded);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].date, slept.addingSeconds(2)); // the journal's own

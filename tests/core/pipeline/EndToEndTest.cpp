@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "PipelineFakes.h"
+#include "core/ScriptedPowerSupplyTree.h"
 #include "core/pipeline/AppDatabasePipelineStore.h"
 #include "core/pipeline/EnergyImpactGroupingService.h"
 #include "core/platform/fixture/FixtureBundleInfoReader.h"
@@ -16,12 +17,16 @@
 #include "core/platform/fixture/FixtureProcessTable.h"
 #include "core/pipeline/FloorEstimator.h"
 #include "core/pipeline/FloorRegressionStore.h"
+#include "core/platform/linux/SysfsPowerSupply.h"
+#include "core/viewmodel/ConsumptionModelBuilder.h"
+#include "core/viewmodel/PopoverBreakdown.h"
 #include "core/sensors/BatteryProvider.h"
 #include "core/sensors/SystemUsageProvider.h"
 #include "core/store/AppDatabase.h"
 #include "core/store/HousekeepingServiceProtocol.h"
 
 using namespace vantorel;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -72,12 +77,15 @@ struct ScriptedLaptop {
     void relaunch() {
         battery = std::make_unique<BatteryProvider>(defaults, controller, sources, clock,
                                                     EnergyModeProvider("/nonexistent"));
-        usage = std::make_unique<SystemUsageProvider>(SystemUsageProvider::Platform{table, scopes, coalitions, gpu});
+        usage = std::make_unique<SystemUsageProvider>(SystemUsageProvider::Platform{table, scopes, coalitions, gpu, nullptr, {1000}});
     }
     void process(std::int32_t pid, std::string path, std::int32_t ppid) {
-        table.processes[pid] = {{0, static_cast<std::uint64_t>(pid), ppid},
-                                std::move(path),
-                                ProcessInfo{ppid, 1000, clock.now().addingSeconds(-600)}};
+        FixtureProcessTable::Process p;
+        p.counters.startTicks = static_cast<std::uint64_t>(pid);
+        p.counters.ppid = ppid;
+        p.path = std::move(path);
+        p.info = ProcessInfo{ppid, 1000, clock.now().addingSeconds(-600)};
+        table.processes[pid] = std::move(p);
     }
     // The machine runs for `seconds` awake.
     void run(double seconds) {
@@ -119,6 +127,18 @@ struct ScriptedLaptop {
         sources.setOnBattery(!onMains);
         sources.setAdapterDetails(onMains ? std::optional(PropertyDictionary{{"Watts", I{65}}}) : std::nullopt);
     }
+};
+
+// A policy held at one of the intervals the real one chooses from.
+struct FixedIntervalPolicy final : SamplingPolicyProtocol {
+    double seconds;
+    std::optional<Duration> last;
+    explicit FixedIntervalPolicy(double s) : seconds(s) {}
+    bool shouldCollect(Duration now, std::optional<double>) const override {
+        return !last || toSeconds(now - *last) >= seconds;
+    }
+    void markCollected(Duration at) override { last = at; }
+    void reset() override { last.reset(); }
 };
 
 // Runs the loop for `seconds` of awake time in 10 s steps.
@@ -299,4 +319,69 @@ TEST(EndToEnd, AnHourOfMeasuringWritesTheDefaultsFileAFewTimes) {
         pipeline->stop();
     }
     std::filesystem::remove_all(dir);
+}
+
+// A pack drained at a constant 15 W, read through the real power-supply
+// reader by the real loop at each sampling interval the policy uses: every
+// stored window holds 15 W, and so does the popover's list made from them.
+// Samples every 20 s once filled windows of 90 s with 100 s of energy.
+TEST(EndToEnd, AConstantDrainGivesEveryWindowItsWattsAtEverySamplingInterval) {
+    constexpr double drain = 15;
+    for (const double interval : {9.0, 18.0, 27.0}) {
+        SCOPED_TRACE(std::to_string(interval) + " s sampling");
+        fakes::Machine m;
+        vantorel::testing::ScriptedPowerSupplyTree tree;
+        tree.write("AC/type", "Mains");
+        tree.write("AC/online", "0");
+        for (const auto& [name, value] : {std::pair<const char*, const char*>{"type", "Battery"},
+                                          {"present", "1"},
+                                          {"status", "Discharging"},
+                                          {"energy_full", "60000000"},
+                                          {"energy_full_design", "62000000"},
+                                          {"voltage_min_design", "11400000"}})
+            tree.write(std::string("BAT0/") + name, value);
+        tree.micro("BAT0/power_now", drain);
+        tree.micro("BAT0/voltage_now", 12);
+        tree.write("BAT0/capacity", "80");
+        double remainingWh = 48;
+        const auto publish = [&] { tree.micro("BAT0/energy_now", remainingWh); };
+        publish();
+        SysfsPowerSupply sysfs(tree.root(), 0ms, m.clock);
+        MemoryPreferences defaults;
+        BatteryProvider battery(defaults, sysfs, sysfs, m.clock, EnergyModeProvider("/nonexistent"));
+        FixedIntervalPolicy policy(interval);
+        m.batteryProvider = &battery;
+        m.samplingPolicy = &policy;
+        m.usage.watts = 6;
+        auto pipeline = m.makePipeline();
+        pipeline->start();
+        // The boundaries fall at the same places every 180 s: ten minutes see them all.
+        for (int i = 0; i < 10 * 6; ++i) {
+            remainingWh -= drain * 10 / 3600;
+            publish();
+            m.run(10);
+        }
+        pipeline->stop();
+
+        std::vector<EnergyWindow> windows;
+        for (const auto& [id, row] : m.memoryStore.windows)
+            if (row.completed) windows.push_back(row.window);
+        ASSERT_GE(windows.size(), 5u);
+        for (const auto& w : windows) {
+            EXPECT_NEAR(w.avgWatts, drain, 0.1) << w.id << " over " << w.durationSeconds << " s";
+            if (&w != &windows.front()) {
+                EXPECT_DOUBLE_EQ(w.durationSeconds, 90) << w.id;
+            }
+        }
+
+        // The popover's list over the same windows: what it prints adds up to 15.0 W.
+        const ConsumptionModelBuilder builder({.aggregation = m.aggregation,
+                                               .liveBattery = m.live,
+                                               .hiddenApps = HiddenAppsStore(defaults)});
+        const auto consumption = builder.makeConsumptionModel(windows, 2);
+        ASSERT_FALSE(consumption.kind.isListEmpty());
+        EXPECT_NEAR(consumption.machineWatts(), drain, 0.1);
+        const auto shown = PopoverBreakdown::battery(consumption, std::nullopt);
+        EXPECT_EQ(PopoverBreakdown::rounded(shown.scale, shown.poolWatts) + shown.restWatts, 15.0);
+    }
 }

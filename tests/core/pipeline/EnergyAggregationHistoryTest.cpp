@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "AggregationTestSupport.h"
 #include "core/text/Strings.h"
@@ -291,6 +292,57 @@ TEST_F(History, ActivityOfMembersAndGroups) {
     EXPECT_TRUE(system->isActive());
     // Identifiers from the newest usable window that holds each key, in member order (most energy first).
     EXPECT_EQ(system->pids, (std::vector<std::int32_t>{6, 4}));
+}
+
+// A program that runs as several processes side by side is that many members,
+// each with its own PID and part of the program's figures; a process that
+// starts when another of the program has gone takes over its member, so
+// restarts add none.
+TEST_F(History, AProgramRunningAsSeveralProcessesSideBySideListsEachOfThem) {
+    std::vector<EnergyWindow> ws;
+    for (int i = 0; i < 6; ++i) {
+        EnergyWindow w = window(i);
+        // Three workers; the second is replaced by pid 13 from the fourth window on.
+        w.processEnergyList = {process("/usr/bin/worker", 10, 0.01), process("/usr/bin/worker", i < 3 ? 11 : 13, 0.02),
+                               process("/usr/bin/worker", 12, 0.03),
+                               // A helper restarted in every window: one process at a time.
+                               process("/usr/bin/helper", 20 + i, 0.01)};
+        ws.push_back(w);
+    }
+    const auto rows = service.historicalGroupImpact(ws, std::nullopt);
+    const GroupHistoricalImpact* worker = nullptr;
+    const GroupHistoricalImpact* helper = nullptr;
+    for (const auto& r : rows) {
+        for (const auto& m : r.processHistoricalImpacts) {
+            if (m.path == "/usr/bin/worker") worker = &r;
+            if (m.path == "/usr/bin/helper") helper = &r;
+        }
+    }
+    ASSERT_TRUE(worker && helper);
+    ASSERT_NE(worker, helper);
+
+    ASSERT_EQ(worker->processHistoricalImpacts.size(), 3u);
+    double wh = 0, pct = 0, watts = 0;
+    std::map<std::int32_t, double> shares;
+    for (const auto& m : worker->processHistoricalImpacts) {
+        EXPECT_EQ(m.name, "worker");
+        EXPECT_TRUE(m.isActive) << m.pid;
+        wh += m.consumedWh;
+        pct += m.appEnergyPct;
+        watts += m.watts;
+        shares[m.pid] = m.consumedWh / worker->consumedWh;
+    }
+    EXPECT_NEAR(wh, worker->consumedWh, 1e-12);
+    EXPECT_NEAR(pct, worker->appEnergyPct, 1e-9);
+    EXPECT_NEAR(watts, worker->watts, 1e-9);
+    ASSERT_EQ(shares.size(), 3u) << "pids 10, 12 and 13";
+    EXPECT_NEAR(shares[10], 1.0 / 6, 1e-9);
+    EXPECT_NEAR(shares[13], 2.0 / 6, 1e-9); // pid 11's part and its successor's
+    EXPECT_NEAR(shares[12], 3.0 / 6, 1e-9);
+
+    ASSERT_EQ(helper->processHistoricalImpacts.size(), 1u);
+    EXPECT_EQ(helper->processHistoricalImpacts[0].pid, 25);
+    EXPECT_NEAR(helper->processHistoricalImpacts[0].consumedWh, helper->consumedWh, 1e-12);
 }
 
 // Adds a member the windows never held, as a grouping that merges more than it was given could.

@@ -62,42 +62,96 @@ TEST(EnergyProjection, AdmitsIntervalsOneToFortySecondsAndRatesFromTwoWatts) {
     EXPECT_FALSE(service.calculate(utc("2024-05-01T12:00:10Z"), 10, noRate, {}, std::nullopt, environment()));
 }
 
-TEST(EnergyProjection, EightTwelveSecondSamplesFillOneWindow) {
+// A window holds the energy of its own 90 s and no more: twelve-second
+// samples that began before the slot used to fill it with 96 s of energy
+// over 90 s, 10.7 W for a 10 W drain.
+TEST(EnergyProjection, TwelveSecondSamplesFillTheirWindowWithExactlyItsOwnSpan) {
     std::optional<EnergyWindow> open;
-    Instant t = utc("2024-05-01T12:34:30Z");
-    for (int i = 0; i < 8; ++i) {
-        t = t.addingSeconds(i == 0 ? 1 : 11); // all inside 12:34:30 ... 12:35:59
-        auto r = service.calculate(t, 12, discharging(10), {}, open, environment());
+    // The first reaches 11 s back into a slot without a window: that part is left out.
+    Instant t = utc("2024-05-01T12:34:31Z");
+    for (int i = 0; i < 8; ++i, t = t.addingSeconds(12)) {
+        auto r = service.calculate(t, 12, discharging(10), {proc(10, nanojoules(0.01))}, open, environment());
         ASSERT_TRUE(r);
         EXPECT_FALSE(r->completedWindow);
         open = r->currentWindow;
+        EXPECT_NEAR(open->avgWatts, 10, 1e-9) << i;
     }
     EXPECT_EQ(open->id, "2024-05-01T12:34:30Z");
     EXPECT_EQ(open->timestamp, utc("2024-05-01T12:34:30Z"));
-    EXPECT_DOUBLE_EQ(open->durationSeconds, 90);
-    EXPECT_NEAR(open->totalEnergyWh, 0.26667, 1e-5);
-    EXPECT_NEAR(open->avgWatts, 10.667, 1e-3);
+    EXPECT_DOUBLE_EQ(open->durationSeconds, 85);
     EXPECT_EQ(open->activityTickCount, 8);
     EXPECT_FALSE(open->isCompleted);
+
+    // 12:36:07, 12 s: 5 s belong to the open window, 7 s to the next.
+    const auto r = service.calculate(t, 12, discharging(10), {proc(10, nanojoules(0.01))}, open, environment());
+    ASSERT_TRUE(r && r->completedWindow);
+    const auto& done = *r->completedWindow;
+    EXPECT_TRUE(done.isCompleted);
+    EXPECT_DOUBLE_EQ(done.durationSeconds, 90);
+    EXPECT_NEAR(done.totalEnergyWh, 90 * 10 / 3600.0, 1e-12);
+    EXPECT_NEAR(done.avgWatts, 10, 1e-9);
+    EXPECT_EQ(done.activityTickCount, 8); // the sample counts in the window it was taken in
+    ASSERT_EQ(done.processEnergyList.size(), 1u);
+    EXPECT_NEAR(done.processEnergyList[0].energyWh, 90 * 10 / 3600.0, 1e-12);
+    EXPECT_EQ(r->currentWindow.id, "2024-05-01T12:36:00Z");
+    EXPECT_DOUBLE_EQ(r->currentWindow.durationSeconds, 7);
+    EXPECT_NEAR(r->currentWindow.avgWatts, 10, 1e-9);
 }
 
-TEST(EnergyProjection, ANewSlotHandsBackTheFinishedWindowWithoutTheNewEnergy) {
-    auto a = service.calculate(utc("2024-05-01T12:00:01Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
+// The sample that closes a window is split between the two by time, unless
+// the finished window is not the previous slot's or the sample may not
+// extend it (after a gap, or read while charging): then the part before the
+// slot is in no window.
+TEST(EnergyProjection, ASampleAcrossTheBoundaryIsSplitBetweenTheTwoWindowsByTime) {
+    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
                                std::nullopt, environment());
     auto b = service.calculate(utc("2024-05-01T12:01:29Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
                                a->currentWindow, environment());
     ASSERT_TRUE(b);
     EXPECT_FALSE(b->completedWindow);
     EXPECT_EQ(b->currentWindow.id, "2024-05-01T12:00:00Z");
-    auto c = service.calculate(utc("2024-05-01T12:01:30Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
-                               b->currentWindow, environment());
-    ASSERT_TRUE(c && c->completedWindow);
-    EXPECT_EQ(c->completedWindow->id, "2024-05-01T12:00:00Z");
-    EXPECT_TRUE(c->completedWindow->isCompleted);
-    EXPECT_NEAR(c->completedWindow->totalEnergyWh, 2 * 10 * 10 / 3600.0, 1e-12);
-    EXPECT_EQ(c->currentWindow.id, "2024-05-01T12:01:30Z");
-    EXPECT_NEAR(c->currentWindow.totalEnergyWh, 10 * 10 / 3600.0, 1e-12);
-    EXPECT_EQ(c->currentWindow.activityTickCount, 1);
+
+    EnergyProjectionEnvironment gap = environment();
+    gap.precededByGap = true;
+    BatterySnapshot charging = discharging(10);
+    charging.power = 1.5;
+    EnergyWindow older = b->currentWindow;
+    older.id = "2024-05-01T11:58:30Z";
+    older.timestamp = utc("2024-05-01T11:58:30Z");
+    const struct {
+        const char* name;
+        const char* at;
+        EnergyProjectionEnvironment env;
+        BatterySnapshot battery;
+        const EnergyWindow& open;
+        double finishedSeconds, newSeconds;
+    } cases[] = {
+        {"at the boundary", "2024-05-01T12:01:30Z", environment(), discharging(10), b->currentWindow, 30, 0},
+        {"half across", "2024-05-01T12:01:35Z", environment(), discharging(10), b->currentWindow, 25, 5},
+        {"after a gap", "2024-05-01T12:01:35Z", gap, discharging(10), b->currentWindow, 20, 5},
+        {"while charging", "2024-05-01T12:01:35Z", environment(), charging, b->currentWindow, 20, 5},
+        {"an older window", "2024-05-01T12:01:35Z", environment(), discharging(10), older, 20, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = service.calculate(utc(c.at), 10, c.battery, {proc(10, nanojoules(0.01))}, c.open, c.env);
+        ASSERT_TRUE(r && r->completedWindow);
+        const auto& done = *r->completedWindow;
+        EXPECT_EQ(done.id, c.open.id);
+        EXPECT_TRUE(done.isCompleted);
+        EXPECT_DOUBLE_EQ(done.durationSeconds, c.finishedSeconds);
+        EXPECT_NEAR(done.totalEnergyWh, c.finishedSeconds * 10 / 3600.0, 1e-12);
+        EXPECT_NEAR(done.avgWatts, 10, 1e-9);
+        ASSERT_EQ(done.processEnergyList.size(), 1u);
+        EXPECT_NEAR(done.processEnergyList[0].energyWh, done.totalEnergyWh, 1e-12);
+        EXPECT_EQ(done.lastRemainingWh, c.open.lastRemainingWh); // its readings end where it did
+
+        EXPECT_EQ(r->currentWindow.id, "2024-05-01T12:01:30Z");
+        EXPECT_EQ(r->currentWindow.activityTickCount, 1);
+        EXPECT_DOUBLE_EQ(r->currentWindow.durationSeconds, c.newSeconds);
+        EXPECT_NEAR(r->currentWindow.totalEnergyWh, c.newSeconds * 10 / 3600.0, 1e-12);
+        EXPECT_EQ(r->currentWindow.processEnergyList.size(), c.newSeconds > 0 ? 1u : 0u);
+    }
 }
 
 TEST(EnergyProjection, PoolWithoutCountersIsRailedBetweenFiveAndNinetyFivePercent) {
@@ -107,7 +161,7 @@ TEST(EnergyProjection, PoolWithoutCountersIsRailedBetweenFiveAndNinetyFivePercen
     };
     for (const Case c : {Case{9.8, 0.5, true}, Case{0.2, 9.5, true}, Case{7.5, 2.5, false}}) {
         // Plenty of process energy: the pool caps what is attributed.
-        const auto r = service.calculate(utc("2024-05-01T12:00:10Z"), 36, discharging(10), {proc(10, nanojoules(1))},
+        const auto r = service.calculate(utc("2024-05-01T12:00:40Z"), 36, discharging(10), {proc(10, nanojoules(1))},
                                          std::nullopt, environment(c.floor));
         ASSERT_TRUE(r);
         EXPECT_NEAR(r->currentWindow.cpuManagedEnergyWh, 36 * c.poolWatts / 3600, 1e-12) << c.floor;

@@ -29,7 +29,7 @@ TEST(GroupingOnRecordedTree, HelpersJoinTheirApplication) {
     LinuxCgroupCoalitions coalitions(proc.path(), fixtures + "/cgroup/desktop");
     coalitions.setNowForTesting(std::numeric_limits<std::int64_t>::max() / 2);
     LinuxDrmGPUUsage gpu(proc.path(), fixtures + "/sys/rapl");
-    SystemUsageProvider provider({table, scopes, coalitions, gpu, nullptr});
+    SystemUsageProvider provider({table, scopes, coalitions, gpu, nullptr, {1000}});
 
     const auto t0 = Instant::fromMillis((1'740'787'200 + 7200) * 1000LL);
     const auto id = Uuid::random();

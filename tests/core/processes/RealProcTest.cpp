@@ -60,7 +60,7 @@ TEST(SystemUsageProviderOnThisMachine, ABusyChildGetsItsCPUTimesTheCoefficient) 
     LinuxCgroupCoalitions coalitions("/proc", LinuxCgroupCoalitions::defaultCgroupRoot());
     LinuxDrmGPUUsage gpu("/proc", "/sys");
     LinuxRaplEnergyReport rapl("/sys");
-    SystemUsageProvider provider({table, scopes, coalitions, gpu, &rapl});
+    SystemUsageProvider provider({table, scopes, coalitions, gpu, &rapl, {::getuid()}});
 
     BusyChild child;
     ASSERT_GT(child.pid(), 0);

@@ -27,9 +27,10 @@ struct Machine {
     FixtureApplicationScopes scopes;
     FixtureCoalitionSource coalitions;
     FixtureGPUUsageSource gpu;
-    SystemUsageProvider provider{{table, scopes, coalitions, gpu, nullptr}};
+    SystemUsageProvider provider;
 
-    Machine() {
+    explicit Machine(std::vector<std::uint32_t> userUIDs = {1000})
+        : provider({table, scopes, coalitions, gpu, nullptr, std::move(userUIDs)}) {
         coalitions.present = false;
         gpu.accelerator = false;
     }
@@ -250,6 +251,7 @@ TEST(SystemUsageProvider, SystemProcessesAndOwners) {
         {53, "/opt/tool/bin/tool", 0, true, {}, {}, {}},
         {54, "/opt/tool/bin/tool", 999, true, {}, {}, {}},
         {55, "/opt/tool/bin/tool", 1000, false, {}, {}, {}},
+        {58, "/opt/tool/bin/tool", 1001, true, {}, {}, {}}, // another user's
         {56, "/Applications/Example.app/Contents/MacOS/Example", 0, false, {}, {}, {}},
         {57, "/usr/libexec/x.app.bundle/helper", 0, false, {}, {}, {}},
         {400, "/usr/lib/firefox/firefox", 1000, false, "firefox", "/usr/share/applications/firefox.desktop", "firefox"},
@@ -290,6 +292,32 @@ TEST(SystemUsageProvider, SystemProcessesAndOwners) {
     EXPECT_EQ(g.at(50).ppid, 0);
     EXPECT_TRUE(g.at(50).isSystem);
     EXPECT_FALSE(g.at(55).isSystem);
+}
+
+// Started by root for the desktop's user: root's own processes and the
+// user's are the user's, whatever their numbers; everyone else's are the
+// system's. Every uid below 1000 used to count as the system.
+TEST(SystemUsageProvider, TheAccountsTheProgramRunsForAreTheUsersWhateverTheirNumbers) {
+    Machine m({0, 977});
+    const struct {
+        std::int32_t pid;
+        std::uint32_t uid;
+        bool isSystem;
+    } cases[] = {{10, 0, false}, {11, 977, false}, {12, 976, true}, {13, 1000, true}, {14, 65534, true}};
+    for (const auto& c : cases) m.process(c.pid, 0, "/opt/tool/bin/tool", c.uid);
+    m.process(15, 0, "/usr/sbin/daemon", 0); // a system path stays the system's
+    const auto id = Uuid::random();
+    m.provider.fetch(t0, id);
+    for (const auto& c : cases) m.run(c.pid, ms);
+    m.run(15, ms);
+    const auto f = m.provider.fetch(t0.addingSeconds(9), id);
+    ASSERT_TRUE(f);
+    const auto p = byPID(*f);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(p.contains(c.pid)) << c.pid;
+        EXPECT_EQ(p.at(c.pid).isSystem, c.isSystem) << "uid " << c.uid;
+    }
+    EXPECT_TRUE(p.at(15).isSystem);
 }
 
 TEST(SystemUsageProvider, CoalitionRemainderGoesToTheLeaderAndKeepsTheSums) {

@@ -4,6 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/settings/LaunchAtLogin.h"
 
 namespace vantorel {
@@ -60,6 +65,51 @@ TEST(LaunchAtLoginTest, ThisProgramIsTheRunningExecutable) {
     EXPECT_EQ(item->file().parent_path().filename(), "autostart");
     EXPECT_EQ(item->executable(), fs::read_symlink("/proc/self/exe"));
     EXPECT_TRUE(item->executable().is_absolute());
+}
+
+// A program runs from a copy of sleep; the case then upgrades it as a
+// package manager does (a new file renamed over the running one), removes
+// it, or leaves it. The entry names the file installed at the path, never
+// the kernel's "<path> (deleted)".
+TEST(LaunchAtLoginTest, AfterAnUpgradeTheEntryNamesTheInstalledProgram) {
+    const fs::path sleep = fs::exists("/usr/bin/sleep") ? "/usr/bin/sleep" : "/bin/sleep";
+    if (!fs::exists(sleep)) GTEST_SKIP() << "no sleep program to run";
+    enum class Then { stays, upgraded, removed };
+    for (const Then then : {Then::stays, Then::upgraded, Then::removed}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        TempDir dir;
+        const fs::path program = dir.path / "My Apps" / "vantorel";
+        fs::create_directories(program.parent_path());
+        fs::copy_file(sleep, program);
+        std::string path = program.string(), seconds = "60";
+        char* argv[] = {path.data(), seconds.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
+        const fs::path exe = "/proc/" + std::to_string(pid) + "/exe";
+        if (then == Then::upgraded) {
+            fs::copy_file(sleep, program.string() + ".new");
+            fs::rename(program.string() + ".new", program);
+        } else if (then == Then::removed) {
+            fs::remove(program);
+        }
+        if (then != Then::stays) {
+            EXPECT_TRUE(fs::read_symlink(exe).string().ends_with(" (deleted)"));
+        }
+
+        const auto installed = LaunchAtLogin::installedExecutable(exe);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        if (then == Then::removed) {
+            EXPECT_EQ(installed, std::nullopt) << "nothing to start at the next login";
+            continue;
+        }
+        ASSERT_EQ(installed, program);
+        LaunchAtLogin item(dir.path / "autostart", *installed);
+        ASSERT_TRUE(item.enable());
+        EXPECT_EQ(LaunchAtLogin::execProgram(LaunchAtLogin::unescapeValue(execLine(read(item.file())))),
+                  program.string());
+        EXPECT_TRUE(item.isEnabled());
+    }
 }
 
 TEST(LaunchAtLoginTest, ExecQuotesTheProgramAsTheDesktopEntryFormatRequires) {

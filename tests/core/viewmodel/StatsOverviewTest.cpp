@@ -36,6 +36,22 @@ TEST(StatsOverview, BarsAndScaleFollowTheTallestBucket) {
     EXPECT_NEAR(scale->peakWatts, 10, 1e-12);
 }
 
+// Twelve ten-minute steps of which two kept no bucket (no windows, or less
+// than half measured): they stay as empty columns, so the grid stays even.
+TEST(StatsOverview, BucketsMissingFromTheGridStayAsEmptyColumns) {
+    std::vector<StatsBucket> buckets;
+    for (int i = 0; i < 12; ++i)
+        if (i != 4 && i != 7) buckets.push_back(bucket(10 * i, 1 + i % 3, 0.5, 600));
+    const auto bars = StatsOverview::overviewBars(buckets);
+    ASSERT_EQ(bars.size(), 12u);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_EQ(bars[i].id, kT.addingSeconds(600.0 * static_cast<double>(i))) << i;
+        const bool empty = i == 4 || i == 7;
+        EXPECT_EQ(bars[i].apps == 0 && bars[i].baseline == 0, empty) << i;
+        EXPECT_EQ(StatsOverview::hasBucket(buckets, bars[i].id), !empty) << i;
+    }
+}
+
 TEST(StatsOverview, AverageIsWeightedByMeasuredTime) {
     // 1 Wh over 30 min (2 W) and 1 Wh over 10 min (6 W): 2 Wh over 40 min is 3 W, not 4 W.
     const auto scale = StatsOverview::overviewScale({bucket(0, 1, 0, 1800), bucket(10, 1, 0, 600)});

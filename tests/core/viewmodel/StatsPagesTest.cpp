@@ -68,15 +68,18 @@ TEST_F(StatsPagesTest, CoverageNoteOnlyForAMinuteOrMoreMissing) {
               "couldn't use");
 }
 
-TEST_F(StatsPagesTest, SessionPageProfileKeepsHoles) {
+TEST_F(StatsPagesTest, SessionPageProfileKeepsHolesAsEmptyColumns) {
     auto s = tileSession(80, 70, 6.3, 60, 60);
     s.powerProfile = {0, 4.2, 0, 8.4};
     const auto bars = SessionPage::profileBars(s);
-    ASSERT_EQ(bars.size(), 2u);
-    EXPECT_EQ(bars[0].id, s.startedAt.addingSeconds(900));
-    EXPECT_EQ(bars[1].id, s.startedAt.addingSeconds(2700));
-    EXPECT_NEAR(bars[0].apps, 0.5, 1e-12);
-    EXPECT_NEAR(bars[1].apps, 1, 1e-12);
+    // Every step keeps its column, so the columns stay evenly spaced in time.
+    ASSERT_EQ(bars.size(), 4u);
+    const double apps[] = {0, 0.5, 0, 1};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(bars[i].id, s.startedAt.addingSeconds(900.0 * static_cast<double>(i)));
+        EXPECT_NEAR(bars[i].apps, apps[i], 1e-12);
+        EXPECT_EQ(bars[i].baseline, 0);
+    }
     EXPECT_NEAR(*SessionPage::averageFraction(s), 6.3 / 8.4, 1e-12);
     s.powerProfile = {0, 0};
     EXPECT_TRUE(SessionPage::profileBars(s).empty());

@@ -23,8 +23,8 @@
 #include "core/support/Clock.h"
 #include "core/support/Preferences.h"
 #include "desktop/platform/DbusTestSupport.h"
-#include "desktop/platform/FakeStatusNotifierWatcher.h"
 #include "desktop/platform/PrivateDisplay.h"
+#include "desktop/trayhost/FakeWatcher.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -105,7 +105,7 @@ TEST_F(AccessibilityTree, AScreenReaderFindsRolesNamesFocusOptionsAndChartSummar
     PrivateDisplay display;
     if (display.display().isEmpty()) GTEST_SKIP() << "skipped: Xvfb is not available";
     auto panel = connect("panel");
-    FakeStatusNotifierWatcher watcher(panel);
+    FakeWatcher watcher(panel);
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

@@ -27,12 +27,14 @@
 #include "desktop/design/DSWindowListView.h"
 #include "desktop/design/DSWindowRowView.h"
 #include "support/QtTestApp.h"
+#include "support/ToolTipText.h"
 
 using namespace vantorel;
 
 namespace {
 
 using vantorel::testing::ensureApp;
+using vantorel::testing::renderedToolTip;
 
 class CardsAndRows : public ::testing::Test {
 protected:
@@ -245,7 +247,7 @@ TEST_F(CardsAndRows, LongTitleIsCutAndOutsideTextStaysText) {
                          [] {});
     layRow(view, 260);
     EXPECT_EQ(view.title()->text().toStdString(), name) << "markup is shown as it stands";
-    EXPECT_EQ(view.title()->toolTip().toStdString(), name);
+    EXPECT_EQ(renderedToolTip(view.title()), name) << "the tooltip too";
     const QStringList shown = view.title()->lines(view.title()->width());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].endsWith(QChar(0x2026)));

@@ -10,6 +10,9 @@
 #include "desktop/platform/DbusTestSupport.h"
 #include "desktop/platform/FakeNotificationServer.h"
 #include "core/alerts/NotificationActionHandler.h"
+#include "core/alerts/NotificationAuthorization.h"
+#include "core/analytics/PulseReporter.h"
+#include "core/analytics/RecordingService.h"
 #include "desktop/platform/DbusNotificationCenter.h"
 
 using namespace vantorel;
@@ -143,4 +146,40 @@ TEST_F(NotificationsDbus, NoServerMeansUnknownAndNothingPosted) {
     center.authorizationStatus([&](auto s) { after = s; });
     ASSERT_TRUE(pumpUntil([&] { return after.has_value(); }));
     EXPECT_EQ(*after, NotificationCenter::Authorization::notDetermined);
+}
+
+// The weekly pulse asks the centre when it goes, as the program wires it: a
+// notification server that starts after the program is seen by the next
+// pulse, not only at the next launch.
+TEST_F(NotificationsDbus, TheWeeklyPulseSeesAServerStartedAfterTheProgram) {
+    DbusNotificationCenter center(connect("client"));
+    MemoryPreferences defaults;
+    ManualClock clock(Instant::fromSeconds(1'741'330'800));
+    RecordingService service;
+    UsageCounters counters(defaults);
+    FunnelTracker funnel(service, counters, defaults, clock);
+    PulseReporter::Sources sources;
+    sources.notifyAuth = [&](std::function<void(NotifyAuth)> reply) {
+        NotificationAuthorization::stage(center, std::move(reply));
+    };
+    PulseReporter reporter(funnel, counters, std::move(sources));
+    const auto pulses = [&] {
+        std::vector<std::string> answers;
+        for (const auto& e : service.sent())
+            if (e.name == "Pulse.week") answers.push_back(e.parameters.at("Pulse.notifyAuth"));
+        return answers;
+    };
+    const auto closeAWeek = [&] {
+        defaults.setStringList(UsageCounters::batteryDaysKey, {"2025-3-1"});
+        clock.advance(std::chrono::seconds(604'800));
+        reporter.reportIfDue(clock.now());
+    };
+    reporter.reportIfDue(clock.now()); // the first week starts
+
+    closeAWeek();
+    ASSERT_TRUE(pumpUntil([&] { return pulses().size() == 1; }));
+    FakeNotificationServer server(connect("server"), {QStringLiteral("actions")});
+    closeAWeek();
+    ASSERT_TRUE(pumpUntil([&] { return pulses().size() == 2; }));
+    EXPECT_EQ(pulses(), (std::vector<std::string>{"unknown", "granted"}));
 }

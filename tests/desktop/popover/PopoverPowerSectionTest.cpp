@@ -237,6 +237,28 @@ TEST_F(PowerSection, TheRestListsItsPartsOrSaysItIsOneFigure) {
     EXPECT_EQ(rowsOf(parts.restList())[2].disclosure, DSAppRow::Disclosure::collapsed);
 }
 
+// The rest's note wraps to two lines in the popover: the section is as tall
+// as the note needs at its width, so no line loses its descenders.
+TEST_F(PowerSection, TheRestsNoteGetsTheHeightOfEveryLine) {
+    for (const int width : {296, 240}) {
+        SCOPED_TRACE(width);
+        Section section({.breakdown = breakdown(Scale::half, {2}, 6), .restExpanded = true}, calls.actions());
+        ASSERT_TRUE(section.hasHeightForWidth());
+        section.setAttribute(Qt::WA_DontShowOnScreen);
+        section.resize(width, section.heightForWidth(width));
+        section.show();
+        QApplication::processEvents();
+        DSLabel* note = section.undividedNote();
+        ASSERT_NE(note, nullptr);
+        ASSERT_TRUE(note->isVisible());
+        EXPECT_GE(note->heightForWidth(note->width()), 2 * note->minimumSizeHint().height()) << "the note wraps";
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        // Nothing above it cuts it off either.
+        const QRect shown = note->visibleRegion().boundingRect();
+        EXPECT_EQ(shown.height(), note->height());
+    }
+}
+
 TEST(PopoverBodyTest, StacksItsBlocksInOrderAndSkipsAnAbsentOne) {
     vantorel::testing::ensureApp();
     auto* bar = new QWidget;

@@ -110,8 +110,8 @@ struct BatteryStatsHostTest : ::testing::Test {
         settle(queue, main);
     }
 
-    BatteryTabView* tab() const { return qobject_cast<BatteryTabView*>(window->page()); }
-    BatteryDetailPageView* detail() const { return qobject_cast<BatteryDetailPageView*>(window->page()); }
+    BatteryTabView* tab() const { return window->page()->findChild<BatteryTabView*>(); }
+    BatteryDetailPageView* detail() const { return window->page()->findChild<BatteryDetailPageView*>(); }
 
     std::vector<std::string> values() const {
         std::vector<std::string> out;

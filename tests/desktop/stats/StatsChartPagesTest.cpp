@@ -23,6 +23,7 @@
 #include "desktop/stats/PageCrossfade.h"
 #include "desktop/stats/StatsWindow.h"
 #include "support/QtTestApp.h"
+#include "support/ToolTipText.h"
 
 namespace vantorel {
 namespace {
@@ -253,6 +254,33 @@ TEST_F(AppPagesTest, HistoryOfTheOpenApplicationOnlyAndNoneAfterTheWindowIsGone)
     ASSERT_EQ(asked.size(), 4u);
     window.reset();
     asked[3].second(history({1, 2})); // the window is gone: nothing to reach, nothing to crash
+}
+
+// Process names and paths come from other programs: the application page's
+// process rows show them as they stand, their tooltips too.
+TEST_F(AppPagesTest, ProcessRowsShowOutsideNamesAsTheyStand) {
+    StatsWindow window(navigation, hooks());
+    auto s = pages();
+    auto bold = process("<b>Bold</b> Helper", 0.6, 120);
+    bold.path = "/opt/<img src=x>/helper";
+    s.consumption.kind.grouped[0].processes = {bold, process("Tom &amp; Jerry", 0.3, 121)};
+    window.setSnapshot(s);
+    navigation.setSelectedAppID("editor");
+    auto* grouping = window.page()->findChild<DSInlineSegmented*>("grouping");
+    ASSERT_TRUE(grouping);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(grouping, &right);
+    auto* list = window.page()->findChild<DSWindowListView*>("composition");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+    const std::pair<std::string, std::string> shown[] = {{"<b>Bold</b> Helper", "/opt/<img src=x>/helper"},
+                                                        {"Tom &amp; Jerry", "Tom &amp; Jerry"}};
+    for (int i = 0; i < 2; ++i) {
+        auto* row = qobject_cast<DSWindowRowView*>(list->row(i));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->title()->text().toStdString(), shown[i].first);
+        EXPECT_EQ(vantorel::testing::renderedToolTip(row), shown[i].second);
+    }
 }
 
 TEST_F(AppPagesTest, CompositionFollowsTheGroupingAndFallsBackToTheHistory) {

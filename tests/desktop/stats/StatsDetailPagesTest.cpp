@@ -139,7 +139,9 @@ TEST_F(StatsDetailPagesTest, SessionPageDrawsProfileAndComposition) {
     navigation.selectedSessionID().set("a");
     auto* chart = w->page()->findChild<DSBarChartView*>("session-profile");
     ASSERT_TRUE(chart);
-    EXPECT_EQ(chart->chart().bars.size(), 2u) << "the zero steps leave holes";
+    ASSERT_EQ(chart->chart().bars.size(), 4u) << "the zero steps keep their places as empty columns";
+    EXPECT_EQ(chart->chart().bars[0].apps, 0);
+    EXPECT_EQ(chart->chart().bars[2].apps, 0);
     EXPECT_TRUE(w->page()->findChild<DSBadgeView*>()) << "the running session is marked";
     auto* list = w->page()->findChild<DSWindowListView*>("session-composition");
     ASSERT_TRUE(list);

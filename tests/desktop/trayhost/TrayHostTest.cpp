@@ -9,6 +9,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QProcess>
 #include <QTimer>
 
@@ -17,11 +18,11 @@
 #include "core/support/Clock.h"
 #include "desktop/design/DSAppearance.h"
 #include "desktop/platform/DbusTestSupport.h"
-#include "desktop/platform/FakeStatusNotifierWatcher.h"
 #include "desktop/platform/PrivateDisplay.h"
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
+#include "desktop/trayhost/FakeWatcher.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -73,12 +74,15 @@ TEST(TrayHostChild, ShowsTheItemAndReportsThePopover) {
     PopoverVisibilityService visibility;
     SystemClock clock;
     DSAppearance appearance;
-    TrayPopover tray({live, visibility, main, clock, appearance, nullptr, true});
+    TrayPopover tray({live, visibility, main, clock, appearance, nullptr, true,
+                      TrayItem::Options{.bus = QDBusConnection::sessionBus()}});
     auto* content = new QWidget;
     content->setFixedSize(320, 200);
     tray.popover().setContent(content);
-    auto sub = visibility.observeIsVisible([](const bool& shown) {
-        std::printf("%s\n", shown ? "shown" : "hidden");
+    auto sub = visibility.observeIsVisible([&tray](const bool& shown) {
+        const QPoint at = tray.popover().pos();
+        if (shown) std::printf("shown at %d,%d\n", at.x(), at.y());
+        else std::printf("hidden\n");
         std::fflush(stdout);
     });
     tray.show();
@@ -95,7 +99,7 @@ TEST_F(TrayHost, TheItemRegistersShowsItsIconAndTooltipAndTogglesThePopover) {
     PrivateDisplay display;
     if (display.display().isEmpty()) GTEST_SKIP() << "Xvfb is not available";
     auto panel = connect("panel");
-    FakeStatusNotifierWatcher watcher(panel);
+    FakeWatcher watcher(panel);
 
     QProcess child;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -162,9 +166,11 @@ TEST_F(TrayHost, TheItemRegistersShowsItsIconAndTooltipAndTogglesThePopover) {
     tipArg.endStructure();
     EXPECT_EQ(title + text, QStringLiteral("Vantorel"));
 
-    // A click opens the popover; a second, later one closes it.
+    // A click opens the popover next to the point the host gives: below it,
+    // as far left as the screen allows; a second, later one closes it.
     panel.call(itemCall(item, kItem, QStringLiteral("Activate"), {100, 10}));
     ASSERT_TRUE(pumpUntil([&] { return out.contains(QStringLiteral("shown")); }, 5000)) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("shown at 0,14"))) << out.toStdString();
     pumpFor(500);
     panel.call(itemCall(item, kItem, QStringLiteral("Activate"), {100, 10}));
     ASSERT_TRUE(pumpUntil([&] { return out.contains(QStringLiteral("hidden")); }, 5000)) << out.toStdString();

@@ -40,6 +40,16 @@ std::string stateName(const std::string& raw) {
     return raw;
 }
 
+// Any program may log an entry with a sleep MESSAGE_ID; only the fields
+// journald itself adds (underscored) say who logged it.
+bool fromTrustedSender(const Json& entry) {
+    const auto field = [&](const char* name) {
+        const auto f = entry.find(name);
+        return f != entry.end() && f->is_string() ? f->get<std::string>() : std::string();
+    };
+    return field("_UID") == "0" || field("_TRANSPORT") == "kernel";
+}
+
 std::string defaultProgram() {
     for (const char* p : {"/usr/bin/journalctl", "/bin/journalctl"})
         if (::access(p, X_OK) == 0) return p;
@@ -51,8 +61,11 @@ std::string defaultProgram() {
 JournalPowerLogSource::JournalPowerLogSource()
     : JournalPowerLogSource(defaultProgram(),
                             {"--output=json", "--no-pager", "--quiet", "--reverse", "--since=-30d", "--lines=5000",
-                             "--output-fields=MESSAGE_ID,SLEEP,_BOOT_ID", "MESSAGE_ID=" + std::string(kSleepStart),
-                             "MESSAGE_ID=" + std::string(kSleepStop)},
+                             "--output-fields=MESSAGE_ID,SLEEP,_BOOT_ID,_UID,_TRANSPORT",
+                             // Either sleep entry from root, or either from the kernel.
+                             "MESSAGE_ID=" + std::string(kSleepStart), "MESSAGE_ID=" + std::string(kSleepStop),
+                             "_UID=0", "+", "MESSAGE_ID=" + std::string(kSleepStart),
+                             "MESSAGE_ID=" + std::string(kSleepStop), "_TRANSPORT=kernel"},
                             {"/var/log/journal", "/run/log/journal"}) {}
 
 JournalPowerLogSource::JournalPowerLogSource(std::string program, std::vector<std::string> arguments,
@@ -119,6 +132,7 @@ std::string JournalPowerLogSource::rows(std::string_view text) {
         if (line.empty() || line.size() > kMaxLine) continue;
         const auto json = parseJson(line);
         if (!json || !json->is_object()) continue;
+        if (!fromTrustedSender(*json)) continue;
         const auto id = json->find("MESSAGE_ID");
         const auto ts = json->find("__REALTIME_TIMESTAMP");
         if (id == json->end() || !id->is_string() || ts == json->end() || !ts->is_string()) continue;

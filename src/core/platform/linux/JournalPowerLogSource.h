@@ -13,8 +13,10 @@ namespace vantorel {
 // Suspend and resume from the systemd journal: systemd-sleep's "Entering
 // sleep state" and "System returned from sleep state" entries of the last 30
 // days, newest first (so the output cap keeps the newest), read with
-// journalctl under a time bound, and written back as log rows. The journal
-// says nothing of charge, power source or wake cause: those stay absent.
+// journalctl under a time bound, and written back as log rows. Only entries
+// that root or the kernel logged count: any program can set a MESSAGE_ID.
+// The journal says nothing of charge, power source or wake cause: those
+// stay absent.
 class JournalPowerLogSource final : public PowerLogSource {
 public:
     static constexpr std::string_view kSleepStart = "6bbd95ee977941e497c48be27c254128";
@@ -31,7 +33,8 @@ public:
     Output read() override;
 
     // journalctl's JSON lines, in any order, as log rows in time order. Lines
-    // that are not JSON objects or lack a field are skipped.
+    // that are not JSON objects, lack a field, or come neither from root
+    // (_UID 0) nor from the kernel transport are skipped.
     static std::string rows(std::string_view jsonLines);
 
     // Why this user cannot read the system journal in these directories

@@ -9,7 +9,7 @@ namespace vantorel {
 
 namespace {
 
-constexpr int maxDepth = 6;
+constexpr int maxScopeDepth = 6;
 
 std::vector<std::int32_t> parsePIDList(std::string_view text) {
     std::vector<std::int32_t> pids;
@@ -43,7 +43,7 @@ std::vector<RunningApplication> LinuxApplicationScopes::runningApplications() {
 }
 
 void LinuxApplicationScopes::walk(const std::string& relative, int depth, std::vector<RunningApplication>& out) {
-    if (depth > maxDepth) return;
+    if (depth > maxScopeDepth) return;
     for (const auto& name : cgroups_.listDirectories(relative)) {
         const auto child = relative + "/" + name;
         const auto unit = SystemdAppUnit::parse(name);

@@ -9,7 +9,7 @@ namespace vantorel {
 
 namespace {
 
-constexpr int maxDepth = 16;
+constexpr int maxCgroupDepth = 16;
 
 std::optional<std::uint64_t> cpuStatValue(std::string_view text, std::string_view key) {
     while (!text.empty()) {
@@ -79,7 +79,7 @@ void LinuxCgroupCoalitions::walk(const std::string& relative, int depth, std::ve
         for (const char c : *procs) tasks += c == '\n';
     }
     out.push_back(Listing{*id, tasks});
-    if (depth >= maxDepth) return;
+    if (depth >= maxCgroupDepth) return;
     for (const auto& name : cgroups_.listDirectories(relative)) {
         walk(relative == "." ? name : relative + "/" + name, depth + 1, out);
     }

@@ -16,6 +16,7 @@
 #include "core/platform/linux/ProcCgroup.h"
 #include "core/platform/linux/ProcStat.h"
 #include "core/support/Log.h"
+#include "core/support/ProgramThread.h"
 
 #ifndef SYS_pidfd_open
 #define SYS_pidfd_open 434
@@ -176,7 +177,7 @@ Subscription LinuxWorkspace::onApplicationEnded(std::function<void(const Ended&)
         if (wakeFd_ >= 0) {
             // The applications of this moment are watched before the caller goes on.
             track(runningApplications());
-            watcher_ = std::thread([this] { watch(); });
+            watcher_ = ProgramThread::start([this] { watch(); });
         }
         else logger("Workspace")->error("cannot watch application exits: eventfd failed");
     }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/support/Log.h"
+#include "core/support/ProgramThread.h"
 
 extern char** environ;
 
@@ -43,7 +44,7 @@ bool SpawnLinkLauncher::launch(const std::string& program, const std::vector<std
         logger("SystemLinks")->warn("cannot start {}: error {}", program, error);
         return false;
     }
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    ProgramThread::start([pid] { ::waitpid(pid, nullptr, 0); }).detach();
     return true;
 }
 

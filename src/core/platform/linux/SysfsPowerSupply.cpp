@@ -13,7 +13,8 @@ namespace vantorel {
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the scan below, a member of the class, holds these.
+namespace sysfs_supply {
 
 constexpr std::size_t kAttributeCap = 4096;
 // Above this a pack-watts figure is a misread, not a laptop.
@@ -461,7 +462,9 @@ std::vector<Pdo> chargerProfiles(const fs::path& root) {
     return out;
 }
 
-} // namespace
+} // namespace sysfs_supply
+
+using namespace sysfs_supply;
 
 struct SysfsPowerSupply::Scan {
     std::vector<Supply> supplies;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/support/Log.h"
+#include "core/support/ProgramThread.h"
 
 namespace vantorel {
 
@@ -46,7 +47,7 @@ struct UeventPowerSupplyNotifier::State {
             socket = -1;
             return false;
         }
-        thread = std::thread([this] { run(); });
+        thread = ProgramThread::start([this] { run(); });
         return true;
     }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The panel's side of the StatusNotifierItem protocol, as a stand-in on a
+// private bus.
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -8,12 +11,11 @@
 
 namespace vantorel::testing {
 
-// The panel's side of the StatusNotifierItem protocol: it says a host is
-// there and takes registrations, so a tray item shows and can be clicked
-// (Activate on the item) by the test.
-class FakeStatusNotifierWatcher final : public QDBusVirtualObject {
+// The panel's side of the protocol: it says a host is there and takes
+// registrations.
+class FakeWatcher final : public QDBusVirtualObject {
 public:
-    explicit FakeStatusNotifierWatcher(QDBusConnection bus) : bus_(std::move(bus)) {
+    explicit FakeWatcher(QDBusConnection bus) : bus_(std::move(bus)) {
         bus_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
         bus_.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this);
     }
@@ -30,8 +32,7 @@ public:
     }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         const auto args = message.arguments();
-        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
-            message.member() == QLatin1String("Get")) {
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") && message.member() == QLatin1String("Get")) {
             const QString name = args.value(1).toString();
             QVariant value;
             if (name == QLatin1String("IsStatusNotifierHostRegistered")) value = true;
@@ -62,7 +63,11 @@ public:
         call.setArguments({x, y});
         return bus_.call(call);
     }
-
+    // The panel goes away.
+    ~FakeWatcher() override {
+        bus_.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+        bus_.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
     QStringList items;
 
 private:
