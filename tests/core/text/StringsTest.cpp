@@ -53,8 +53,8 @@ public:
 
 TEST(Strings, EveryMemberExistsUnderItsKey) {
     const auto entries = TextCatalog::entries();
-    EXPECT_EQ(entries.size(), 520u);
-    EXPECT_EQ(std::size(test::kExpectedMembers), 520u);
+    EXPECT_EQ(entries.size(), 526u);
+    EXPECT_EQ(std::size(test::kExpectedMembers), 526u);
     std::set<std::string> keys;
     for (const auto& expected : test::kExpectedMembers) {
         const auto index = TextCatalog::indexOf(expected.key);
@@ -63,7 +63,7 @@ TEST(Strings, EveryMemberExistsUnderItsKey) {
         EXPECT_EQ(camel(expected.key), expected.member);
         keys.insert(expected.key);
     }
-    EXPECT_EQ(keys.size(), 520u);
+    EXPECT_EQ(keys.size(), 526u);
     EXPECT_EQ(camel("method_limit_1"), "methodLimit1");
     EXPECT_FALSE(TextCatalog::indexOf("no_such_key"));
 }

@@ -23,6 +23,7 @@
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
 #include "desktop/trayhost/FakeWatcher.h"
+#include "support/PrivateDisplay.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
