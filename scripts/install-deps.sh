@@ -18,6 +18,7 @@ packages=(
   qt6-wayland libxcb1-dev x11-utils  # the Wayland platform; X11 screenshots and queries in the desktop tests
   openbox trayer xdotool  # the X11 desktop the tests start: window manager, XEmbed tray, a user's clicks
   sway waybar grim wtype  # the Wayland desktop the tests start: compositor, tray host, screenshots, keys
+  at-spi2-core python3-pyatspi  # the accessibility test reads the program as a screen reader does
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
 #include "desktop/platform/SingleInstance.h"
+#include "desktop/shell/AccessibleApplication.h"
 #include "desktop/shell/AppScenes.h"
 #include "desktop/shell/TrayScene.h"
 #include "desktop/shell/UnixSignalWatcher.h"
@@ -31,6 +32,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libwayland-c
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    AccessibleApplication::install();
     // The tray item stays when the popover closes; windows come and go.
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName("Vantorel");

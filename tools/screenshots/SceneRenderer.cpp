@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QStringList>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 
 #include "desktop/design/DSAppearance.h"
 #include "desktop/design/DSLabel.h"
+#include "desktop/design/DSTypography.h"
 
 namespace vantorel {
 
@@ -33,6 +35,7 @@ void SceneRenderer::prepareApplication() {
     // One style whatever the desktop, so pictures compare across machines.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     basePalette() = QApplication::palette();
+    useTextSize(0);
 }
 
 bool SceneRenderer::useFont(const Font& font) {
@@ -41,6 +44,25 @@ bool SceneRenderer::useFont(const Font& font) {
     f.setFamilies({font.family});
     QApplication::setFont(f);
     return true;
+}
+
+const std::vector<int>& SceneRenderer::textSizes() {
+    static const std::vector<int> points{9, 11, 14};
+    return points;
+}
+
+bool SceneRenderer::followsTextSize(const Scene& scene) {
+    static const QStringList names = {"popover-demo",         "popover-battery-quit", "popover-charging-care",
+                                      "stats-window-session", "stats-window-history", "stats-app",
+                                      "stats-session-page",   "stats-night",          "battery-tab-healthy"};
+    return names.contains(scene.name);
+}
+
+void SceneRenderer::useTextSize(int points) {
+    QFont f = QApplication::font();
+    if (points > 0) f.setPointSize(points);
+    else f.setPixelSize(static_cast<int>(DSTypography::referenceBodyPixels));
+    QApplication::setFont(f);
 }
 
 void SceneRenderer::useAppearance(bool dark) { QApplication::setPalette(DSAppearance::paletteFor(dark, basePalette())); }
@@ -74,9 +96,10 @@ QImage SceneRenderer::render(QWidget& widget, int ratio, std::vector<LabelOverfl
     return image;
 }
 
-QString SceneRenderer::fileName(const Scene& scene, const Font& font, bool dark, int ratio) {
+QString SceneRenderer::fileName(const Scene& scene, const Font& font, bool dark, int ratio, int points) {
     QString name = scene.name;
     if (!font.tag.isEmpty()) name += QLatin1Char('-') + font.tag;
+    if (points > 0) name += QStringLiteral("-%1pt").arg(points);
     return QStringLiteral("%1-%2@%3x.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light")).arg(ratio);
 }
 

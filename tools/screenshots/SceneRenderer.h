@@ -36,8 +36,17 @@ public:
 
     // Fixes what the pictures depend on: the style, and no desktop theme.
     static void prepareApplication();
-    // Makes the font the application's; false when it is not installed.
+    // Makes the font the application's, at the size it has; false when it
+    // is not installed.
     static bool useFont(const Font& font);
+    // The interface font sizes, in points, the popover and the statistics
+    // window are drawn at besides the designed one.
+    static const std::vector<int>& textSizes();
+    // Whether a scene is drawn at each of those sizes.
+    static bool followsTextSize(const Scene& scene);
+    // Sets the application font's size: `points`, or with 0 the size the
+    // type scale is designed at.
+    static void useTextSize(int points);
     static void useAppearance(bool dark);
 
     // The scene's widget, laid out at the scene's width.
@@ -46,8 +55,9 @@ public:
     // text outside its rectangle lands in `overflows` when given.
     static QImage render(QWidget& widget, int ratio, std::vector<LabelOverflow>* overflows = nullptr);
 
-    // The picture's file name.
-    static QString fileName(const Scene& scene, const Font& font, bool dark, int ratio);
+    // The picture's file name; `points` names a text size other than the
+    // designed one.
+    static QString fileName(const Scene& scene, const Font& font, bool dark, int ratio, int points = 0);
 };
 
 } // namespace vantorel

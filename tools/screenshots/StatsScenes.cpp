@@ -1,12 +1,26 @@
 #include "StatsScenes.h"
 
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <memory>
+
 #include "core/analysis/AppPeriodHistory.h"
+#include "core/store/AppDatabase.h"
+#include "core/store/Connection.h"
+#include "core/store/DatabaseQueue.h"
+#include "core/support/Clock.h"
+#include "core/support/Executor.h"
 #include "core/support/LocaleContext.h"
+#include "core/viewmodel/StatsModel.h"
+#include "core/viewmodel/StatsNavigation.h"
+#include "desktop/design/DSInlineSegmented.h"
 #include "desktop/stats/HistoryTabView.h"
 #include "desktop/stats/PeriodBreakdownView.h"
 #include "desktop/stats/StatsPages.h"
+#include "desktop/stats/StatsWindow.h"
 
 namespace vantorel {
 namespace {
@@ -144,11 +158,47 @@ std::function<QWidget*()> pinned(F build) {
     };
 }
 
+// The whole window on one tab, its tab picker over the page, as tall as the
+// page so the picture holds all of it. The figures come from the snapshot;
+// the store behind the navigation stays empty.
+class WindowFrame final : public QWidget {
+public:
+    explicit WindowFrame(StatsTab tab) {
+        navigation_.statsTab().set(tab);
+        window_ = new StatsWindow(navigation_, {}, this);
+        window_->setSnapshot(full());
+        window_->scrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(window_);
+    }
+    QSize sizeHint() const override {
+        QWidget* page = window_->page();
+        QLayout* layout = page->layout();
+        const int pageHeight = std::max(layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(720)
+                                                                              : page->sizeHint().height(),
+                                        page->minimumSizeHint().height());
+        return {720, window_->tabPicker()->sizeHint().height() + 16 + pageHeight};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    ManualClock clock_{kNow};
+    std::shared_ptr<AppDatabase> db_ =
+        std::make_shared<AppDatabase>(std::make_unique<DatabaseQueue>(Connection::openInMemory()), clock_);
+    ManualExecutor queue_, main_;
+    StatsModel stats_{*db_, queue_, main_, clock_, nullptr, {}};
+    StatsNavigation navigation_{stats_, nullptr};
+    StatsWindow* window_;
+};
+
 } // namespace
 
 std::vector<Scene> StatsScenes::all() {
     const StatsPages::Actions none;
     return {
+        {"stats-window-session", 720, pinned([] { return new WindowFrame(StatsTab{StatsTab::session}); })},
+        {"stats-window-history", 720, pinned([] { return new WindowFrame(StatsTab{StatsTab::history}); })},
         {"stats-session-full", 720, pinned([none] { return StatsPages::sessionTab(full(), false, none); })},
         {"stats-session-empty", 720, pinned([none] { return StatsPages::sessionTab(empty(), false, none); })},
         {"stats-session-live", 720, pinned([none] { return StatsPages::sessionTab(live(), false, none); })},

@@ -5,6 +5,7 @@
 
 #include "core/design/DSAppIcon.h"
 #include "core/design/DSColor.h"
+#include "core/design/DSValueRole.h"
 
 namespace vantorel {
 
@@ -46,7 +47,13 @@ struct DSAppRow {
     std::optional<std::string> chevron(bool hasAction) const;
     // The action title replaces the value column.
     bool showsValueColumn() const { return !actionTitle.has_value(); }
-    double contentOpacity() const { return isDimmed ? dimmedOpacity : 1; }
+    // A dimmed row (an application that has closed) dims its icon and steps
+    // its texts down to the tertiary ink, which still reads (4.5:1) where
+    // text at the dimmed opacity would not.
+    double iconOpacity() const { return isDimmed ? dimmedOpacity : 1; }
+    DSColor titleTone() const { return isDimmed ? DSColor::textTertiary : DSColor::textPrimary; }
+    DSColor noteTone() const { return isDimmed ? DSColor::textTertiary : DSColor::textSecondary; }
+    DSValueRole valueRole() const { return isDimmed ? DSValueRole::muted : DSValueRole::answer; }
 
     bool operator==(const DSAppRow&) const = default;
 };

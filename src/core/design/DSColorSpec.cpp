@@ -9,12 +9,15 @@ constexpr DSColorSpec system(DSColorSpec::Kind kind) { return {kind, 1, 1}; }
 } // namespace
 
 DSColorSpec DSColorSpec::of(DSColor role) {
-    // Opacities exactly as designed: 0.8471, not 0.85.
+    // Opacities exactly as designed: 0.8471, not 0.85. Secondary and
+    // tertiary text are strong enough for 4.5:1 on every surface text sits
+    // on, a hovered row included, and stay apart from each other and from
+    // primary; the quaternary ink (a large symbol) reaches 3:1.
     switch (role) {
     case DSColor::textPrimary: return neutral(0.8471);
-    case DSColor::textSecondary: return neutral(0.549, 0.607);
-    case DSColor::textTertiary: return neutral(0.2471, 0.324);
-    case DSColor::textQuaternary: return neutral(0.098, 0.128);
+    case DSColor::textSecondary: return neutral(0.72);
+    case DSColor::textTertiary: return neutral(0.60);
+    case DSColor::textQuaternary: return neutral(0.45);
     case DSColor::fillRaised: return neutral(0.0784);
     case DSColor::fillHover: return neutral(0.0784);
     case DSColor::fillSubtle: return neutral(0.0471);
@@ -23,7 +26,8 @@ DSColorSpec DSColorSpec::of(DSColor role) {
     case DSColor::fillSelected: return neutral(0.16);
     case DSColor::separator: return neutral(0.098);
     case DSColor::dataPrimary: return neutral(0.55, 0.607);
-    case DSColor::dataSecondary: return neutral(0.33, 0.4165);
+    // Chart marks reach 3:1 on the window and on cards.
+    case DSColor::dataSecondary: return neutral(0.40, 0.45);
     case DSColor::accent: return system(Kind::accent);
     case DSColor::gain: return system(Kind::green);
     case DSColor::attention: return system(Kind::orange);

@@ -2,9 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <mutex>
 
 namespace vantorel {
@@ -56,5 +58,21 @@ void DSAccessible::setValue(QWidget* widget, const QString& value) {
 }
 
 QString DSAccessible::value(const QWidget* widget) { return widget->property(kValueProperty).toString(); }
+
+bool DSAccessible::isHidden(const QWidget* widget) { return widget->property(kHiddenProperty).toBool(); }
+
+QString DSAccessible::spokenText(const QWidget* root) {
+    QStringList parts;
+    const std::function<void(const QWidget*)> read = [&](const QWidget* w) {
+        for (const QObject* child : w->children()) {
+            const auto* part = qobject_cast<const QWidget*>(child);
+            if (!part || !part->isVisibleTo(root) || isHidden(part)) continue;
+            if (!part->accessibleName().isEmpty()) parts << part->accessibleName();
+            else read(part);
+        }
+    };
+    if (root) read(root);
+    return parts.join(QStringLiteral(", "));
+}
 
 } // namespace vantorel

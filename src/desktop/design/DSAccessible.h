@@ -14,6 +14,11 @@ struct DSAccessible {
     // Leaves a purely graphic component out of what assistive tools read;
     // the words around it carry its meaning.
     static void setHidden(QWidget* widget);
+    static bool isHidden(const QWidget* widget);
+    // What a composite reads as: the accessible names of the shown parts
+    // under `root` in order, each part read once (a named part's own parts
+    // are not read again), joined by commas.
+    static QString spokenText(const QWidget* root);
 };
 
 } // namespace vantorel

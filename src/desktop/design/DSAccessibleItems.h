@@ -7,10 +7,10 @@
 
 namespace vantorel {
 
-// The accessible face of a widget that draws its items (rows, bars) itself:
-// each item is a child interface, made when first asked for and kept by
-// Qt's registry until the widget's interface goes.
-class DSAccessibleItems final : public QAccessibleWidget {
+// The accessible face of a widget that draws its items (rows, bars,
+// segments) itself: each item is a child interface, made when first asked
+// for and kept by Qt's registry until the widget's interface goes.
+class DSAccessibleItems : public QAccessibleWidget {
 public:
     using Count = std::function<int()>;
     using MakeItem = std::function<QAccessibleInterface*(int index)>;

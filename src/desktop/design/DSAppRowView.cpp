@@ -17,6 +17,7 @@
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSFocusRing.h"
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSLabel.h"
 #include "desktop/design/DSValue.h"
@@ -29,11 +30,23 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 int points(double value) { return static_cast<int>(std::lround(value)); }
 
+constexpr double kFocusRadius = 6;
+
 // A row that leads somewhere is a button to assistive tools, pressed like
-// one; a row without an action keeps the plain widget role.
+// one, named by its title and valued by its figures; a row without an action
+// keeps the plain widget role.
 class RowButton final : public QAccessibleWidget {
 public:
     explicit RowButton(DSAppRowView* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Value) return QAccessibleWidget::text(t);
+        const auto* row = static_cast<DSAppRowView*>(widget());
+        QStringList parts;
+        for (const DSValue* v : {row->valueView(), row->secondaryValueView()})
+            if (v) parts << v->accessibleName();
+        if (row->noteLabel()) parts << row->noteLabel()->text();
+        return parts.join(QStringLiteral(", "));
+    }
     QStringList actionNames() const override {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
@@ -56,7 +69,7 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
       action_(std::move(action)),
       content_(new QWidget(this)),
       icon_(new DSAppIconView({row_.icon, DSAppRow::iconSize, row_.iconTone}, content_, cache)),
-      title_(new DSLabel(qt(row_.title), DSText::callout, DSColor::textPrimary, content_)),
+      title_(new DSLabel(qt(row_.title), DSText::callout, row_.titleTone(), content_)),
       animation_(DSAnimation::make(DSMotion::micro, this)) {
     // Before anything could ask for the row's interface and have it cached.
     static std::once_flag once;
@@ -96,7 +109,7 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
         label->setMinimumWidth(label->sizeHint().width());
     };
     if (row_.note) {
-        note_ = new DSLabel(qt(*row_.note), DSText::footnote, DSColor::textSecondary, content_);
+        note_ = new DSLabel(qt(*row_.note), DSText::footnote, row_.noteTone(), content_);
         ideal(note_);
         line->addWidget(note_, 0, Qt::AlignVCenter);
     }
@@ -117,8 +130,8 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
             value_ = new DSValue({.number = qt(*row_.value),
                                   .unit = unit(row_.unit),
                                   .style = DSText::callout,
-                                  .role = DSValueRole::answer,
-                                  .tint = row_.valueTint},
+                                  .role = row_.valueRole(),
+                                  .tint = row_.isDimmed ? std::nullopt : row_.valueTint},
                                  content_);
             values->addWidget(value_, 0, Qt::AlignRight);
         }
@@ -135,10 +148,11 @@ DSAppRowView::DSAppRowView(DSAppRow row, std::function<void()> action, QWidget* 
     }
 
     if (row_.isDimmed) {
-        // Only the content: the chevron and the list's hover fill stay whole.
-        auto* dim = new QGraphicsOpacityEffect(content_);
-        dim->setOpacity(row_.contentOpacity());
-        content_->setGraphicsEffect(dim);
+        // Only the icon: the texts have stepped down to an ink that reads,
+        // and the chevron and the list's hover fill stay whole.
+        auto* dim = new QGraphicsOpacityEffect(icon_);
+        dim->setOpacity(row_.iconOpacity());
+        icon_->setGraphicsEffect(dim);
     }
     if (action_) {
         setCursor(Qt::PointingHandCursor);
@@ -228,11 +242,7 @@ void DSAppRowView::paintEvent(QPaintEvent*) {
         const QRectF box(frameLeft + (DSAppRow::chevronWidth - side) / 2, (height() - side) / 2, side, side);
         DSGlyph::paint(painter, box, *symbol, DSGlyphSize::small, colour);
     }
-    if (hasFocus()) {
-        // Keyboard focus: a hairline under the title column's start.
-        painter.fillRect(QRectF(DSAppRow::leadingInset, height() - 1, width() - DSAppRow::leadingInset, 1),
-                         DSColorResolver::faded(DSColorResolver::color(DSColor::accent, palette()), 0.6));
-    }
+    if (hasFocus()) DSFocusRing::paint(painter, QRectF(rect()), kFocusRadius, palette());
 }
 
 } // namespace vantorel

@@ -17,7 +17,7 @@ DSAppearance::~DSAppearance() {
 }
 
 QPalette DSAppearance::paletteFor(bool dark, const QPalette& base) {
-    const QColor window = dark ? QColor(43, 43, 46) : QColor(242, 242, 244);
+    const QColor window = DSColorResolver::referenceWindow(dark);
     const QColor surface = dark ? QColor(30, 30, 32) : QColor(255, 255, 255);
     const QColor text = dark ? QColor(235, 235, 238) : QColor(28, 28, 30);
     const QColor button = dark ? QColor(58, 58, 62) : QColor(250, 250, 252);

@@ -1,11 +1,15 @@
 #include "desktop/design/DSBandChartView.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <cmath>
+#include <mutex>
 
 #include "core/design/DSChart.h"
 #include "core/design/DSText.h"
+#include "core/text/Strings.h"
+#include "desktop/design/DSAccessibleChart.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSShape.h"
 #include "desktop/design/DSTypography.h"
@@ -31,10 +35,28 @@ void drawText(QPainter& p, const QRectF& box, Qt::Alignment align, const QString
     p.setFont(DSTypography::font(DSText::footnote));
     p.drawText(box, static_cast<int>(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
 }
+QAccessibleInterface* bandFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("vantorel::DSBandChartView") || !object || !object->isWidgetType()) return nullptr;
+    auto* chart = static_cast<DSBandChartView*>(object);
+    return new DSAccessibleChart(chart, [chart] { return chart->summary(); });
+}
+
 } // namespace
 
 DSBandChartView::DSBandChartView(DSBandChart chart, QWidget* parent) : QWidget(parent), chart_(std::move(chart)) {
+    // Before anything could ask for the chart's interface and have it cached.
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(bandFactory); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString DSBandChartView::summary() const {
+    QStringList shares;
+    for (const auto& share : chart_.shares())
+        if (!share.empty()) shares << QString::fromStdString(share);
+    QString text = QString::fromStdString(Strings::chartSummarySpan(chart_.lowerLabel, chart_.upperLabel));
+    if (!shares.isEmpty()) text += QStringLiteral(": ") + shares.join(QStringLiteral(", "));
+    return text;
 }
 
 void DSBandChartView::setChart(const DSBandChart& chart) {

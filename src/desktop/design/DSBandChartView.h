@@ -7,7 +7,8 @@
 namespace vantorel {
 
 // Equal-width columns for a few ordered counts with each one's share under
-// it and a caption at either end.
+// it and a caption at either end. Assistive tools read it as a chart of its
+// summary.
 class DSBandChartView final : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
     const DSBandChart& chart() const { return chart_; }
     // Each column's rectangle at the current width.
     std::vector<QRectF> columns() const;
+    // The captions' span and each band's share: its accessible summary.
+    QString summary() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -54,7 +54,9 @@ std::vector<Piece> pillPieces(const DSChartValue& value, const std::string& temp
     const QFont font = DSTypography::font(DSText::footnote);
     std::vector<Piece> pieces;
     if (!parts.before.empty()) pieces.push_back({QString::fromStdString(parts.before), DSColor::textTertiary, font});
-    pieces.push_back({QString::fromStdString(value.number), DSColor::textSecondary, font});
+    // The figure stands out from its words by weight as well.
+    pieces.push_back({QString::fromStdString(value.number), DSColor::textSecondary,
+                      DSTypography::font(DSText::footnote.withWeight(DSFontWeight::medium))});
     if (value.unit) {
         const QString unit = QString::fromStdString(*value.unit);
         pieces.push_back({QString(QChar(0x2009)) + unit, DSColor::textTertiary,
@@ -125,14 +127,31 @@ private:
     int index_;
 };
 
-QAccessibleInterface* chartFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("vantorel::DSBarChartView") && object && object->isWidgetType()) {
-        auto* chart = static_cast<DSBarChartView*>(object);
-        return new DSAccessibleItems(
-            chart, QAccessible::Chart, [chart] { return chart->columnCount(); },
-            [chart](int index) -> QAccessibleInterface* { return new ColumnAccessible(chart, index); });
+// The chart: its columns as items, its summary as description.
+class ChartAccessible final : public DSAccessibleItems {
+public:
+    explicit ChartAccessible(DSBarChartView* chart)
+        : DSAccessibleItems(
+              chart, QAccessible::Chart, [chart] { return chart->columnCount(); },
+              [chart](int index) -> QAccessibleInterface* { return new ColumnAccessible(chart, index); }) {}
+    QString text(QAccessible::Text t) const override {
+        const auto* chart = static_cast<DSBarChartView*>(widget());
+        if (t == QAccessible::Description) return chart->summary();
+        if (t == QAccessible::Name && chart->accessibleName().isEmpty()) return chart->summary();
+        return DSAccessibleItems::text(t);
     }
+};
+
+QAccessibleInterface* chartFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("vantorel::DSBarChartView") && object && object->isWidgetType())
+        return new ChartAccessible(static_cast<DSBarChartView*>(object));
     return nullptr;
+}
+
+QString valueText(const DSChartValue& value) {
+    QString text = QString::fromStdString(value.number);
+    if (value.unit) text += QChar(0x2009) + QString::fromStdString(*value.unit);
+    return text;
 }
 
 QString percent(double fraction) { return QString::number(std::lround(std::clamp(fraction, 0.0, 1.0) * 100)) + u'%'; }
@@ -167,13 +186,46 @@ QRect DSBarChartView::columnRect(int index) const {
     return QRectF(span.x, 0, span.width, chart_.height).toAlignedRect();
 }
 
+QString DSBarChartView::columnLabel(int index) const {
+    if (index < 0 || index >= columnCount()) return {};
+    if (axisFormatter_) return axisFormatter_(chart_.bars[static_cast<std::size_t>(index)].id);
+    // Free labels spread under the columns: they name the columns only when
+    // there is one for each.
+    if (chart_.axisLabels.size() == chart_.bars.size())
+        return QString::fromStdString(chart_.axisLabels[static_cast<std::size_t>(index)]);
+    return {};
+}
+
+QString DSBarChartView::summary() const {
+    QStringList parts;
+    const auto q = [](const std::string& s) { return QString::fromStdString(s); };
+    if (!chart_.bars.empty()) {
+        QString first = columnLabel(0), last = columnLabel(columnCount() - 1);
+        if (first.isEmpty() && !chart_.axisLabels.empty()) {
+            first = q(chart_.axisLabels.front());
+            last = q(chart_.axisLabels.back());
+        }
+        if (!first.isEmpty() && !last.isEmpty() && first != last)
+            parts << q(Strings::chartSummarySpan(first.toStdString(), last.toStdString()));
+        int highest = 0;
+        for (int i = 1; i < columnCount(); ++i) {
+            const auto& bar = chart_.bars[static_cast<std::size_t>(i)];
+            const auto& top = chart_.bars[static_cast<std::size_t>(highest)];
+            if (bar.apps + bar.baseline > top.apps + top.baseline) highest = i;
+        }
+        if (const QString label = columnLabel(highest); !label.isEmpty())
+            parts << q(Strings::chartSummaryHighest(label.toStdString()));
+    }
+    if (chart_.showsAverageRule() && chart_.averageValue)
+        parts << q(Strings::chartLegendAverage(valueText(*chart_.averageValue).toStdString()));
+    if (chart_.ceilingValue) parts << q(Strings::chartSummaryTop(valueText(*chart_.ceilingValue).toStdString()));
+    return parts.join(QStringLiteral("; "));
+}
+
 QString DSBarChartView::columnText(int index) const {
     if (index < 0 || index >= columnCount()) return {};
     const auto& bar = chart_.bars[static_cast<std::size_t>(index)];
-    QString label;
-    if (axisFormatter_) label = axisFormatter_(bar.id);
-    else if (static_cast<std::size_t>(index) < chart_.axisLabels.size())
-        label = QString::fromStdString(chart_.axisLabels[static_cast<std::size_t>(index)]);
+    const QString label = columnLabel(index);
     QStringList parts;
     if (!label.isEmpty()) parts << label;
     // Heights are fractions of the plot's top, which the ceiling value names.

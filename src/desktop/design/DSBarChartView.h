@@ -35,7 +35,13 @@ public:
     int columnCount() const { return static_cast<int>(chart_.bars.size()); }
     int focusedColumn() const { return focused_; }
     QRect columnRect(int index) const;
+    // A column's axis label (empty when it has none) and what it reads as.
+    QString columnLabel(int index) const;
     QString columnText(int index) const;
+    // What the chart shows, in a line: the span of its columns, the highest
+    // one, the average and what the top of the plot stands for. Its
+    // accessible description, and its name unless the caller names it.
+    QString summary() const;
     bool selectsColumns() const { return static_cast<bool>(onSelect_); }
     void activateColumn(int index);
 

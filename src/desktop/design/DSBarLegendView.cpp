@@ -39,7 +39,10 @@ std::vector<DSRichLine::Run> DSBarLegendView::runs(const DSBarLegend& legend) {
         }
         const auto parts = DSTemplateParts::of(item.templateText);
         if (!parts.before.empty()) out.push_back({QString::fromStdString(parts.before), DSColor::textTertiary, base});
-        out.push_back({QString::fromStdString(*item.value), DSColor::textSecondary, base});
+        // The figure stands out from its words by weight as well: secondary
+        // and tertiary ink are close now that both read as text.
+        out.push_back({QString::fromStdString(*item.value), DSColor::textSecondary,
+                       base.withWeight(DSFontWeight::medium)});
         if (item.unit) {
             const QString unit = QString::fromStdString(*item.unit);
             out.push_back({QString(QChar(0x2009)) + unit, DSColor::textTertiary, DSValue::unitStyle(base, unit)});

@@ -8,6 +8,7 @@
 #include "core/design/DSLayout.h"
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSFocusRing.h"
 #include "desktop/design/DSShape.h"
 #include "desktop/design/DSTypography.h"
 
@@ -71,6 +72,7 @@ void DSButton::paintEvent(QPaintEvent*) {
     if (!capsule.isEmpty()) {
         QColor fill = DSColorResolver::color(style_.backgroundColor, p);
         if (style_.background == DSButtonStyle::Background::tint) fill = DSColorResolver::tint(fill);
+        else if (!style_.textColor) fill = DSColorResolver::fillUnderWhite(fill);
         painter.fillPath(DSShape::capsule(capsule), fill);
     }
     const QColor ink = style_.textColor ? DSColorResolver::color(*style_.textColor, p) : QColor(Qt::white);
@@ -82,16 +84,11 @@ void DSButton::paintEvent(QPaintEvent*) {
     painter.setPen(ink);
     DSTypography::drawLine(painter, QPointF(x, y), font, label, style_.text.isTabular);
     if (hasFocus()) {
-        // Keyboard focus: a hairline under a link, a ring inside a capsule.
-        painter.setOpacity(1);
-        const QColor ring = DSColorResolver::faded(DSColorResolver::color(DSColor::accent, p), 0.6);
-        if (capsule.isEmpty()) {
-            painter.fillRect(QRectF(0, height() - 1, width(), 1), ring);
-        } else {
-            painter.setPen(QPen(ring, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(DSShape::capsule(capsule.adjusted(0.75, 0.75, -0.75, -0.75)));
-        }
+        // Around a link's line box; inside a capsule along its edge, in the
+        // white of its label where the capsule is the accent itself.
+        if (capsule.isEmpty()) DSFocusRing::paint(painter, QRectF(rect()), 3, p);
+        else if (style_.textColor) DSFocusRing::paint(painter, DSShape::capsule(capsule.adjusted(1, 1, -1, -1)), p);
+        else DSFocusRing::paint(painter, DSShape::capsule(capsule.adjusted(2, 2, -2, -2)), ink);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/design/DSText.h"
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSFocusRing.h"
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSLabel.h"
 
@@ -45,9 +46,7 @@ protected:
         DSGlyph::paint(painter, QRectF(-kChevron / 2, -kChevron / 2, kChevron, kChevron),
                        QStringLiteral("chevron.right"), DSGlyphSize::small, ink);
         painter.resetTransform();
-        if (hasFocus())
-            painter.fillRect(QRectF(kPadX, height() - 1, width() - 2 * kPadX, 1),
-                             DSColorResolver::faded(DSColorResolver::color(DSColor::accent, palette()), 0.6));
+        if (hasFocus()) DSFocusRing::paint(painter, QRectF(rect()), 6, palette());
     }
 
 private:

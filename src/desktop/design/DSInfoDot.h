@@ -9,8 +9,10 @@ class QVariantAnimation;
 namespace vantorel {
 
 // A small "info.circle" next to a title or figure. While the pointer rests
-// on it (or while pinned) its hint is shown by the window's hint layer; a
-// click runs `onTap` when given and does not pin.
+// on it, while the Tab key has brought focus to it or while pinned, its hint
+// is shown by the window's hint layer; a click, Space or Return runs `onTap`
+// when given and does not pin. Assistive tools read the hint as its name: a
+// button when it has `onTap`, text otherwise.
 class DSInfoDot final : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +22,10 @@ public:
 
     QString text() const { return text_; }
     bool isHovered() const { return hovered_; }
-    bool publishes() const { return hovered_ || pinned_; }
+    bool hasTap() const { return static_cast<bool>(onTap_); }
+    bool publishes() const { return hovered_ || pinned_ || tabbedTo_; }
+    // Runs `onTap`, if given.
+    void trigger();
     // The glyph's colour now: it turns from tertiary to secondary ink (and
     // back) with the micro motion.
     QColor glyphColor() const;
@@ -33,6 +38,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -43,6 +51,9 @@ private:
     std::function<void()> onTap_;
     bool pinned_;
     bool hovered_ = false;
+    // Focus from the keyboard shows the hint; the focus a window hands its
+    // first control on opening does not.
+    bool tabbedTo_ = false;
     // 0 at rest, 1 hovered.
     double mix_ = 0;
     double mixFrom_ = 0;

@@ -1,34 +1,117 @@
 #include "desktop/design/DSInlineSegmented.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "core/design/DSLayout.h"
 #include "core/design/DSText.h"
-#include "desktop/design/DSAccessible.h"
+#include "desktop/design/DSAccessibleItems.h"
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSFocusRing.h"
 #include "desktop/design/DSShape.h"
 #include "desktop/design/DSTypography.h"
 
 namespace vantorel {
+
+namespace {
+
+// One option to assistive tools: its title, its frame, whether it is the
+// selected one, and a press that chooses it.
+class SegmentAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SegmentAccessible(DSInlineSegmented* control, int index) : control_(control), index_(index) {}
+    bool isValid() const override {
+        return control_ && index_ < static_cast<int>(control_->options().size());
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return control_->window()->windowHandle(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(control_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid()) return {};
+        return option().title;
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect r = control_->segmentRects()[static_cast<std::size_t>(index_)].toAlignedRect();
+        return QRect(control_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) return s;
+        s.focusable = true;
+        s.focused = control_->hasFocus() && control_->focusIndex() == index_;
+        s.disabled = !option().isEnabled;
+        s.selectable = true;
+        s.selected = control_->isSelected(index_);
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && isValid()) control_->choose(index_);
+    }
+
+private:
+    const DSInlineSegmented::Option& option() const { return control_->options()[static_cast<std::size_t>(index_)]; }
+
+    QPointer<DSInlineSegmented> control_;
+    int index_;
+};
+
+// The control: a list of its options, valued by the selected title.
+class SegmentedAccessible final : public DSAccessibleItems {
+public:
+    explicit SegmentedAccessible(DSInlineSegmented* control)
+        : DSAccessibleItems(
+              control, QAccessible::PageTabList, [control] { return static_cast<int>(control->options().size()); },
+              [control](int i) -> QAccessibleInterface* { return new SegmentAccessible(control, i); }) {}
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Value) return QAccessibleWidget::text(t);
+        const auto* control = static_cast<DSInlineSegmented*>(widget());
+        for (std::size_t i = 0; i < control->options().size(); ++i)
+            if (control->isSelected(static_cast<int>(i))) return control->options()[i].title;
+        return {};
+    }
+};
+
+QAccessibleInterface* segmentedFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("vantorel::DSInlineSegmented") || !object || !object->isWidgetType()) return nullptr;
+    return new SegmentedAccessible(static_cast<DSInlineSegmented*>(object));
+}
+
+} // namespace
 
 DSInlineSegmented::DSInlineSegmented(std::vector<Option> options, QVariant selection, Size size, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), selection_(std::move(selection)), size_(size),
       animation_(DSAnimation::make(DSMotion::micro, this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    // Before anything could ask for the control's interface and have it cached.
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(segmentedFactory); });
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         fade_ = v.toDouble();
         update();
     });
-    const int i = selectedIndex(selection_);
-    DSAccessible::setValue(this, i >= 0 ? options_[static_cast<std::size_t>(i)].title : QString());
 }
 
 DSTextStyle DSInlineSegmented::style(Size size) { return size == Size::tabs ? DSText::subheadline : DSText::footnote; }
@@ -41,15 +124,47 @@ int DSInlineSegmented::selectedIndex(const QVariant& value) const {
     return -1;
 }
 
+bool DSInlineSegmented::isSelected(int index) const {
+    return index >= 0 && index < static_cast<int>(options_.size()) &&
+           options_[static_cast<std::size_t>(index)].value == selection_;
+}
+
+int DSInlineSegmented::focusIndex() const {
+    if (const int i = selectedIndex(selection_); i >= 0) return i;
+    for (std::size_t i = 0; i < options_.size(); ++i)
+        if (options_[i].isEnabled) return static_cast<int>(i);
+    return -1;
+}
+
 void DSInlineSegmented::setSelection(const QVariant& value) {
     if (value == selection_) return;
+    const int before = selectedIndex(selection_);
     previous_ = selection_;
     selection_ = value;
-    const int i = selectedIndex(selection_);
-    DSAccessible::setValue(this, i >= 0 ? options_[static_cast<std::size_t>(i)].title : QString());
     animation_->stop();
     fade_ = 0;
     animation_->start();
+    announce(before);
+}
+
+void DSInlineSegmented::announce(int previous) {
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.selected = true;
+    for (const int i : {previous, selectedIndex(selection_)}) {
+        if (i < 0) continue;
+        QAccessibleStateChangeEvent event(this, changed);
+        event.setChild(i);
+        QAccessible::updateAccessibility(&event);
+    }
+    const int now = selectedIndex(selection_);
+    QAccessibleValueChangeEvent value(this, now >= 0 ? options_[static_cast<std::size_t>(now)].title : QString());
+    QAccessible::updateAccessibility(&value);
+    if (hasFocus() && now >= 0) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(now);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void DSInlineSegmented::setFillsWidth(bool fills) {
@@ -127,6 +242,10 @@ void DSInlineSegmented::paintEvent(QPaintEvent*) {
         const double x = std::max(rects[i].x() + pad, rects[i].center().x() - textWidth / 2);
         DSTypography::drawLine(painter, QPointF(x, rects[i].y() + baseline), font, option.title, false);
     }
+    if (const int focus = focusIndex(); hasFocus() && focus >= 0) {
+        painter.setOpacity(1);
+        DSFocusRing::paint(painter, rects[static_cast<std::size_t>(focus)], chipRadius, palette());
+    }
 }
 
 void DSInlineSegmented::choose(int index) {
@@ -145,7 +264,12 @@ void DSInlineSegmented::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void DSInlineSegmented::keyPressEvent(QKeyEvent* event) {
-    const int step = event->key() == Qt::Key_Right ? 1 : event->key() == Qt::Key_Left ? -1 : 0;
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        choose(focusIndex());
+        return;
+    }
+    const int step = key == Qt::Key_Right ? 1 : key == Qt::Key_Left ? -1 : 0;
     if (step == 0) return QWidget::keyPressEvent(event);
     const int n = static_cast<int>(options_.size());
     for (int i = selectedIndex(selection_) + step; i >= 0 && i < n; i += step) {

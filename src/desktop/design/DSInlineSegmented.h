@@ -16,6 +16,11 @@ namespace vantorel {
 // is decided by comparing its value with the current selection; a selection
 // that matches no option shows no chip. A click on an enabled segment sets
 // the selection (also when it is the same value) and reports it.
+//
+// It takes Tab focus (the ring goes round the segment the arrows move) and
+// reads to assistive tools as a tab list under its accessible name, which
+// the caller sets: one tab per option, the selected one marked, each
+// pressable.
 class DSInlineSegmented final : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +52,13 @@ public:
     static double horizontalPadding(Size size);
     // Each segment's frame, in the control's coordinates.
     std::vector<QRectF> segmentRects() const;
+    Size size() const { return size_; }
+    // The segment the keyboard acts on: the selected one, else the first
+    // enabled one; -1 without either.
+    int focusIndex() const;
+    bool isSelected(int index) const;
+    // Chooses an option as a click on it does.
+    void choose(int index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -63,7 +75,7 @@ private:
     int selectedIndex(const QVariant& value) const;
     // Each segment as wide as its semibold title, from the leading edge.
     std::vector<QRectF> naturalRects() const;
-    void choose(int index);
+    void announce(int previous);
 
     std::vector<Option> options_;
     QVariant selection_;

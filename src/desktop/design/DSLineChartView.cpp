@@ -1,14 +1,18 @@
 #include "desktop/design/DSLineChartView.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 
 #include <cmath>
+#include <mutex>
 
 #include "core/design/DSChart.h"
 #include "core/design/DSText.h"
+#include "core/text/Strings.h"
+#include "desktop/design/DSAccessibleChart.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSShape.h"
 #include "desktop/design/DSTypography.h"
@@ -18,10 +22,32 @@ namespace vantorel {
 namespace {
 // Clear space kept between a grid title and a curve crossing it.
 constexpr double kTitleClearance = 2;
+
+QAccessibleInterface* lineFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("vantorel::DSLineChartView") || !object || !object->isWidgetType()) return nullptr;
+    auto* chart = static_cast<DSLineChartView*>(object);
+    return new DSAccessibleChart(chart, [chart] { return chart->summary(); });
+}
 } // namespace
 
 DSLineChartView::DSLineChartView(DSLineChart chart, QWidget* parent) : QWidget(parent), chart_(std::move(chart)) {
+    // Before anything could ask for the chart's interface and have it cached.
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(lineFactory); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString DSLineChartView::summary() const {
+    QStringList parts;
+    if (chart_.ticks.size() > 1)
+        parts << QString::fromStdString(
+            Strings::chartSummarySpan(chart_.ticks.front().title, chart_.ticks.back().title));
+    QStringList scale;
+    for (const auto& line : chart_.grid)
+        if (!line.title.empty()) scale << QString::fromStdString(line.title);
+    if (!scale.isEmpty())
+        parts << QString::fromStdString(Strings::chartSummaryScale(scale.join(QStringLiteral(", ")).toStdString()));
+    return parts.join(QStringLiteral("; "));
 }
 
 void DSLineChartView::setChart(const DSLineChart& chart) {

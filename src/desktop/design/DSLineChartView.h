@@ -34,6 +34,9 @@ public:
         double width = 0;
     };
     std::vector<TickLabel> tickLabels(double width) const;
+    // The span of its ticks and its grid's titles: what assistive tools
+    // read it as.
+    QString summary() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 #include "desktop/design/DSInfoDot.h"
 #include "desktop/design/DSSectionCaps.h"
 
@@ -28,6 +30,27 @@ DSListHeadView::DSListHeadView(const QString& title, std::optional<QString> info
         accessory_->setParent(this);
         row->addWidget(accessory_, 0, vertical);
     }
+}
+
+int DSListHeadView::othersWidth() const {
+    const int gap = static_cast<QHBoxLayout*>(layout())->spacing();
+    int w = gap; // before the spacer
+    if (info_) w += info_->sizeHint().width() + gap;
+    if (accessory_ && !accessory_->isHidden())
+        w += gap + std::max(accessory_->minimumSizeHint().width(), accessory_->minimumWidth());
+    return w;
+}
+
+QSize DSListHeadView::minimumSizeHint() const {
+    // The title can always give way, cut with an ellipsis.
+    return {othersWidth(), QWidget::minimumSizeHint().height()};
+}
+
+void DSListHeadView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int room = std::max(width() - othersWidth(), 0);
+    const int cap = title_->sizeHint().width() <= room ? QWIDGETSIZE_MAX : room;
+    if (title_->maximumWidth() != cap) title_->setMaximumWidth(cap);
 }
 
 } // namespace vantorel

@@ -29,7 +29,9 @@ DSPowerBarView::DSPowerBarView(DSPowerBar bar, QWidget* parent, std::function<vo
       split_(new DSSplitBarView({}, this)),
       legend_(new DSBarLegendView({}, this)),
       legendCaption_(new DSLabel(QString(), DSText::footnote, DSColor::textTertiary, this)) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // As tall as its legend needs at the width it gets: a legend that wraps
+    // (a large text size) adds its lines instead of being cut.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);

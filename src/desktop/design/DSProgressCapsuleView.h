@@ -6,8 +6,10 @@
 
 namespace vantorel {
 
-// Draws a progress capsule as wide as offered and exactly its height. Its
-// accessible value is the whole percent; the label comes from around it.
+// Draws a progress capsule as wide as offered and exactly its height. To
+// assistive tools it is a progress bar from 0 to 100 whose value is the
+// whole percent; its accessible name is the caller's, from the words around
+// it.
 class DSProgressCapsuleView final : public QWidget {
     Q_OBJECT
 public:

@@ -15,7 +15,8 @@ namespace vantorel {
 
 DSSettingRow::DSSettingRow(const QString& title, std::optional<QString> detail, QWidget* control, Tone tone,
                            bool isEnabled, QWidget* parent)
-    : QWidget(parent), tone_(tone) {
+    : QWidget(parent), tone_(tone), title_(new DSLabel(title, DSText::callout, DSColor::textPrimary, this)),
+      control_(control) {
     auto* row = new QHBoxLayout(this);
     const int h = horizontalPadding(tone);
     row->setContentsMargins(h, verticalPadding, h, verticalPadding);
@@ -24,8 +25,7 @@ DSSettingRow::DSSettingRow(const QString& title, std::optional<QString> detail, 
     auto* column = new QVBoxLayout;
     column->setSpacing(textSpacing);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* titleLabel = new DSLabel(title, DSText::callout, DSColor::textPrimary, this);
-    column->addWidget(titleLabel);
+    column->addWidget(title_);
     if (detail) {
         detail_ = new DSLabel(*detail, DSText::footnote, DSColor::textTertiary, this);
         column->addWidget(detail_);
@@ -46,13 +46,16 @@ DSSettingRow::DSSettingRow(const QString& title, std::optional<QString> detail, 
 
 void DSSettingRow::setRowEnabled(bool enabled) {
     setEnabled(enabled);
-    // The effect only while dimmed: an enabled row paints directly.
+    title_->setTone(enabled ? DSColor::textPrimary : DSColor::textTertiary);
+    update();
+    if (!control_) return;
+    // The effect only while dimmed: an enabled control paints directly.
     if (enabled) {
-        setGraphicsEffect(nullptr);
-    } else if (!graphicsEffect()) {
-        auto* dim = new QGraphicsOpacityEffect(this);
+        control_->setGraphicsEffect(nullptr);
+    } else if (!control_->graphicsEffect()) {
+        auto* dim = new QGraphicsOpacityEffect(control_);
         dim->setOpacity(DSLayout::disabledOpacity);
-        setGraphicsEffect(dim);
+        control_->setGraphicsEffect(dim);
     }
 }
 
@@ -60,6 +63,7 @@ void DSSettingRow::paintEvent(QPaintEvent*) {
     if (tone_ == Tone::plain) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1 : DSLayout::disabledOpacity);
     const QColor fill = tone_ == Tone::raised
                             ? DSColorResolver::color(DSColor::fillFaint, palette())
                             : DSColorResolver::faded(DSColorResolver::color(DSColor::attention, palette()),

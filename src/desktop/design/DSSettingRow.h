@@ -10,8 +10,9 @@ class DSLabel;
 
 // One settings line: title and optional explanation on the leading side,
 // the caller's control at its natural size on the trailing side, on a
-// background chosen by the tone. A disabled row is dimmed as a whole and its
-// control takes no input.
+// background chosen by the tone. A disabled row takes no input: its control
+// and background are dimmed, and its title steps down to the tertiary ink,
+// which still reads (4.5:1) where a dimmed title would not.
 class DSSettingRow final : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
     void setRowEnabled(bool enabled);
     // The explanation under the title, when the row has one.
     DSLabel* detailLabel() const { return detail_; }
+    DSLabel* titleLabel() const { return title_; }
     static int horizontalPadding(Tone tone) { return tone == Tone::plain ? 0 : insetPadding; }
 
 protected:
@@ -37,7 +39,9 @@ protected:
 
 private:
     Tone tone_;
+    DSLabel* title_;
     DSLabel* detail_ = nullptr;
+    QWidget* control_;
 };
 
 } // namespace vantorel

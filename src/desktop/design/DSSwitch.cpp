@@ -6,6 +6,7 @@
 #include "core/design/DSMotion.h"
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSFocusRing.h"
 
 namespace vantorel {
 
@@ -68,10 +69,9 @@ void DSSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawEllipse(knobRect);
     if (hasFocus()) {
-        QPen ring(DSColorResolver::faded(on, 0.5), 2);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track.adjusted(-1, -1, 1, 1), trackHeight / 2.0 + 1, trackHeight / 2.0 + 1);
+        QPainterPath ring;
+        ring.addRoundedRect(track.adjusted(-1, -1, 1, 1), trackHeight / 2.0 + 1, trackHeight / 2.0 + 1);
+        DSFocusRing::paint(p, ring, palette());
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "core/design/DSText.h"
 #include "desktop/design/DSCard.h"
 #include "desktop/design/DSLabel.h"
+#include "desktop/design/DSTypography.h"
 #include "desktop/design/DSValue.h"
 
 namespace vantorel {
@@ -20,6 +23,12 @@ DSColor toneColour(DSTile::ValueTone tone) {
 }
 } // namespace
 
+int DSTile::contentHeight() {
+    const double lines = DSTypography::lineBox(DSText::sectionCaps) + DSTypography::lineBox(DSText::tileValue) +
+                         2 * DSTypography::lineBox(DSText::footnote);
+    return static_cast<int>(std::ceil(lines + 2 * gap));
+}
+
 DSTile::DSTile(Config config, QWidget* parent)
     : QWidget(parent), card_(new DSCard(DSCard::Emphasis::raised, radius, padding, this)) {
     auto* outer = new QVBoxLayout(this);
@@ -27,10 +36,10 @@ DSTile::DSTile(Config config, QWidget* parent)
     outer->addWidget(card_);
 
     auto* stack = new QWidget(card_);
-    stack->setFixedHeight(contentHeight);
+    stack->setFixedHeight(contentHeight());
     auto* column = new QVBoxLayout(stack);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(gap);
 
     auto* caption = new DSLabel(config.caption, DSText::sectionCaps, DSColor::textTertiary, stack);
     caption->setUpperCase(true);
@@ -50,7 +59,7 @@ DSTile::DSTile(Config config, QWidget* parent)
         detail_ = new DSLabel(*config.detail, DSText::footnote, DSColor::textTertiary, stack);
         detail_->setMaximumLines(2);
         // Room for both lines always, so a wrapped detail is never cut.
-        detail_->setFixedHeight(2 * static_cast<int>(DSText::footnote.lineHeight));
+        detail_->setFixedHeight(static_cast<int>(std::ceil(2 * DSTypography::lineBox(DSText::footnote))));
         column->addWidget(detail_);
     }
     column->addStretch(1);

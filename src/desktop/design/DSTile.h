@@ -26,8 +26,10 @@ public:
         ValueTone tone = ValueTone::neutral;
     };
 
-    // Caption line 13 + gap 4 + value line 22 + gap 4 + two detail lines 26.
-    static constexpr int contentHeight = 69;
+    static constexpr int gap = 4;
+    // The caption line, a gap, the value line, a gap and two detail lines:
+    // 69 at the designed text size.
+    static int contentHeight();
     static constexpr int padding = 12;
     static constexpr int radius = 9;
 

@@ -1,11 +1,17 @@
 #include "desktop/design/DSTypography.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vantorel {
@@ -14,6 +20,24 @@ namespace {
 double logicalDpi() {
     if (auto* screen = QGuiApplication::primaryScreen()) return screen->logicalDotsPerInchY();
     return 96;
+}
+
+// The upright weights a font's family has, found once per family.
+const std::vector<int>& familyWeights(const QFont& font) {
+    static std::mutex mutex;
+    static std::map<QString, std::vector<int>> known;
+    const std::lock_guard lock(mutex);
+    const QString key = font.family();
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    // An alias such as "Sans Serif" names no family of the database.
+    const QString family = QFontInfo(font).family();
+    std::vector<int> weights;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style)) continue;
+        const int w = QFontDatabase::weight(family, style);
+        if (w > 0 && std::find(weights.begin(), weights.end(), w) == weights.end()) weights.push_back(w);
+    }
+    return known.emplace(key, std::move(weights)).first->second;
 }
 
 double digitCell(const QFontMetricsF& m) {
@@ -38,11 +62,44 @@ QFont::Weight DSTypography::qtWeight(DSFontWeight weight) {
     return QFont::Normal;
 }
 
+int DSTypography::faceWeight(int wanted, const std::vector<int>& available) {
+    if (available.empty()) return wanted;
+    if (std::find(available.begin(), available.end(), wanted) != available.end()) return wanted;
+    std::optional<int> lighter, heavier;
+    for (const int w : available) {
+        if (w < wanted && (!lighter || w > *lighter)) lighter = w;
+        if (w > wanted && (!heavier || w < *heavier)) heavier = w;
+    }
+    // Regular and lighter look for a lighter face first; anything heavier
+    // than regular for a heavier one, as emphasis.
+    if (wanted <= QFont::Normal) return lighter ? *lighter : *heavier;
+    return heavier ? *heavier : *lighter;
+}
+
+double DSTypography::scale() {
+    if (!qGuiApp) return 1;
+    const QFont f = QGuiApplication::font();
+    const double pixels = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * logicalDpi() / 72.0;
+    if (!(pixels > 0)) return 1;
+    return std::clamp(pixels / referenceBodyPixels, 0.75, 2.0);
+}
+
+DSTextStyle DSTypography::scaled(const DSTextStyle& style) {
+    const double k = scale();
+    if (k == 1) return style;
+    DSTextStyle s = style;
+    s.size = style.size * k;
+    s.tracking = style.tracking * k;
+    s.lineHeight = std::round(style.lineHeight * k);
+    return s;
+}
+
 QFont DSTypography::font(const DSTextStyle& style) {
+    const DSTextStyle s = scaled(style);
     QFont f = QGuiApplication::font();
-    f.setPointSizeF(style.size * 72.0 / logicalDpi());
-    f.setWeight(qtWeight(style.weight));
-    f.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking);
+    f.setPointSizeF(s.size * 72.0 / logicalDpi());
+    f.setWeight(static_cast<QFont::Weight>(faceWeight(qtWeight(s.weight), familyWeights(f))));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, s.tracking);
     f.setKerning(true);
     return f;
 }
@@ -53,17 +110,18 @@ double DSTypography::naturalLineHeight(const DSTextStyle& style) {
 }
 
 double DSTypography::lineBox(const DSTextStyle& style) {
-    return std::max(style.lineHeight, naturalLineHeight(style));
+    return std::max(scaled(style).lineHeight, naturalLineHeight(style));
 }
 
 double DSTypography::baselineOffset(const DSTextStyle& style) {
     const QFontMetricsF m(font(style));
-    return DSTextStyle::lineSpacing(style.lineHeight, naturalLineHeight(style)) / 2 + m.ascent();
+    return DSTextStyle::lineSpacing(scaled(style).lineHeight, naturalLineHeight(style)) / 2 + m.ascent();
 }
 
 double DSTypography::capInset(const DSTextStyle& style) {
     const QFontMetricsF m(font(style));
-    return DSTextStyle::lineSpacing(style.lineHeight, naturalLineHeight(style)) / 2 + m.ascent() - m.capHeight();
+    return DSTextStyle::lineSpacing(scaled(style).lineHeight, naturalLineHeight(style)) / 2 + m.ascent() -
+           m.capHeight();
 }
 
 bool DSTypography::hasTabularDigits(const QFont& font) {

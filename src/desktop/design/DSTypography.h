@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <vector>
+
 #include "core/design/DSTextStyle.h"
 
 class QPainter;
@@ -17,10 +19,27 @@ namespace vantorel {
 
 // Fonts and line boxes of the type scale. A point is one device-independent
 // pixel: sizes go through a fractional point size at the screen's logical
-// DPI, so half sizes such as 12.5 survive.
+// DPI, so half sizes such as 12.5 survive. The whole scale follows the
+// desktop's interface font: body text takes its size, every other style
+// keeps its proportion to body.
 struct DSTypography {
+    // The size, in pixels, at which body text is designed.
+    static constexpr double referenceBodyPixels = 13;
+
     static QFont font(const DSTextStyle& style);
     static QFont::Weight qtWeight(DSFontWeight weight);
+
+    // The desktop's interface font over the designed body size, within
+    // 0.75 and 2.
+    static double scale();
+    // The style at the desktop's size: size, tracking and line box scaled,
+    // the line box rounded to whole pixels so rows stay on the pixel grid.
+    static DSTextStyle scaled(const DSTextStyle& style);
+    // The weight of an existing face to draw `wanted` with, from the weights
+    // a family has. A weight above regular never falls back to regular while
+    // a heavier face exists, so emphasis stays visible in families without
+    // medium or semibold faces.
+    static int faceWeight(int wanted, const std::vector<int>& available);
 
     // ascent + descent + leading of the style's font.
     static double naturalLineHeight(const DSTextStyle& style);

@@ -1,15 +1,21 @@
 #include "desktop/design/DSWindowRowShell.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <mutex>
 
 #include "core/design/DSMotion.h"
 #include "core/design/DSText.h"
+#include "core/design/DSWindowList.h"
+#include "desktop/design/DSAccessible.h"
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSFocusRing.h"
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSRowTap.h"
 #include "desktop/design/DSTypography.h"
@@ -61,6 +67,37 @@ private:
     const DSWindowRowShell* row_;
 };
 
+class RowButton final : public QAccessibleWidget {
+public:
+    explicit RowButton(DSWindowRowShell* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override {
+        const auto* row = static_cast<DSWindowRowShell*>(widget());
+        if (t == QAccessible::Name && row->accessibleName().isEmpty()) return DSAccessible::spokenText(row->leading());
+        if (t == QAccessible::Value) return DSAccessible::spokenText(row->trailing());
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        auto s = QAccessibleWidget::state();
+        const auto chevron = static_cast<DSWindowRowShell*>(widget())->chevron();
+        if (chevron == Chevron::down || chevron == Chevron::up) {
+            s.expandable = true;
+            s.expanded = chevron == Chevron::up;
+        }
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) static_cast<DSWindowRowShell*>(widget())->trigger();
+        else QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* rowFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("vantorel::DSWindowRowShell")) return nullptr;
+    auto* row = qobject_cast<DSWindowRowShell*>(object);
+    return row && row->hasAction() ? new RowButton(row) : nullptr;
+}
+
 } // namespace
 
 DSWindowRowShell::DSWindowRowShell(QWidget* leading, QWidget* trailing, Options options, QWidget* parent)
@@ -70,6 +107,9 @@ DSWindowRowShell::DSWindowRowShell(QWidget* leading, QWidget* trailing, Options 
       action_(std::move(options.action)),
       chevron_(DSWindowRow::chevron(static_cast<bool>(action_), options.disclosure, options.reservesChevron)),
       motion_(DSAnimation::make(DSMotion::micro, this)) {
+    // Before anything could ask for the row's interface and have it cached.
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(rowFactory); });
     setAttribute(Qt::WA_Hover);
     setMinimumHeight(static_cast<int>(DSWindowRow::minimumHeight));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -92,6 +132,10 @@ DSWindowRowShell::DSWindowRowShell(QWidget* leading, QWidget* trailing, Options 
         update();
     });
     DSRowTap::apply(this, action_);
+}
+
+void DSWindowRowShell::trigger() {
+    if (action_) action_();
 }
 
 double DSWindowRowShell::chevronOpacity() const {
@@ -120,13 +164,20 @@ void DSWindowRowShell::setHovered(bool hovered) {
 }
 
 void DSWindowRowShell::paintEvent(QPaintEvent*) {
-    if (fill_ <= 0) return;
+    const bool focused = hasFocus();
+    if (fill_ <= 0 && !focused) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // Inside a list the fill follows the panel's rounded corners.
-    if (auto* list = qobject_cast<DSWindowListView*>(parentWidget())) p.setClipPath(list->panelShape().translated(-pos()));
-    p.setOpacity(fill_);
-    p.fillRect(rect(), DSColorResolver::color(DSColor::fillHover, palette()));
+    if (fill_ > 0) {
+        p.save();
+        // Inside a list the fill follows the panel's rounded corners.
+        if (auto* list = qobject_cast<DSWindowListView*>(parentWidget()))
+            p.setClipPath(list->panelShape().translated(-pos()));
+        p.setOpacity(fill_);
+        p.fillRect(rect(), DSColorResolver::color(DSColor::fillHover, palette()));
+        p.restore();
+    }
+    if (focused) DSFocusRing::paint(p, QRectF(rect()), DSWindowList::radius, palette());
 }
 
 } // namespace vantorel

@@ -16,7 +16,9 @@ namespace vantorel {
 // chevron column, 12 points of side padding, at least 49 points high. A row
 // with an action highlights under the pointer and runs it on a click
 // anywhere inside; a row without one never highlights. Session and gap rows
-// reuse it with their own content.
+// reuse it with their own content. A row with an action takes Tab focus,
+// shows the focus ring, and is a button to assistive tools: named by what
+// its leading content reads, valued by its trailing content.
 class DSWindowRowShell : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ public:
     // 1 with an action or a disclosure; 0 when the column only keeps space.
     double chevronOpacity() const;
     bool hasAction() const { return static_cast<bool>(action_); }
+    // Runs the action, if the row has one.
+    void trigger();
     bool isHovered() const { return hovered_; }
     // The hover fill's strength now, 0 to 1 (it follows the micro motion).
     double hoverFill() const { return fill_; }

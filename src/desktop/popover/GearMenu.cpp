@@ -1,15 +1,21 @@
 #include "desktop/popover/GearMenu.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QUrl>
+
+#include <mutex>
 
 #include "core/text/Strings.h"
 #include "desktop/design/DSColorResolver.h"
+#include "desktop/design/DSFocusRing.h"
 #include "desktop/design/DSGlyph.h"
 
 namespace vantorel {
@@ -18,10 +24,29 @@ const char* const GearMenu::supportAddress = "mailto:support@vantorel.app";
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A button that opens a menu, to assistive tools.
+class GearAccessible final : public QAccessibleWidget {
+public:
+    explicit GearAccessible(GearMenu* gear) : QAccessibleWidget(gear, QAccessible::ButtonMenu) {}
+    QStringList actionNames() const override { return QStringList{showMenuAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (name == showMenuAction()) static_cast<GearMenu*>(widget())->openMenu();
+        else QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* gearFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("vantorel::GearMenu") || !object || !object->isWidgetType()) return nullptr;
+    return new GearAccessible(static_cast<GearMenu*>(object));
+}
 } // namespace
 
 GearMenu::GearMenu(Actions actions, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), menu_(new QMenu(this)) {
+    // Before anything could ask for the gear's interface and have it cached.
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(gearFactory); });
     setFixedSize(side, side);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -67,6 +92,11 @@ void GearMenu::paintEvent(QPaintEvent*) {
     const QRectF box((side - glyph) / 2, (side - glyph) / 2, glyph, glyph);
     DSGlyph::paint(p, box, QStringLiteral("gearshape.fill"), DSGlyphSize::small,
                    DSColorResolver::color(DSColor::textSecondary, palette()));
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addEllipse(QRectF(0, 0, side, side));
+        DSFocusRing::paint(p, ring, palette());
+    }
 }
 
 void GearMenu::mousePressEvent(QMouseEvent* event) {

@@ -12,7 +12,8 @@ namespace vantorel {
 // The popover's only menu, behind a gear in a small circle: settings,
 // checking for updates (only with an update service), writing to support,
 // and quitting. The menu is a popup of its own, so opening it leaves the
-// popover open.
+// popover open. The gear takes Tab focus and is a menu button to assistive
+// tools.
 class GearMenu final : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,8 @@ public:
     static bool writeToUs(const QString& address = QString::fromLatin1(supportAddress));
 
     QSize sizeHint() const override { return {side, side}; }
+    // Opens the menu under the gear, as a click, Space or Return does.
+    void openMenu();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,8 +52,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void openMenu();
-
     Actions actions_;
     QMenu* menu_;
 };

@@ -20,8 +20,10 @@
 #include "desktop/design/DSCard.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSDisclosureSectionView.h"
+#include "desktop/design/DSFocusRing.h"
 #include "desktop/design/DSGlyph.h"
 #include "desktop/design/DSLabel.h"
+#include "desktop/design/DSTypography.h"
 
 namespace vantorel {
 
@@ -51,7 +53,7 @@ public:
         title->setParent(this);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(title, 1);
-        line_ = title->style().lineHeight;
+        line_ = DSTypography::lineBox(title->style());
     }
     void follow(const DSDisclosureSectionView* section) { section_ = section; }
 
@@ -71,9 +73,7 @@ protected:
         DSGlyph::paint(painter, QRectF(-kChevron / 2, -kChevron / 2, kChevron, kChevron), QStringLiteral("chevron.down"),
                        DSGlyphSize::small, ink);
         painter.resetTransform();
-        if (hasFocus())
-            painter.fillRect(QRectF(0, height() - 1, width(), 1),
-                             DSColorResolver::faded(DSColorResolver::color(DSColor::accent, palette()), 0.6));
+        if (hasFocus()) DSFocusRing::paint(painter, QRectF(rect()), 6, palette());
     }
 
 private:
@@ -96,7 +96,7 @@ QWidget* topicBody(const std::string& text) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(kBodyIndent, 3, 0, 0);
-    column->setSpacing(static_cast<int>(std::lround(DSText::subheadline.lineHeight)));
+    column->setSpacing(static_cast<int>(std::lround(DSTypography::lineBox(DSText::subheadline))));
     for (const QString& paragraph : q(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         column->addWidget(new DSLabel(paragraph, DSText::subheadline, DSColor::textSecondary));
     return body;

@@ -11,6 +11,7 @@
 
 #include "core/design/DSMotion.h"
 #include "core/settings/AppSettings.h"
+#include "core/text/Strings.h"
 #include "core/viewmodel/ContentViewModel.h"
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSHintLayerView.h"
@@ -34,6 +35,7 @@ SettingsView::SettingsView(ContentViewModel& viewModel, AppSettings& settings, H
         options.push_back({static_cast<int>(tab), QString::fromStdString(title(tab))});
     switcher_ = new DSInlineSegmented(options, static_cast<int>(tab_), DSInlineSegmented::Size::tabs);
     switcher_->setFillsWidth(true);
+    switcher_->setAccessibleName(QString::fromStdString(Strings::settingsSections()));
     auto* bar = new QVBoxLayout;
     bar->setContentsMargins(16, 8, 16, 6);
     bar->addWidget(switcher_);
@@ -46,6 +48,8 @@ SettingsView::SettingsView(ContentViewModel& viewModel, AppSettings& settings, H
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No nameless stop on the Tab path: it scrolls to what has focus inside.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     column->addWidget(scroll_, 1);
 
     // A new tab fades in with the content motion.

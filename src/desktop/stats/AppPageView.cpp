@@ -175,6 +175,7 @@ QWidget* AppPageView::compositionSection(const std::optional<ConsumptionViewMode
          {static_cast<int>(AppPage::Grouping::processes), qs(Strings::detailGroupingProcesses())}},
         static_cast<int>(grouping));
     segmented->setObjectName(QStringLiteral("grouping"));
+    segmented->setAccessibleName(qs(Strings::detailComposition()));
     QObject::connect(segmented, &DSInlineSegmented::selectionChanged, segmented,
                      [set = actions.setGrouping](const QVariant& v) {
                          if (set) set(static_cast<AppPage::Grouping>(v.toInt()));

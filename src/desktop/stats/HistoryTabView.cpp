@@ -132,6 +132,7 @@ void HistoryTabView::apply(const Inputs& in) {
         for (const auto& p : StatsPeriod::allCases()) options.push_back({static_cast<int>(p.value), qs(p.title())});
         periodPicker_ = new DSInlineSegmented(options, static_cast<int>(in.period.value));
         periodPicker_->setObjectName(QStringLiteral("period-picker"));
+        periodPicker_->setAccessibleName(qs(Strings::statsPeriodSummary()));
         QObject::connect(periodPicker_, &DSInlineSegmented::selectionChanged, periodPicker_,
                          [choose = actions_.choosePeriod](const QVariant& v) {
                              if (choose) choose(StatsPeriod{static_cast<StatsPeriod::Case>(v.toInt())});
@@ -165,6 +166,7 @@ void HistoryTabView::apply(const Inputs& in) {
     totalsSlot_->show(PeriodTotalsSection::tiles(totals_), [&] { return Kit::tiles(PeriodTotalsSection::tiles(totals_)); });
     breakdown_->setTotals(totals_, periodTitle);
     journalCaption_->show(periodTitle, [&] { return Kit::caps(Strings::statsJournalTitlePeriod(periodTitle)); });
+    journal_->setAccessibleName(qs(Strings::statsJournalTitlePeriod(periodTitle)));
     applyJournal(s);
     link_->setTotal(static_cast<int>(inPeriod_.size()));
     link_->setExpanded(showsAll_);

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -157,7 +158,7 @@ const JournalListView::Row& JournalListView::row(int index) const {
     return *slot;
 }
 
-QSize JournalListView::sizeHint() const { return {320, rowCount() * rowHeight}; }
+QSize JournalListView::sizeHint() const { return {320, rowCount() * rowHeight()}; }
 
 namespace {
 
@@ -185,6 +186,17 @@ const Styles& styles() {
     return s;
 }
 
+} // namespace
+
+int JournalListView::rowHeight() {
+    // A title line and a detail line with their gap, and 17 points around.
+    const double lines =
+        DSTypography::lineBox(DSText::windowMetric) + kLineGap + DSTypography::lineBox(DSText::footnote) + 17;
+    return std::max(50, static_cast<int>(std::ceil(lines)));
+}
+
+namespace {
+
 // One line of text on a line box whose top is `top`, cut to `width`.
 void line(QPainter& p, double x, double top, const DSTextStyle& style, const QFont& font, const QString& text,
           double width, bool tabular = false) {
@@ -198,8 +210,8 @@ void line(QPainter& p, double x, double top, const DSTextStyle& style, const QFo
 void JournalListView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const int first = std::max(0, event->rect().top() / rowHeight);
-    const int last = std::min(rowCount() - 1, event->rect().bottom() / rowHeight);
+    const int first = std::max(0, event->rect().top() / rowHeight());
+    const int last = std::min(rowCount() - 1, event->rect().bottom() / rowHeight());
     const QColor separator = DSColorResolver::color(DSColor::separator, palette());
     // The window list's panel: one rounded, lightly filled rectangle under
     // every row; the focused row's fill follows its corners.
@@ -221,7 +233,7 @@ void JournalListView::paintEvent(QPaintEvent* event) {
 }
 
 void JournalListView::paintRow(QPainter& p, int index, const QRect& rect) {
-    const Styles& st = styles();
+    const Styles st = styles();
     const QPalette& pal = palette();
     const Row& r = row(index);
     if (hasFocus() && index == focused_) p.fillRect(rect, DSColorResolver::color(DSColor::fillHover, pal));
@@ -311,7 +323,7 @@ void JournalListView::activate(int index) {
 
 void JournalListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const int index = static_cast<int>(event->position().y()) / rowHeight;
+    const int index = static_cast<int>(event->position().y()) / rowHeight();
     focused_ = std::clamp(index, 0, std::max(0, rowCount() - 1));
     update();
     activate(index);

@@ -22,7 +22,8 @@ class AppIconCache;
 class JournalListView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 50;
+    // 50 at the designed text size; taller as the desktop's text grows.
+    static int rowHeight();
 
     // Up to three application icons in a session's second line.
     static constexpr int maxIcons = 3;
@@ -62,7 +63,7 @@ public:
     const HistoryTab::Entry& entry(int index) const { return journal_.entries[static_cast<std::size_t>(index)]; }
     int rowsFormatted() const;
     int focusedRow() const { return focused_; }
-    QRect rowRect(int index) const { return {0, index * rowHeight, width(), rowHeight}; }
+    QRect rowRect(int index) const { return {0, index * rowHeight(), width(), rowHeight()}; }
     void activate(int index);
 
     QSize sizeHint() const override;

@@ -40,6 +40,7 @@ StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* pare
         tabs.push_back({static_cast<int>(tab.value), QString::fromStdString(tab.title())});
     picker_ = new DSInlineSegmented(tabs, static_cast<int>(navigation_.statsTab().get().value),
                                     DSInlineSegmented::Size::tabs);
+    picker_->setAccessibleName(QString::fromStdString(Strings::statsWindowTitle()));
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
     bar->addWidget(picker_);
@@ -52,6 +53,10 @@ StatsWindow::StatsWindow(StatsNavigation& navigation, Hooks hooks, QWidget* pare
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No stop of its own on the Tab path, where a screen reader would find a
+    // nameless pane: it scrolls to what has focus inside it, and the scroll
+    // keys pressed there reach it all the same.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     column->addWidget(scroll_, 1);
 
     auto again = [this](const auto&) { rebuild(); };

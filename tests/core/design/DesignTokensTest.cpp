@@ -26,12 +26,12 @@ TEST(DSColorSpec, NeutralRolesCarryTheirDarkAndLightOpacities) {
         double dark, light;
     };
     const Row rows[] = {
-        {DSColor::textPrimary, 0.8471, 0.8471},  {DSColor::textSecondary, 0.549, 0.607},
-        {DSColor::textTertiary, 0.2471, 0.324},  {DSColor::textQuaternary, 0.098, 0.128},
+        {DSColor::textPrimary, 0.8471, 0.8471},  {DSColor::textSecondary, 0.72, 0.72},
+        {DSColor::textTertiary, 0.60, 0.60},     {DSColor::textQuaternary, 0.45, 0.45},
         {DSColor::fillTrack, 0.098, 0.098},      {DSColor::fillRaised, 0.0784, 0.0784},
         {DSColor::fillHover, 0.0784, 0.0784},    {DSColor::fillSubtle, 0.0471, 0.0471},
         {DSColor::fillFaint, 0.0275, 0.0275},    {DSColor::fillSelected, 0.16, 0.16},
-        {DSColor::dataPrimary, 0.55, 0.607},     {DSColor::dataSecondary, 0.33, 0.4165},
+        {DSColor::dataPrimary, 0.55, 0.607},     {DSColor::dataSecondary, 0.40, 0.45},
         {DSColor::separator, 0.098, 0.098},
     };
     for (const auto& r : rows) {

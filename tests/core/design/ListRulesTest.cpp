@@ -100,8 +100,8 @@ TEST(DSAppRow, ActionTitleReplacesTheValuesAndDimmingIsPartial) {
     const DSAppRow both{.title = "Mail", .value = "2.5", .actionTitle = "Show"};
     EXPECT_FALSE(both.showsValueColumn());
     EXPECT_TRUE((DSAppRow{.title = "Mail", .value = "2.5"}.showsValueColumn()));
-    EXPECT_DOUBLE_EQ((DSAppRow{.isDimmed = true}.contentOpacity()), 0.45);
-    EXPECT_DOUBLE_EQ(DSAppRow{}.contentOpacity(), 1);
+    EXPECT_DOUBLE_EQ((DSAppRow{.isDimmed = true}.iconOpacity()), 0.45);
+    EXPECT_DOUBLE_EQ(DSAppRow{}.iconOpacity(), 1);
 }
 
 TEST(DSListHeadCaption, GutterOnlyOverTheRowNumbers) {

@@ -12,6 +12,7 @@
 #include "core/support/Executor.h"
 #include "core/design/DSText.h"
 #include "desktop/design/DSAppListView.h"
+#include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSAppRowView.h"
 #include "desktop/design/DSInfoDot.h"
 #include "desktop/design/DSLabel.h"
@@ -171,13 +172,23 @@ TEST_F(AppList, RowShowsActionTitleInPlaceOfValuesAndDimsOnlyItsContent) {
                          .isDimmed = true},
                         [] {});
     ASSERT_NE(values.valueView(), nullptr);
-    EXPECT_EQ(values.valueView()->config().role, DSValueRole::answer);
     EXPECT_EQ(values.secondaryValueView()->config().role, DSValueRole::muted);
     EXPECT_EQ(values.secondaryValueView()->config().unit, QString("min"));
-    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(values.content()->graphicsEffect());
+    // Dimmed: the icon fades, the texts step down to the tertiary ink, which
+    // still reads, instead of fading with it.
+    auto* icon = values.content()->findChild<DSAppIconView*>();
+    ASSERT_NE(icon, nullptr);
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(icon->graphicsEffect());
     ASSERT_NE(dim, nullptr);
     EXPECT_DOUBLE_EQ(dim->opacity(), 0.45);
+    EXPECT_EQ(values.titleLabel()->tone(), DSColor::textTertiary);
+    EXPECT_EQ(values.valueView()->config().role, DSValueRole::muted);
+    EXPECT_EQ(values.content()->graphicsEffect(), nullptr);
     EXPECT_EQ(values.graphicsEffect(), nullptr) << "the chevron is not dimmed";
+    DSAppRowView lit({.title = "Mail", .value = "2.5", .unit = "W", .valueTint = DSColor::attention});
+    EXPECT_EQ(lit.titleLabel()->tone(), DSColor::textPrimary);
+    EXPECT_EQ(lit.valueView()->config().role, DSValueRole::answer);
+    EXPECT_EQ(lit.valueView()->config().tint, DSColor::attention);
     EXPECT_EQ(values.chevron(), QString("chevron.right"));
 
     DSAppRowView disclosed({.title = "Group", .disclosure = DSAppRow::Disclosure::collapsed});

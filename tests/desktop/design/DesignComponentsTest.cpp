@@ -87,14 +87,14 @@ TEST_F(Design, RolesResolveToInkAtTheirOpacityPerAppearance) {
             EXPECT_NEAR(c.alphaF(), spec.opacity(dark), 1e-4) << r << " dark " << dark;
         }
     }
-    // the light values that differ from the mirror of the dark ones
-    EXPECT_NEAR(DSColorResolver::color(DSColor::textSecondary, false, accent).alphaF(), 0.607, 1e-4);
-    EXPECT_NEAR(DSColorResolver::color(DSColor::textSecondary, true, accent).alphaF(), 0.549, 1e-4);
-    EXPECT_NEAR(DSColorResolver::color(DSColor::dataSecondary, false, accent).alphaF(), 0.4165, 1e-4);
-    // the accent is the palette's highlight
+    // a light value that differs from the mirror of the dark one
+    EXPECT_NEAR(DSColorResolver::color(DSColor::dataPrimary, false, accent).alphaF(), 0.607, 1e-4);
+    EXPECT_NEAR(DSColorResolver::color(DSColor::dataPrimary, true, accent).alphaF(), 0.55, 1e-4);
+    // the accent is the palette's highlight where it reads as text there
     QPalette custom = paletteOf(true);
     custom.setColor(QPalette::Highlight, accent);
-    EXPECT_EQ(DSColorResolver::color(DSColor::accent, custom), accent);
+    const QColor readable = DSColorResolver::color(DSColor::accent, custom);
+    EXPECT_TRUE(readable == accent || readable.lightnessF() > accent.lightnessF()) << "lightened on dark, if at all";
     EXPECT_NEAR(DSColorResolver::tint(accent).alphaF(), 0.16, 1e-4);
 
     // a column fades to 0.62 of its colour's own opacity at the bottom
@@ -344,6 +344,13 @@ TEST_F(Design, SectionsRowsAndGroupsKeepTheirSpacing) {
         EXPECT_FALSE(toggle->isEnabled());
         toggle->click();
         EXPECT_FALSE(toggle->isChecked());
+        // Its title steps down to an ink that still reads; the control dims.
+        EXPECT_EQ(row.titleLabel()->tone(), DSColor::textTertiary);
+        EXPECT_NE(toggle->graphicsEffect(), nullptr);
+        EXPECT_EQ(row.graphicsEffect(), nullptr);
+        row.setRowEnabled(true);
+        EXPECT_EQ(row.titleLabel()->tone(), DSColor::textPrimary);
+        EXPECT_EQ(toggle->graphicsEffect(), nullptr);
     }
     // a titled group: the rows 2 + 4 below its caption
     {

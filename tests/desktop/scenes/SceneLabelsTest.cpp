@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QWidget>
 
 #include <cctype>
 #include <string>
@@ -30,30 +31,41 @@ protected:
         SceneRenderer::prepareApplication();
         SceneRenderer::useAppearance(false);
     }
-    static void TearDownTestSuite() { SceneRenderer::useFont(SceneRenderer::fonts().front()); }
+    static void TearDownTestSuite() {
+        SceneRenderer::useFont(SceneRenderer::fonts().front());
+        SceneRenderer::useTextSize(0);
+    }
 };
 
 } // namespace
 
 // Every label of every picture the screenshot tool makes draws its text
 // inside its rectangle, in each interface font and at each pixel ratio the
-// pictures are made at, measured as the label paints.
+// pictures are made at, and for the popover and the statistics window at
+// each interface font size, measured as the label paints.
 TEST_P(SceneLabels, EveryLabelDrawsInsideItsRectangle) {
     const QString name = QString::fromStdString(GetParam());
+    const auto check = [](QWidget& widget, int ratio, const std::string& where) {
+        std::vector<LabelOverflow> overflows;
+        SceneRenderer::render(widget, ratio, &overflows);
+        for (const auto& o : overflows)
+            ADD_FAILURE() << where << ": \"" << o.text.toStdString() << "\" draws " << o.drawn.width() << " x "
+                          << o.drawn.height() << " in " << o.size.width() << " x " << o.size.height();
+    };
     for (const auto& scene : Scene::all()) {
         if (scene.name != name) continue;
         for (const auto& font : SceneRenderer::fonts()) {
             SCOPED_TRACE(font.family.toStdString());
             ASSERT_TRUE(SceneRenderer::useFont(font)) << "scripts/install-deps.sh installs the fonts";
+            SceneRenderer::useTextSize(0);
             const auto widget = SceneRenderer::build(scene);
-            for (const int ratio : {1, 2}) {
-                std::vector<LabelOverflow> overflows;
-                SceneRenderer::render(*widget, ratio, &overflows);
-                for (const auto& o : overflows)
-                    ADD_FAILURE() << "@" << ratio << "x: \"" << o.text.toStdString() << "\" draws " << o.drawn.width()
-                                  << " x " << o.drawn.height() << " in " << o.size.width() << " x "
-                                  << o.size.height();
+            for (const int ratio : {1, 2}) check(*widget, ratio, "@" + std::to_string(ratio) + "x");
+            if (!SceneRenderer::followsTextSize(scene)) continue;
+            for (const int points : SceneRenderer::textSizes()) {
+                SceneRenderer::useTextSize(points);
+                check(*SceneRenderer::build(scene), 1, std::to_string(points) + " pt");
             }
+            SceneRenderer::useTextSize(0);
         }
     }
 }

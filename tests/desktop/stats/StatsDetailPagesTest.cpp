@@ -243,7 +243,7 @@ TEST_F(StatsDetailPagesTest, JournalRowsPaintIconsBadgeAndGapSymbol) {
     };
     auto isRed = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60 && qAlpha(c) > 200; };
     auto isInk = [](QRgb c) { return qAlpha(c) > 0; };
-    const int h = JournalListView::rowHeight;
+    const int h = JournalListView::rowHeight();
     const QRect firstRow(0, 0, 600, h), lastRow(0, 2 * h, 600, h);
 
     paint();

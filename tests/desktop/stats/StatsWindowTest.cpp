@@ -191,7 +191,7 @@ TEST_F(StatsWindowTest, JournalPaintsOnlyTheRowsOnScreen) {
     window.show();
     QApplication::processEvents();
     journal->grab(QRect(0, 0, journal->width(), 520));
-    EXPECT_LE(journal->rowsFormatted(), 520 / JournalListView::rowHeight + 2);
+    EXPECT_LE(journal->rowsFormatted(), 520 / JournalListView::rowHeight() + 2);
 }
 
 TEST_F(StatsWindowTest, JournalRowsAreAccessibleAndKeyboardOperable) {

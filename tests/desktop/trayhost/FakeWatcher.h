@@ -55,6 +55,14 @@ public:
         }
         return false;
     }
+    // A click on an item, as the panel sends it.
+    QDBusMessage activate(const QString& item, int x = 100, int y = 10) const {
+        auto call = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                                  QStringLiteral("org.kde.StatusNotifierItem"),
+                                                  QStringLiteral("Activate"));
+        call.setArguments({x, y});
+        return bus_.call(call);
+    }
     // The panel goes away.
     ~FakeWatcher() override {
         bus_.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));

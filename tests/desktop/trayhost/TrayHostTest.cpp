@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -21,6 +18,7 @@
 #include "core/support/Clock.h"
 #include "desktop/design/DSAppearance.h"
 #include "desktop/platform/DbusTestSupport.h"
+#include "desktop/platform/PrivateDisplay.h"
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"

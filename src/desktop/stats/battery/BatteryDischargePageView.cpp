@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "core/text/Strings.h"
 #include "core/viewmodel/BatteryDaySegment.h"
 #include "core/viewmodel/BatteryTenDaysSegment.h"
 #include "desktop/design/DSInlineSegmented.h"
@@ -23,6 +24,7 @@ BatteryDischargePageView::BatteryDischargePageView(std::vector<SessionSummary> s
     }
     picker_ = new DSInlineSegmented(std::move(options), QVariant(static_cast<int>(scope_)),
                                     DSInlineSegmented::Size::inline_, this);
+    picker_->setAccessibleName(QString::fromStdString(Strings::statsBatteryRowDischarge()));
     connect(picker_, &DSInlineSegmented::selectionChanged, this,
             [this](const QVariant& value) { setScope(static_cast<Scope>(value.toInt())); });
     column_->addWidget(picker_, 0, Qt::AlignLeft);

@@ -128,7 +128,9 @@ QWidget* BatterySectionViews::resource(const BatteryResourceSection& section, QW
     const auto design = section.design().value_or("");
     QVBoxLayout* column;
     auto* content = stack(column, kSectionSpacing, nullptr);
-    column->addWidget(new DSProgressCapsuleView(DSProgressCapsule{*progress}, content));
+    auto* capsule = new DSProgressCapsuleView(DSProgressCapsule{*progress}, content);
+    capsule->setAccessibleName(q(Strings::statsBatteryResource()));
+    column->addWidget(capsule);
     column->addWidget(valueLine(Strings::statsBatteryCyclesDone(done), DSColor::textPrimary,
                                 Strings::statsBatteryCyclesOf(design), DSColor::textTertiary, content));
     column->addWidget(new DSExplainCard(q(Strings::statsBatteryResourceCycle()), content));
@@ -148,7 +150,7 @@ QWidget* BatterySectionViews::life(const BatteryLifeSection& section, QWidget* p
         [&](int i) {
             const auto& band = bands[static_cast<std::size_t>(i)];
             auto* row = new QWidget;
-            row->setFixedHeight(kBandRowHeight);
+            row->setMinimumHeight(kBandRowHeight);
             auto* line = new QHBoxLayout(row);
             const int pad = static_cast<int>(DSWindowRow::paddingX);
             line->setContentsMargins(pad, 0, pad, 0);
