@@ -23,7 +23,7 @@
 #include "core/support/Clock.h"
 #include "core/support/Preferences.h"
 #include "desktop/platform/DbusTestSupport.h"
-#include "desktop/platform/PrivateDisplay.h"
+#include "support/PrivateDisplay.h"
 #include "desktop/trayhost/FakeWatcher.h"
 
 using namespace vantorel;

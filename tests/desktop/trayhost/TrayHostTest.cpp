@@ -18,7 +18,6 @@
 #include "core/support/Clock.h"
 #include "desktop/design/DSAppearance.h"
 #include "desktop/platform/DbusTestSupport.h"
-#include "desktop/platform/PrivateDisplay.h"
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
