@@ -32,51 +32,51 @@ constexpr std::array<KindInfo, 11> kKinds{{
     {"other", "dot.radiowaves.left.and.right", false, false},
 }};
 
-bool contains(const std::string& haystack, std::string_view needle) {
+bool nameHas(const std::string& haystack, std::string_view needle) {
     return haystack.find(needle) != std::string::npos;
 }
 
 } // namespace
 
-using Kind = WirelessDevice::Kind;
+using DeviceKind = WirelessDevice::Kind;
 
-std::string_view Kind::rawValue() const { return kKinds[value_].raw; }
-std::string_view Kind::symbol() const { return kKinds[value_].symbol; }
-bool Kind::isInputDevice() const { return kKinds[value_].input; }
-bool Kind::canShareOverWiFi() const { return kKinds[value_].wifi; }
+std::string_view DeviceKind::rawValue() const { return kKinds[value_].raw; }
+std::string_view DeviceKind::symbol() const { return kKinds[value_].symbol; }
+bool DeviceKind::isInputDevice() const { return kKinds[value_].input; }
+bool DeviceKind::canShareOverWiFi() const { return kKinds[value_].wifi; }
 
-std::optional<Kind> Kind::fromRawValue(std::string_view raw) {
+std::optional<DeviceKind> DeviceKind::fromRawValue(std::string_view raw) {
     for (std::size_t i = 0; i < kKinds.size(); ++i)
-        if (kKinds[i].raw == raw) return Kind(static_cast<Value>(i));
+        if (kKinds[i].raw == raw) return DeviceKind(static_cast<Value>(i));
     return std::nullopt;
 }
 
-Kind Kind::hid(std::string_view name) {
+DeviceKind DeviceKind::hid(std::string_view name) {
     const auto n = TextFold::lowercased(name);
-    if (contains(n, "trackpad")) return trackpad;
-    if (contains(n, "mouse")) return mouse;
-    if (contains(n, "keyboard")) return keyboard;
+    if (nameHas(n, "trackpad")) return trackpad;
+    if (nameHas(n, "mouse")) return mouse;
+    if (nameHas(n, "keyboard")) return keyboard;
     return other;
 }
 
-Kind Kind::audio(std::string_view name) {
+DeviceKind DeviceKind::audio(std::string_view name) {
     const auto n = TextFold::lowercased(name);
-    if (contains(n, "charging case")) return chargingCase;
-    if (contains(n, "max")) return headphonesOverEar;
-    if (contains(n, "airpods")) return earbuds;
+    if (nameHas(n, "charging case")) return chargingCase;
+    if (nameHas(n, "max")) return headphonesOverEar;
+    if (nameHas(n, "airpods")) return earbuds;
     return headphones;
 }
 
-Kind Kind::gatt(std::string_view name) {
+DeviceKind DeviceKind::gatt(std::string_view name) {
     const auto n = TextFold::lowercased(name);
-    if (contains(n, "iphone")) return phone;
-    if (contains(n, "ipad")) return tablet;
-    if (contains(n, "watch")) return watch;
-    if (contains(n, "airpods") || contains(n, "beats")) return audio(name);
+    if (nameHas(n, "iphone")) return phone;
+    if (nameHas(n, "ipad")) return tablet;
+    if (nameHas(n, "watch")) return watch;
+    if (nameHas(n, "airpods") || nameHas(n, "beats")) return audio(name);
     return other;
 }
 
-Kind Kind::connected(std::string_view name) {
+DeviceKind DeviceKind::connected(std::string_view name) {
     if (const auto k = hid(name); k != other) return k;
     if (const auto k = gatt(name); k != other) return k;
     return audio(name);
@@ -109,7 +109,7 @@ WirelessDevice decodeWirelessDevice(const Json& o) {
         if (!std::isfinite(*at)) throw DecodeError("measuredAt not finite");
         d.measuredAt = Instant::fromSeconds(*at + kReferenceDateSeconds);
     }
-    const auto kind = Kind::fromRawValue(requireField<std::string>(o, "kind"));
+    const auto kind = DeviceKind::fromRawValue(requireField<std::string>(o, "kind"));
     if (!kind) throw DecodeError("unknown kind");
     d.kind = *kind;
     return d;
