@@ -159,9 +159,10 @@ Report measure(pid_t pid, std::chrono::duration<double> span, Wait wait) {
     for (const auto& [tid, now] : after) {
         ThreadCounters then;
         if (const auto it = before.find(tid); it != before.end()) then = it->second;
+        // A wake-up is a sleep that ended: a voluntary switch. Involuntary
+        // ones are preemptions, which count the machine's load, not ours.
         ThreadCost t{tid, now.name, now.cpuSeconds - then.cpuSeconds,
-                     static_cast<double>(now.voluntary - then.voluntary + now.involuntary - then.involuntary) /
-                         r.seconds};
+                     static_cast<double>(now.voluntary - then.voluntary) / r.seconds};
         r.cpuSeconds += t.cpuSeconds;
         r.threads.push_back(t);
     }
