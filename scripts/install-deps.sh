@@ -11,6 +11,8 @@ packages=(
   libssl-dev openssl  # the transport tests' local TLS server and its throwaway certificates
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   xvfb xauth dbus dbus-x11 fonts-dejavu-core fonts-cantarell
+  dunst  # a real notification server for the notification tests
+  python3  # an interpreter-hosted application for the quitting tests
   desktop-file-utils appstream  # the install test validates the desktop entry and metainfo
   qt6-wayland libxcb1-dev x11-utils  # the Wayland platform; X11 screenshots and queries in the desktop tests
   openbox trayer xdotool  # the X11 desktop the tests start: window manager, XEmbed tray, a user's clicks

@@ -176,6 +176,17 @@ std::vector<Scene> StatsScenes::all() {
              const auto group = s.consumption.asPeriod().groups.front();
              return StatsPages::appPage(s, group, none);
          })},
+        {"stats-app-quit-confirm", 720, pinned([none] {
+             auto s = full();
+             s.quitFlow = QuitFlow::confirmSignal("Terminal");
+             const auto groups = s.consumption.asPeriod().groups;
+             return StatsPages::appPage(s, groups[4], none);
+         })},
+        {"stats-app-quit-gone", 720, pinned([none] {
+             auto s = full();
+             s.quitFlow = QuitFlow::gone("Editor");
+             return StatsPages::appPage(s, s.consumption.asPeriod().groups.front(), none);
+         })},
         {"stats-app-empty", 720, pinned([none] {
              PeriodConsumption::Group group;
              group.id = "gone";

@@ -165,8 +165,8 @@ void AlertService::postNotification(const GroupHistoricalImpact& group) {
     content.body = minutes > 0 && group.savingsTrusted ? Strings::notifyDrainBody(std::to_string(minutes))
                                                        : Strings::notifyDrainBodyGeneric();
     content.categoryIdentifier = NotificationActionHandler::drainCategory;
-    content.userInfo = {{NotificationActionHandler::groupIDKey, group.key},
-                        {NotificationActionHandler::groupNameKey, group.name}};
+    content.userInfo =
+        NotificationActionHandler::drainInfo({group.name, group.key, group.bundleIDs, group.identities});
     center_.add({Uuid::random().text(), std::move(content)});
     if (funnel_) funnel_->noteNotificationShown(NotificationPolicy::Kind::drain);
 }

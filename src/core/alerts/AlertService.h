@@ -92,6 +92,12 @@ public:
 
     // Main thread. A new count of completed windows.
     void evaluate();
+    // The group among these that the service would notify about: never this
+    // program itself, a hidden group, hardware or the system.
+    std::optional<GroupHistoricalImpact>
+    notificationCandidate(const std::vector<GroupHistoricalImpact>& impacts) const {
+        return judge(impacts, applications_, hiddenApps_).winner;
+    }
     // Main thread. One live sample.
     void evaluateCharge(const LiveBattery& live);
 

@@ -58,50 +58,50 @@ std::vector<WorkspaceApplication> AppTerminationService::applicationsOf(const st
     return out;
 }
 
-bool AppTerminationService::terminate(const std::vector<std::string>& bundleIDs,
-                                      const std::vector<ProcessIdentity>& pids) {
-    if (isProtected(bundleIDs)) return false;
-    bool reached = false;
-    for (const auto& app : applicationsOf(bundleIDs)) {
-        workspace_.terminate(app);
-        reached = true;
-    }
-    if (reached) return true;
+SignalResult AppTerminationService::terminate(const std::vector<std::string>& bundleIDs,
+                                              const std::vector<ProcessIdentity>& pids) {
+    if (isProtected(bundleIDs)) return SignalResult::refused;
+    SignalResult result = SignalResult::gone;
+    for (const auto& app : applicationsOf(bundleIDs)) result = combine(result, workspace_.terminate(app));
+    if (result == SignalResult::sent) return result;
     // An application reached through a sampled pid must still be the sampled
     // process (pid and start time); a reused pid falls through to
-    // signalProcess, which refuses it as well.
+    // signalProcess, which finds it gone.
     for (const auto& p : distinct(pids)) {
-        if (p.pid <= 0 || p.pid == ownPID_) continue;
-        if (auto app = workspace_.application(p.pid); app && !isOwn(*app) && app->processes.front() == p) {
-            workspace_.terminate(*app);
-            reached = true;
-        } else if (workspace_.signalProcess(p, false)) {
-            reached = true;
+        if (p.pid <= 0) continue;
+        if (p.pid == ownPID_) {
+            result = combine(result, SignalResult::refused);
+            continue;
         }
+        if (auto app = workspace_.application(p.pid); app && !isOwn(*app) && app->processes.front() == p)
+            result = combine(result, workspace_.terminate(*app));
+        else
+            result = combine(result, workspace_.signalProcess(p, false));
     }
-    return reached;
+    return result;
 }
 
-bool AppTerminationService::forceTerminate(const std::vector<std::string>& bundleIDs,
-                                           const std::vector<ProcessIdentity>& pids) {
-    if (isProtected(bundleIDs)) return false;
-    bool reached = false;
+SignalResult AppTerminationService::forceTerminate(const std::vector<std::string>& bundleIDs,
+                                                   const std::vector<ProcessIdentity>& pids) {
+    if (isProtected(bundleIDs)) return SignalResult::refused;
+    SignalResult result = SignalResult::gone;
     std::set<std::int32_t> handled;
     for (const auto& app : applicationsOf(bundleIDs)) {
         for (const auto& p : app.processes) handled.insert(p.pid);
-        workspace_.forceTerminate(app);
-        reached = true;
+        result = combine(result, workspace_.forceTerminate(app));
     }
     for (const auto& p : distinct(pids)) {
-        if (p.pid <= 0 || p.pid == ownPID_ || handled.count(p.pid)) continue;
-        if (auto app = workspace_.application(p.pid); app && !isOwn(*app) && app->processes.front() == p) {
-            workspace_.forceTerminate(*app);
-            reached = true;
-        } else if (workspace_.signalProcess(p, true)) {
-            reached = true;
+        if (p.pid <= 0 || handled.count(p.pid)) continue;
+        if (p.pid == ownPID_) {
+            result = combine(result, SignalResult::refused);
+            continue;
         }
+        if (auto app = workspace_.application(p.pid); app && !isOwn(*app) && app->processes.front() == p)
+            result = combine(result, workspace_.forceTerminate(*app));
+        else
+            result = combine(result, workspace_.signalProcess(p, true));
     }
-    return reached;
+    return result;
 }
 
 } // namespace vantorel

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "core/platform/ProcessIdentity.h"
+#include "core/platform/SignalResult.h"
 #include "core/platform/Workspace.h"
 
 namespace vantorel {
 
 // Quits applications on the user's behalf: by application identifier first,
-// then by the sampled processes. Never touches its own process, pid <= 0 or a
-// protected identifier; the workspace refuses the rest of what is unsafe.
+// then by the processes as they were sampled (pid and start time), so a pid
+// taken by another process since is never signalled. Never touches its own
+// process, pid <= 0 or a protected identifier; the workspace refuses the rest
+// of what is unsafe.
 class AppTerminationService {
 public:
     AppTerminationService(Workspace& workspace, std::int32_t ownPID);
@@ -23,8 +26,12 @@ public:
     // True when not one identifier is non-empty: only bare processes can be signalled.
     static bool needsWarning(const std::vector<std::string>& bundleIDs);
 
-    bool terminate(const std::vector<std::string>& bundleIDs, const std::vector<ProcessIdentity>& pids);
-    bool forceTerminate(const std::vector<std::string>& bundleIDs, const std::vector<ProcessIdentity>& pids);
+    // Sent when at least one application or sampled process was asked to
+    // quit; refused when something is there that may not be signalled (a
+    // protected identifier refuses the whole request); gone when nothing of
+    // it is left.
+    SignalResult terminate(const std::vector<std::string>& bundleIDs, const std::vector<ProcessIdentity>& pids);
+    SignalResult forceTerminate(const std::vector<std::string>& bundleIDs, const std::vector<ProcessIdentity>& pids);
 
 private:
     std::vector<WorkspaceApplication> applicationsOf(const std::vector<std::string>& bundleIDs);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "core/alerts/NotificationCenter.h"
 #include "core/alerts/NotificationPolicy.h"
 #include "core/alerts/NotificationRouter.h"
+#include "core/alerts/QuitTarget.h"
 #include "core/support/Executor.h"
 
 namespace vantorel {
@@ -23,12 +26,17 @@ public:
     static constexpr const char* groupIDKey = "groupID";
     static constexpr const char* groupNameKey = "groupName";
     static constexpr const char* nightGapIDKey = "nightGapID";
+    // The named application as it was measured, so that its Quit reaches it
+    // and nothing that took its place since.
+    static constexpr const char* bundleIDsKey = "bundleIDs";
+    static constexpr const char* processesKey = "processes";
 
-    // `quit` takes a group's name; `openNight` a night's gap identity. The
-    // funnel and openNight may be absent.
+    using Quit = std::function<void(const QuitTarget&)>;
+
+    // `quit` takes the application the notification named; `openNight` a
+    // night's gap identity. The funnel and openNight may be absent.
     NotificationActionHandler(NotificationRouter& router, NotificationFunnel* funnel,
-                              std::function<void(const std::string&)> openNight,
-                              std::function<void(const std::string&)> quit, Executor& mainExecutor);
+                              std::function<void(const std::string&)> openNight, Quit quit, Executor& mainExecutor);
     NotificationActionHandler(const NotificationActionHandler&) = delete;
     NotificationActionHandler& operator=(const NotificationActionHandler&) = delete;
 
@@ -41,11 +49,16 @@ public:
     // By category: night, drain, anything else adapter.
     static NotificationPolicy::Kind kind(const NotificationCenter::Request& request);
 
+    // The hungry-application notification's user information for the application.
+    static std::map<std::string, std::string> drainInfo(const QuitTarget& target);
+    // The application a notification names; absent without its name.
+    static std::optional<QuitTarget> quitTarget(const NotificationCenter::Request& request);
+
 private:
     NotificationRouter& router_;
     NotificationFunnel* funnel_;
     std::function<void(const std::string&)> openNight_;
-    std::function<void(const std::string&)> quit_;
+    Quit quit_;
     Executor& main_;
 };
 

@@ -11,7 +11,8 @@
 namespace vantorel {
 
 // The route a tapped notification asks for: the statistics window on an
-// application, or on a night. The shell's route handler takes it and clears it.
+// application, or on a night, or the quit its Quit started where the user
+// sees it. The shell's route handler takes it and clears it.
 class NotificationRouter {
 public:
     struct Route {
@@ -19,6 +20,7 @@ public:
         Uuid id;
         std::optional<std::string> appID; // application group identifier
         std::optional<SessionGap> nightGap;
+        bool quitFlow = false; // the quit screen, not the statistics window
         bool operator==(const Route&) const = default;
     };
 
@@ -29,6 +31,7 @@ public:
     std::optional<Route> route() const { return route_.get(); }
     void openStats(std::optional<std::string> appID);
     void openNight(const SessionGap& gap);
+    void showQuitFlow();
     void clear() { route_.set(std::nullopt); }
 
     // Observers hear only of a different route.

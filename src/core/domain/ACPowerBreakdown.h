@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/ProcessIdentity.h"
+
 namespace vantorel {
 
 // The live split of machine power on mains: application rows, and the
@@ -20,6 +22,7 @@ struct ACPowerBreakdown {
         std::vector<std::string> bundleIDs{};
         std::vector<std::int32_t> pids{};
         bool isRunning = false;
+        std::vector<ProcessIdentity> identities{}; // each of pids as sampled: what a quit may signal
 
         bool operator==(const Row&) const = default;
     };

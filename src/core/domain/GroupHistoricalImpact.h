@@ -10,6 +10,7 @@
 #include "core/domain/EnergyBreakdownItem.h"
 #include "core/domain/HistoricalImpact.h"
 #include "core/domain/ProcessHistoricalImpact.h"
+#include "core/platform/ProcessIdentity.h"
 
 namespace vantorel {
 
@@ -28,6 +29,7 @@ struct GroupHistoricalImpact {
     std::vector<ProcessHistoricalImpact> processHistoricalImpacts{};
     std::vector<std::string> bundleIDs{};
     std::vector<std::int32_t> pids{};
+    std::vector<ProcessIdentity> identities{}; // each of pids as sampled: what a quit may signal
     bool isHardware = false;
     bool isSystem = false;
     bool isUnattributed = false;

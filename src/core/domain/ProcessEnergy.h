@@ -19,6 +19,9 @@ struct ProcessEnergy {
     bool isSystem = false;
     double energyWh = 0;
     double gpuWh = 0;
+    // When the process started (clock ticks since boot), so that a later
+    // process under the same pid is never taken for it; 0 when unknown.
+    std::int64_t startTicks = 0;
 
     // Inside a stored window's list every missing key takes the default above.
     static constexpr bool tolerantDecoding = true;
@@ -43,6 +46,7 @@ struct ProcessEnergy {
         v("isSystem", r.isSystem);
         v("energyWh", r.energyWh);
         v("gpuWh", r.gpuWh);
+        v("startTicks", r.startTicks);
     }
 };
 

@@ -15,6 +15,7 @@ struct ProcessEnergyImpact {
     std::string name{};                // for live impacts, the last component of path
     std::int32_t pid = 0;
     std::int32_t ppid = 0;
+    std::uint64_t startTicks = 0; // with pid, the process as sampled
     std::string path{};
     std::optional<std::string> bundleID{};
     std::optional<std::string> ownerPath{};

@@ -24,6 +24,7 @@ struct ProcessUsageSnapshot {
     bool isSystem = false;
     std::uint64_t energyNJ = 0;  // counter delta plus any coalition remainder given to it
     std::uint64_t gpuTimeNS = 0;
+    std::uint64_t startTicks = 0; // with pid, names this process and no later one
 };
 
 } // namespace vantorel

@@ -11,6 +11,7 @@
 
 #include "core/domain/EnergyWindow.h"
 #include "core/domain/ProcessEnergy.h"
+#include "core/platform/ProcessIdentity.h"
 #include "core/pipeline/SeriesSample.h"
 
 namespace vantorel {
@@ -46,7 +47,7 @@ struct BaseMetrics {
     double cpuUnattributedWh = 0;
     std::map<std::string, double> blockWh{};
     double appPoolWh = 0;
-    std::unordered_map<std::string, std::vector<std::int32_t>> livePIDs{};
+    std::unordered_map<std::string, std::vector<ProcessIdentity>> livePIDs{};
     double avgW = 0;
     double periodMinutes = 0;
     double totalSysWh = 0;

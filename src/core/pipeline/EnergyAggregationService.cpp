@@ -148,6 +148,7 @@ ProcessEnergyImpact EnergyAggregationService::consumer(const ProcessEnergy& p, I
     c.name = deriveName(p);
     c.pid = p.pid;
     c.ppid = p.ppid;
+    c.startTicks = static_cast<std::uint64_t>(p.startTicks);
     c.path = p.path;
     c.bundleID = p.bundleID;
     c.ownerPath = p.ownerPath;

@@ -91,7 +91,7 @@ private:
     static std::optional<Context> makeContext(const std::vector<EnergyWindow>& windows, int minWindows);
     static std::size_t firstIndex(double withinSeconds, const WindowRefs& windows);
     static std::vector<ProcessEnergy> aggregateProcesses(const WindowRefs& windows, const BaseMetrics::KeyIndex& index);
-    static std::unordered_map<std::string, std::vector<std::int32_t>> livePIDs(const WindowRefs& windows,
+    static std::unordered_map<std::string, std::vector<ProcessIdentity>> livePIDs(const WindowRefs& windows,
                                                                                const BaseMetrics::KeyIndex& index);
     static std::optional<double> smoothedRemainingWh(const WindowRefs& windows);
     static std::optional<BaseMetrics> makeBaseMetrics(const std::vector<EnergyWindow>& windows, int minWindows,

@@ -218,10 +218,15 @@ std::vector<GroupHistoricalImpact> EnergyAggregationService::historicalGroupImpa
             }
 
             if (m.bundleID) row.bundleIDs.push_back(*m.bundleID);
-            if (const auto pids = base.livePIDs.find(m.key()); pids != base.livePIDs.end())
-                row.pids.insert(row.pids.end(), pids->second.begin(), pids->second.end());
-            else
+            if (const auto pids = base.livePIDs.find(m.key()); pids != base.livePIDs.end()) {
+                for (const ProcessIdentity& p : pids->second) {
+                    row.pids.push_back(p.pid);
+                    row.identities.push_back(p);
+                }
+            } else {
                 row.pids.push_back(m.pid);
+                row.identities.push_back({m.pid, m.startTicks});
+            }
         }
         row.isSystem = g.isSystem;
         row.iconPath = g.appBundlePath;

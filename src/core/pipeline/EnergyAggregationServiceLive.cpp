@@ -30,6 +30,7 @@ std::vector<GroupEnergyImpact> EnergyAggregationService::groupedByEnergyNJ(
         c.name = lastPathComponent(s.path);
         c.pid = s.pid;
         c.ppid = s.ppid;
+        c.startTicks = s.startTicks;
         c.path = s.path;
         c.bundleID = s.bundleID;
         c.ownerPath = s.ownerPath;
@@ -109,6 +110,7 @@ std::optional<ACPowerBreakdown> EnergyAggregationService::acBreakdown(
         for (const ProcessEnergyImpact& m : g.processEnergyImpacts) {
             if (m.bundleID) row.bundleIDs.push_back(*m.bundleID);
             row.pids.push_back(m.pid);
+            row.identities.push_back({m.pid, m.startTicks});
         }
         row.isRunning = isRunning_ ? isRunning_(row.bundleIDs, row.pids) : false;
         // Rows without positive watts are dropped (before the sort, so nothing unordered reaches it).

@@ -66,6 +66,7 @@ std::vector<ProcessEnergy> EnergyAggregationService::aggregateProcesses(const Wi
             // The newest identifiers, the first-seen bundle, paths and system flag.
             stored->pid = p.pid;
             stored->ppid = p.ppid;
+            stored->startTicks = p.startTicks;
             stored->energyWh += energyWh;
             stored->gpuWh += gpuWh;
         }
@@ -80,11 +81,11 @@ std::vector<ProcessEnergy> EnergyAggregationService::aggregateProcesses(const Wi
     return out;
 }
 
-std::unordered_map<std::string, std::vector<std::int32_t>> EnergyAggregationService::livePIDs(
+std::unordered_map<std::string, std::vector<ProcessIdentity>> EnergyAggregationService::livePIDs(
     const WindowRefs& windows, const BaseMetrics::KeyIndex& index) {
     struct Seen {
         std::size_t window = 0;
-        std::vector<std::int32_t> pids;
+        std::vector<ProcessIdentity> pids;
     };
     std::vector<Seen> seen(index.keys.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -92,10 +93,11 @@ std::unordered_map<std::string, std::vector<std::int32_t>> EnergyAggregationServ
         for (std::size_t j = 0; j < keys.size(); ++j) {
             Seen& s = seen[keys[j]];
             if (s.window != i || s.pids.empty()) s = Seen{i, {}};
-            s.pids.push_back(windows[i]->processEnergyList[j].pid);
+            const ProcessEnergy& p = windows[i]->processEnergyList[j];
+            s.pids.push_back({p.pid, static_cast<std::uint64_t>(p.startTicks)});
         }
     }
-    std::unordered_map<std::string, std::vector<std::int32_t>> out;
+    std::unordered_map<std::string, std::vector<ProcessIdentity>> out;
     out.reserve(seen.size());
     for (std::size_t k = 0; k < seen.size(); ++k) out.emplace(std::string(index.keys[k]), std::move(seen[k].pids));
     return out;

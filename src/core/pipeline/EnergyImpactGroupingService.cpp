@@ -86,6 +86,14 @@ std::string EnergyImpactGroupingService::appName(const std::string& bundlePath) 
     return *name;
 }
 
+std::string EnergyImpactGroupingService::applicationName(const RunningApplication& application) const {
+    if (application.bundlePath) {
+        if (const auto app = appBundlePath(application.bundlePath)) return appName(*app);
+    }
+    if (application.bundleIdentifier) return makeTitle({GroupKey::Kind::bundle, *application.bundleIdentifier}, {});
+    return {};
+}
+
 std::size_t EnergyImpactGroupingService::GroupKey::Hash::operator()(const GroupKey& key) const {
     std::size_t h = std::hash<std::string>{}(key.text);
     h ^= std::hash<std::int32_t>{}(key.number) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);

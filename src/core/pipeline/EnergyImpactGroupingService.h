@@ -9,6 +9,7 @@
 #include "core/domain/ProcessEnergy.h"
 #include "core/pipeline/EnergyImpactGroupingServiceProtocol.h"
 #include "core/platform/BundleInfoReader.h"
+#include "core/platform/RunningApplication.h"
 
 namespace vantorel {
 
@@ -36,6 +37,9 @@ public:
     // The bundle's display name, else its name, else its file name without
     // ".app" (or ".desktop").
     std::string appName(const std::string& bundlePath) const;
+    // The title of a launched application's group: its bundle's (desktop
+    // entry's) name, else the last part of its identifier.
+    std::string applicationName(const RunningApplication& application) const;
 
 private:
     struct GroupKey {

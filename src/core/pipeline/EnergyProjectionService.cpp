@@ -134,6 +134,7 @@ void addEnergy(EnergyWindow& w, ProcessMap& map, const SampleEnergy& sample, dou
         if (auto* existing = map.find(p.bundleID, p.path, p.pid)) {
             existing->energyWh += e;
             existing->gpuWh += g;
+            existing->startTicks = static_cast<std::int64_t>(p.startTicks);
             continue;
         }
         ProcessEnergy fresh;
@@ -146,6 +147,7 @@ void addEnergy(EnergyWindow& w, ProcessMap& map, const SampleEnergy& sample, dou
         fresh.isSystem = p.isSystem;
         fresh.energyWh = e;
         fresh.gpuWh = g;
+        fresh.startTicks = static_cast<std::int64_t>(p.startTicks);
         map.put(std::move(fresh));
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/platform/ProcessIdentity.h"
+#include "core/platform/SignalResult.h"
 #include "core/platform/WorkspaceApplication.h"
 #include "core/support/Observable.h"
 
@@ -28,12 +29,12 @@ public:
     virtual std::vector<WorkspaceApplication> runningApplications() = 0;
     // The running application whose main process this is.
     virtual std::optional<WorkspaceApplication> application(std::int32_t pid) = 0;
-    // Sends the application's own processes SIGTERM (or SIGKILL); true when
-    // at least one was signalled.
-    virtual bool terminate(const WorkspaceApplication& application) = 0;
-    virtual bool forceTerminate(const WorkspaceApplication& application) = 0;
+    // Sends the application's own processes SIGTERM (or SIGKILL): sent when at
+    // least one was signalled, else refused when one could not be, else gone.
+    virtual SignalResult terminate(const WorkspaceApplication& application) = 0;
+    virtual SignalResult forceTerminate(const WorkspaceApplication& application) = 0;
     // Signals one process only while it is still the one sampled.
-    virtual bool signalProcess(ProcessIdentity process, bool force) = 0;
+    virtual SignalResult signalProcess(ProcessIdentity process, bool force) = 0;
     // Called on a thread of the workspace's own; only applications are told.
     [[nodiscard]] virtual Subscription onApplicationEnded(std::function<void(const Ended&)> callback) = 0;
 };

@@ -173,7 +173,7 @@ std::optional<SystemUsageProviderProtocol::Fetch> SystemUsageProvider::fetch(Ins
         remainder = saturatingAdd(remainder, remainderNJ);
         result.processes.push_back(ProcessUsageSnapshot{Uuid::random(), snapshotID, now, pid, entry.ppid, entry.bundleID,
                                                         sample.path, entry.ownerPath, entry.ownerBundleID, entry.isSystem,
-                                                        energy, gpu});
+                                                        energy, gpu, sample.startTicks});
     }
     result.usage = SystemUsageSnapshot{Uuid::random(), snapshotID, now, activity, std::min(remainder, activity),
                                        coalitions_.isAvailable()};

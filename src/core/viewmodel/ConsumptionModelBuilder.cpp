@@ -84,6 +84,7 @@ ConsumptionModelBuilder::groups(const std::vector<GroupHistoricalImpact>& impact
             .isRunning = isRunning(g),
             .bundleIDs = g.bundleIDs,
             .pids = g.pids,
+            .identities = g.identities,
             .processes = processes(g.processHistoricalImpacts),
             .watts = g.watts,
             .wattsLow = g.wattsLow,

@@ -13,6 +13,7 @@
 #include "core/domain/AppHistoryProcess.h"
 #include "core/domain/EnergyBreakdownItem.h"
 #include "core/domain/LiveShares.h"
+#include "core/platform/ProcessIdentity.h"
 #include "core/support/Instant.h"
 #include "core/viewmodel/PeriodConsumption.h"
 
@@ -74,6 +75,7 @@ struct ConsumptionViewModel {
         bool isRunning = false;
         std::vector<std::string> bundleIDs{};
         std::vector<std::int32_t> pids{};
+        std::vector<ProcessIdentity> identities{}; // each of pids as sampled: what a quit may signal
         std::vector<Process> processes{};
         double watts = 0;
         double wattsLow = 0;

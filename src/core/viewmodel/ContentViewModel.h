@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/alerts/QuitTarget.h"
 #include "core/alerts/Recommendation.h"
 #include "core/analysis/PopoverFactService.h"
 #include "core/domain/ACPowerBreakdown.h"
@@ -46,6 +47,7 @@
 #include "core/viewmodel/ConsumptionViewModel.h"
 #include "core/viewmodel/HeaderViewModel.h"
 #include "core/viewmodel/HistoryPeriod.h"
+#include "core/viewmodel/InterruptionNotices.h"
 #include "core/viewmodel/QuitFlow.h"
 
 namespace vantorel {
@@ -99,7 +101,8 @@ public:
         AppTerminationService* termination = nullptr; // used on the hosted models' queue
         // A live process's identity (pid and start time); called on that queue.
         std::function<std::optional<ProcessIdentity>(std::int32_t pid)> identify{};
-        // Brings an application's windows forward; none where the desktop has no such call.
+        // Brings an application's windows forward (called on that queue); none
+        // where the desktop has no such call.
         std::function<void(const WorkspaceApplication&)> activate{};
         // Whether a quit application still runs; called on that queue. None: taken as gone.
         std::function<bool(const std::vector<std::string>& bundleIDs, const std::vector<std::int32_t>& pids)>
@@ -248,14 +251,24 @@ public:
     // The receipt of the last quit; absent until one is made or once dismissed.
     Observable<std::optional<QuitReceipt>>& quitReceipt();
     void quitGroup(const std::string& id, bool force);
-    // The quit screen's force quit and the notification's quit action.
+    // The quit screen's force quit.
     void quitGroupNamed(const std::string& name, bool force);
     void quitLiveRow(const ACPowerBreakdown::Row& row, bool force);
+    // The notification's Quit, on the application it named; `present` is
+    // called when the outcome needs the user's eye (QuitFlowModel).
+    void quitNotified(const QuitTarget& target, std::function<void()> present);
     void confirmSignalQuit();
     void cancelSignalQuit();
     void dismissQuitFlow();
     void revealApp(const std::string& name);
+    // Whether "Show it" can bring an application forward on this desktop.
+    bool canRevealApps() const;
     std::optional<QuitFlow> quitFlow() const;
+    // Told on the main thread whenever quitFlow() may have changed.
+    [[nodiscard]] Subscription observeQuitFlow(std::function<void()> callback);
+    // What the quit screens' buttons do, wherever a quit screen shows: back
+    // to the list, "Show it" (only where it can work), force quit, confirm, cancel.
+    InterruptionNotices::QuitActions quitActions();
     std::optional<QuitReceipt> freshReceipt() const;
     // The newest measured quit of the application, for its page.
     void quitReceipt(const std::string& appNamed, std::function<void(std::optional<QuitReceipt>)> completion);

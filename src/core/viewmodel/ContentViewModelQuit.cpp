@@ -171,6 +171,10 @@ void ContentViewModel::quitLiveRow(const ACPowerBreakdown::Row& row, bool force)
     if (quit_) quit_->quitLiveRow(row, force);
 }
 
+void ContentViewModel::quitNotified(const QuitTarget& target, std::function<void()> present) {
+    if (quit_) quit_->quitNotified(target, std::move(present));
+}
+
 void ContentViewModel::confirmSignalQuit() {
     if (quit_) quit_->confirmSignalQuit();
 }
@@ -179,7 +183,27 @@ void ContentViewModel::cancelSignalQuit() {
     if (quit_) quit_->cancelSignalQuit();
 }
 
-void ContentViewModel::dismissQuitFlow() { measurement_->quitReceipt().set(std::nullopt); }
+void ContentViewModel::dismissQuitFlow() {
+    if (quit_) quit_->dismissQuitFlow();
+    else measurement_->quitReceipt().set(std::nullopt);
+}
+
+bool ContentViewModel::canRevealApps() const { return quit_ && quit_->canReveal(); }
+
+InterruptionNotices::QuitActions ContentViewModel::quitActions() {
+    InterruptionNotices::QuitActions actions;
+    actions.dismissQuitFlow = [this] { dismissQuitFlow(); };
+    if (canRevealApps()) actions.revealApp = [this](const std::string& name) { revealApp(name); };
+    actions.forceQuit = [this](const std::string& name) { quitGroupNamed(name, true); };
+    actions.confirmSignalQuit = [this] { confirmSignalQuit(); };
+    actions.cancelSignalQuit = [this] { cancelSignalQuit(); };
+    return actions;
+}
+
+Subscription ContentViewModel::observeQuitFlow(std::function<void()> callback) {
+    if (quit_) return quit_->observe(std::move(callback));
+    return measurement_->quitReceipt().subscribe([callback = std::move(callback)](const auto&) { callback(); });
+}
 
 void ContentViewModel::revealApp(const std::string& name) {
     if (quit_) quit_->revealApp(name);

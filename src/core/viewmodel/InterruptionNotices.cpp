@@ -22,9 +22,12 @@ PopoverNotice InterruptionNotices::quitFlow(const QuitFlow& flow, QuitActions ac
             flow.receipt.value_or(QuitReceipt{}), [a] { call(a->openMethodology, MethodologyTopic::minutes); },
             [a] { call(a->dismissQuitFlow); });
     case QuitFlow::Kind::refused:
+        // "Show it" only where the desktop can bring the application forward.
         return PopoverNotice::quitRefused(
-            name, [a, name] { call(a->revealApp, name); }, [a, name] { call(a->forceQuit, name); },
-            [a] { call(a->dismissQuitFlow); });
+            name, a->revealApp ? std::function<void()>([a, name] { call(a->revealApp, name); }) : nullptr,
+            [a, name] { call(a->forceQuit, name); }, [a] { call(a->dismissQuitFlow); });
+    case QuitFlow::Kind::gone: return PopoverNotice::quitGone(name, [a] { call(a->dismissQuitFlow); });
+    case QuitFlow::Kind::notAllowed: return PopoverNotice::quitNotAllowed(name, [a] { call(a->dismissQuitFlow); });
     case QuitFlow::Kind::confirmSignal:
         return PopoverNotice::signalQuit(
             name, [a] { call(a->confirmSignalQuit); }, [a] { call(a->cancelSignalQuit); });

@@ -16,7 +16,7 @@ namespace vantorel {
 struct InterruptionNotices {
     struct QuitActions {
         std::function<void()> dismissQuitFlow{};
-        std::function<void(const std::string& appName)> revealApp{};
+        std::function<void(const std::string& appName)> revealApp{}; // none: no "Show it"
         std::function<void(const std::string& appName)> forceQuit{};
         std::function<void()> confirmSignalQuit{};
         std::function<void()> cancelSignalQuit{};

@@ -67,9 +67,26 @@ PopoverNotice PopoverNotice::quitRefused(const std::string& appName, std::functi
             .labelTone = Tone::attention,
             .title = Strings::quitFlowRefusedTitle(),
             .detail = Strings::quitFlowRefusedSub(),
-            .actions = {compact(Strings::noticeReveal(), std::move(onReveal)),
-                        link(Strings::actionForceQuit(), std::move(onForce), true),
-                        link(Strings::quitFlowBack(), std::move(onDone))}};
+            .actions = onReveal ? std::vector<Action>{compact(Strings::noticeReveal(), std::move(onReveal)),
+                                                      link(Strings::actionForceQuit(), std::move(onForce), true),
+                                                      link(Strings::quitFlowBack(), std::move(onDone))}
+                                : std::vector<Action>{link(Strings::actionForceQuit(), std::move(onForce), true),
+                                                      link(Strings::quitFlowBack(), std::move(onDone))}};
+}
+
+PopoverNotice PopoverNotice::quitGone(const std::string& appName, std::function<void()> onDone) {
+    return {.label = Strings::quitFlowGoneLabel(),
+            .title = Strings::quitFlowGoneTitle(appName),
+            .detail = Strings::quitFlowGoneSub(),
+            .actions = {compact(Strings::quitFlowBack(), std::move(onDone))}};
+}
+
+PopoverNotice PopoverNotice::quitNotAllowed(const std::string& appName, std::function<void()> onDone) {
+    return {.label = Strings::quitFlowNotAllowedLabel(appName),
+            .labelTone = Tone::attention,
+            .title = Strings::quitFlowNotAllowedTitle(),
+            .detail = Strings::quitFlowNotAllowedSub(),
+            .actions = {compact(Strings::quitFlowBack(), std::move(onDone))}};
 }
 
 PopoverNotice PopoverNotice::inconclusive(const std::string& appName, std::function<void()> onDone) {

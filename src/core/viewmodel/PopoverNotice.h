@@ -51,8 +51,13 @@ struct PopoverNotice {
     // The power drop without its sign; the minutes line only for a gain.
     static PopoverNotice measured(const QuitReceipt& receipt, std::function<void()> onExplain,
                                   std::function<void()> onDone);
+    // Without `onReveal` there is no "Show it" (the desktop cannot bring it forward).
     static PopoverNotice quitRefused(const std::string& appName, std::function<void()> onReveal,
                                      std::function<void()> onForce, std::function<void()> onDone);
+    // Nothing of the application was left to quit.
+    static PopoverNotice quitGone(const std::string& appName, std::function<void()> onDone);
+    // Its processes may not be signalled: nothing to force either.
+    static PopoverNotice quitNotAllowed(const std::string& appName, std::function<void()> onDone);
     static PopoverNotice inconclusive(const std::string& appName, std::function<void()> onDone);
     static PopoverNotice signalQuit(const std::string& appName, std::function<void()> onConfirm,
                                     std::function<void()> onCancel);

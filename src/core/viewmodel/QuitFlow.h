@@ -14,6 +14,8 @@ struct QuitFlow {
         inconclusive,  // the application exited, the saving was not measurable
         refused,       // the application still runs after the quit request
         confirmSignal, // no application identifier: signalling its processes needs a yes
+        gone,          // nothing of the application was still running: nothing was signalled
+        notAllowed,    // its processes may not be signalled (another user's, the session's)
     };
 
     Kind kind = Kind::inconclusive;
@@ -27,6 +29,8 @@ struct QuitFlow {
     static QuitFlow inconclusive(std::string appName) { return {Kind::inconclusive, std::move(appName), {}}; }
     static QuitFlow refused(std::string appName) { return {Kind::refused, std::move(appName), {}}; }
     static QuitFlow confirmSignal(std::string appName) { return {Kind::confirmSignal, std::move(appName), {}}; }
+    static QuitFlow gone(std::string appName) { return {Kind::gone, std::move(appName), {}}; }
+    static QuitFlow notAllowed(std::string appName) { return {Kind::notAllowed, std::move(appName), {}}; }
 
     bool operator==(const QuitFlow&) const = default;
 };

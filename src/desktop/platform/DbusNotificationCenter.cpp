@@ -113,8 +113,13 @@ std::optional<NotificationCenter::Request> DbusNotificationCenter::match(const Q
 }
 
 void DbusNotificationCenter::onActionInvoked(const QDBusMessage& message) {
-    const auto request = match(message, false);
-    if (!request || message.arguments().size() < 2) return;
+    if (message.arguments().size() < 2) return;
+    const auto request = match(message, true);
+    if (!request) return;
+    // Acted on: the notification goes, whatever the server does with it itself.
+    auto close = call("CloseNotification");
+    close << message.arguments().value(0).toUInt();
+    whenAnswered(bus_, close, this, [](const QDBusMessage&) {});
     if (delegate_)
         delegate_->didReceive(Response{message.arguments().value(1).toString().toStdString(), *request}, {});
 }

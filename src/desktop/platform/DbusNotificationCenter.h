@@ -17,7 +17,8 @@ namespace vantorel {
 // notification centre. A category's actions go out with each notification,
 // beside the "default" action of a tap; the server's answers come back to
 // the delegate only for notifications we posted, and only from the server
-// that took them. Lives on the main thread; every call returns at once.
+// that took them. A notification acted on is withdrawn from the server. Lives
+// on the main thread; every call returns at once.
 class DbusNotificationCenter final : public QObject, public NotificationCenter {
     Q_OBJECT
 public:

@@ -103,11 +103,20 @@ MainScreen::MainScreen(ContentViewModel& model, PopoverNavigation& navigation, S
         subscriptions_.push_back(services_.liveSample->observeSampledAt(again));
     }
     if (services_.announcements) subscriptions_.push_back(services_.announcements->observeRevision(again));
+    if (services_.observeQuitFlow) subscriptions_.push_back(services_.observeQuitFlow([this] { refresh(); }));
     refresh();
     shownHeight_ = contentHeight();
 }
 
 MainScreen::~MainScreen() = default;
+
+void MainScreen::showQuitsOf(ContentViewModel& model, Services& services) {
+    services.quitFlow = [&model] { return model.quitFlow(); };
+    services.observeQuitFlow = [&model](std::function<void()> changed) {
+        return model.observeQuitFlow(std::move(changed));
+    };
+    services.quitActions = model.quitActions();
+}
 
 ChargingScreen* MainScreen::chargingScreen() const { return qobject_cast<ChargingScreen*>(body_); }
 

@@ -40,14 +40,18 @@ public:
         LiveSampleService* liveSample = nullptr;     // none: no live figures on the adapter
         std::function<void()> checkForUpdates = {}; // none: no updates item in the gear menu
         AnnouncementService* announcements = nullptr; // none: no announcements
-        // The quit the user asked for, if one is to be shown; call refresh()
-        // when it changes. None: no quit screens.
+        // The quit the user asked for, if one is to be shown, and who tells
+        // of its changes (the screen follows them at once). None: no quit screens.
         std::function<std::optional<QuitFlow>()> quitFlow = {};
+        std::function<Subscription(std::function<void()>)> observeQuitFlow = {};
         InterruptionNotices::QuitActions quitActions = {};
         std::function<void()> share = {};
     };
 
     MainScreen(ContentViewModel& model, PopoverNavigation& navigation, Services services, QWidget* parent = nullptr);
+
+    // The quit screens over the model: the flow to show, its changes, its actions.
+    static void showQuitsOf(ContentViewModel& model, Services& services);
     ~MainScreen() override;
 
     PopoverScreenChoice::Kind kind() const { return kind_; }

@@ -20,7 +20,9 @@ NotificationRouteHandler::NotificationRouteHandler(NotificationRouter& router, D
 }
 
 void NotificationRouteHandler::handle(const NotificationRouter::Route& route) {
-    if (!route.nightGap) {
+    if (route.quitFlow) {
+        if (targets_.showQuitFlow) targets_.showQuitFlow();
+    } else if (!route.nightGap) {
         if (targets_.selectApplication) targets_.selectApplication(route.appID);
         presence_.prepareForWindow();
         if (targets_.openWindow) targets_.openWindow(statsWindowID);

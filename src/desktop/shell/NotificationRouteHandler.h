@@ -13,7 +13,7 @@
 namespace vantorel {
 
 // Turns the route of a tapped notification into navigation: the statistics
-// window on an application or on a night. Lives as long as the process; each
+// window on an application or on a night, or the quit screen. Lives as long as the process; each
 // route is handled once, then cleared.
 class NotificationRouteHandler {
 public:
@@ -27,6 +27,8 @@ public:
         std::function<void(const SessionGap& gap)> requestNight;
         // Open the window of that identifier, or bring it back when open.
         std::function<void(const std::string& windowID)> openWindow;
+        // Show the quit screen where the user sees it.
+        std::function<void()> showQuitFlow;
     };
 
     // Routes are handled on `main`. A route already waiting is handled once, here.

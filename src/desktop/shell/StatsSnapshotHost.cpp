@@ -29,6 +29,7 @@ StatsSnapshotHost::StatsSnapshotHost(ContentViewModel& model, LiveSampleService&
     subscriptions_.push_back(liveSample_.observeLiveShares(again));
     subscriptions_.push_back(liveSample_.observeBreakdown(again));
     subscriptions_.push_back(model_.stats().statsBuckets().subscribe(again));
+    subscriptions_.push_back(model_.observeQuitFlow([this] { changed(); }));
     if (deliver_) deliver_(read(model_, liveSample_, clock_.now()));
 }
 
@@ -56,6 +57,7 @@ StatsSnapshot StatsSnapshotHost::read(ContentViewModel& model, const LiveSampleS
     s.adapterRatingWatts = charging.adapterWatts;
     if (charging.adapterPassport) s.adapterName = charging.adapterPassport->name;
     if (const auto own = model.ownBundleID()) s.ownBundleID = std::string(*own);
+    s.quitFlow = model.quitFlow();
     return s;
 }
 

@@ -34,6 +34,7 @@ StatsWindow* StatsWindowHost::makeWindow(Services services) {
         model.quitReceipt(name, std::move(done));
     };
     hooks.quitGroup = [&model](const std::string& id) { model.quitGroup(id, false); };
+    hooks.quitActions = model.quitActions();
     auto* window = new StatsWindow(model.navigation(), std::move(hooks));
     host->setParent(window);
 

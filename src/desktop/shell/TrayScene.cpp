@@ -14,6 +14,7 @@
 #include "desktop/popover/GearMenu.h"
 #include "desktop/popover/PopoverRootView.h"
 #include "desktop/popover/PopoverWindow.h"
+#include "desktop/popover/TrayItem.h"
 #include "desktop/popover/TrayPopover.h"
 #include "desktop/shell/DockPresence.h"
 #include "desktop/shell/NotificationRouteHandler.h"
@@ -89,12 +90,7 @@ TrayScene::TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWi
     MainScreen::Services services;
     services.liveSample = &app.liveSampleService();
     services.announcements = &app.announcementService();
-    services.quitFlow = [&model] { return model.quitFlow(); };
-    services.quitActions.dismissQuitFlow = [&model] { model.dismissQuitFlow(); };
-    services.quitActions.revealApp = [&model](const std::string& name) { model.revealApp(name); };
-    services.quitActions.forceQuit = [&model](const std::string& name) { model.quitGroupNamed(name, true); };
-    services.quitActions.confirmSignalQuit = [&model] { model.confirmSignalQuit(); };
-    services.quitActions.cancelSignalQuit = [&model] { model.cancelSignalQuit(); };
+    MainScreen::showQuitsOf(model, services);
     services.share = [&model] { model.share(); };
     tray_->popover().setContent(new PopoverRootView(model, *navigation_, std::move(services)));
     // The right click offers what the gear offers.
@@ -111,7 +107,8 @@ TrayScene::TrayScene(VantorelApp& app, DockPresence& presence, OpenWindow openWi
                     model.navigation().statsTab().set(StatsTab::entry());
                 },
             .requestNight = [&model](const SessionGap& gap) { model.requestNight(gap); },
-            .openWindow = std::move(openWindow)},
+            .openWindow = std::move(openWindow),
+            .showQuitFlow = [this] { showPopoverOrWindow(); }},
         app.mainExecutor());
     tray_->show();
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <future>
@@ -95,6 +96,7 @@
 #include "desktop/platform/LogindSleepWakeNotifier.h"
 #include "desktop/platform/QtMainExecutor.h"
 #include "desktop/platform/UPowerPowerSourceNotifier.h"
+#include "desktop/platform/X11WindowActivator.h"
 
 namespace vantorel {
 
@@ -265,6 +267,9 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     alertQueue_ = std::make_unique<SerialQueue>("vantorel.alerts");
     alerts_ = std::make_unique<SerialQueueExecutor>(*alertQueue_);
     alertScopes_ = makeScopes();
+    // This program's own application identifier: never named by an alert,
+    // never offered for quitting, never measured when it exits.
+    ownBundleID_ = OwnBundleID::read(*alertScopes_, static_cast<std::int32_t>(::getpid()));
     probe_ = std::make_unique<LinuxProcessProbe>();
     alertAggregation_ = makeAggregation(*alertScopes_, *probe_);
     alertService_ = std::make_shared<AlertService>(
@@ -277,7 +282,7 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
             [resolver = std::make_shared<AppKindResolver>(*alertScopes_)](const std::vector<std::string>& ids) {
                 return resolver->kind(ids) == AppKind::foreground;
             },
-            std::nullopt},
+            ownBundleID_},
         SystemClock::shared(), *main_, *alerts_, notificationNotes_.get());
     step(21, "AlertService");
 
@@ -323,18 +328,20 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
 
     // Quitting and its receipts: the workspace watches applications on its
     // own thread, the receipts run on the main thread.
+    // An application is named as its group is, so that the receipts of its
+    // exits are found under the name its page shows.
     workspaceScopes_ = makeScopes();
     // New applications are looked for on the loop's thread, in the wake-up
     // of a tick; the watcher itself wakes only when one ends.
-    workspace_ = std::make_unique<LinuxWorkspace>(environment_.procRoot, environment_.cgroupRoot, ::getuid(),
-                                                  *workspaceScopes_, LinuxWorkspace::NameOf{},
+    workspace_ = std::make_unique<LinuxWorkspace>(environment_.procRoot, environment_.cgroupRoot, userUIDs_,
+                                                  *workspaceScopes_, applicationNames(),
                                                   std::chrono::milliseconds::zero());
     workspaceRefresh_ = loop_->every(std::chrono::seconds(10), std::chrono::seconds(10), std::chrono::seconds(10),
                                      [workspace = workspace_.get()] { workspace->refresh(); });
     termination_ = std::make_unique<AppTerminationService>(*workspace_, ::getpid());
     receiptScopes_ = makeScopes();
     passiveReceiptService_ = std::make_unique<PassiveReceiptService>(
-        *appDatabase_, *liveBatteryService_, *workspace_, *receiptScopes_, *probe_, scheduler_, *main_, std::nullopt,
+        *appDatabase_, *liveBatteryService_, *workspace_, *receiptScopes_, *probe_, scheduler_, *main_, ownBundleID_,
         120, 3);
     step(26, "PassiveReceiptService");
 
@@ -369,9 +376,11 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     notificationActions_ = std::make_unique<NotificationActionHandler>(
         *notificationRouter_, notificationNotes_.get(),
         [reporter = morningNightReporter_](const std::string& id) { reporter->openReportedNight(id); },
-        // The group is looked up by its name in the list the popover shows.
-        [model = std::weak_ptr<ContentViewModel>(contentViewModel_)](const std::string& group) {
-            if (auto m = model.lock()) m->quitGroupNamed(group, false);
+        // The application the notification named, as it was measured; what
+        // needs the user's eye is shown where the user sees it.
+        [model = std::weak_ptr<ContentViewModel>(contentViewModel_),
+         &router = *notificationRouter_](const QuitTarget& target) {
+            if (auto m = model.lock()) m->quitNotified(target, [&router] { router.showQuitFlow(); });
         },
         *main_);
     step(31, "NotificationActionHandler");
@@ -392,6 +401,11 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
 
 void VantorelApp::step(int number, std::string_view name) const {
     if (environment_.onStep) environment_.onStep(number, name);
+}
+
+VantorelApp::ApplicationNames VantorelApp::applicationNames() {
+    return [names = std::make_shared<EnergyImpactGroupingService>(std::make_shared<LinuxBundleInfoReader>())](
+               const RunningApplication& app) -> std::optional<std::string> { return names->applicationName(app); };
 }
 
 std::unique_ptr<LinuxApplicationScopes> VantorelApp::makeScopes() const {
@@ -422,7 +436,7 @@ void VantorelApp::makeContentViewModel() {
     modelDisplay_ = std::make_unique<SysfsDisplaySource>(environment_.sysRoot);
     modelPowerSupply_ = std::make_unique<SysfsPowerSupply>(environment_.sysRoot);
     modelAggregation_ = makeAggregation(*modelScopes_, *modelProbe_);
-    const auto ownID = OwnBundleID::read(*modelScopes_, static_cast<std::int32_t>(::getpid()));
+    const auto ownID = ownBundleID_;
 
     auto builder = std::make_unique<ConsumptionModelBuilder>(ConsumptionModelBuilder::Dependencies{
         .aggregation = *modelAggregation_,
@@ -439,9 +453,10 @@ void VantorelApp::makeContentViewModel() {
 
     // Quitting goes through the session's workspace; its liveness checks and
     // the accessory reads run on the model's queue with the model's readers.
-    // Linux has no call that raises another application's windows, so none
-    // is given.
+    // Another application's window is brought forward only on X11, through
+    // the window manager; elsewhere there is no such call and none is given.
     linkLauncher_ = std::make_unique<SpawnLinkLauncher>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) windowActivator_ = X11WindowActivator::connect();
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
     ContentViewModel::Machine machine{
         .workspace = workspace_.get(),
@@ -459,6 +474,13 @@ void VantorelApp::makeContentViewModel() {
         .desktops = SystemLinks::desktopsFrom(desktop ? desktop : ""),
         .queue = modelQueue_.get(),
     };
+    if (windowActivator_) {
+        machine.activate = [activator = windowActivator_.get()](const WorkspaceApplication& app) {
+            std::vector<std::int32_t> pids;
+            for (const auto& p : app.processes) pids.push_back(p.pid);
+            activator->activate(pids);
+        };
+    }
     // The accessory names come from UPower and BlueZ on the buses.
     if (environment_.buses) {
         machine.readDevices = [devices = std::make_shared<WirelessDeviceProvider>(

@@ -76,6 +76,8 @@ class ThreadScheduler;
 class UPowerPowerSourceNotifier;
 class UpdateService;
 class UeventPowerSupplyNotifier;
+class X11WindowActivator;
+struct RunningApplication;
 
 // The program: builds every long-lived service once, in a fixed order, hands
 // each its collaborators and starts the background ones. Built on the main
@@ -131,6 +133,11 @@ public:
     // disconnected one when the buses are off.
     QDBusConnection sessionBus() const;
 
+    // What the session's applications are called where the program names
+    // them (their receipts, their exits): the title their group carries.
+    using ApplicationNames = std::function<std::optional<std::string>(const RunningApplication&)>;
+    static ApplicationNames applicationNames();
+
     // The soft limit of open files raised to the hard one (at most 65,536),
     // so the sampler can keep one /proc file open per process.
     static void raiseOpenFileLimit();
@@ -177,6 +184,8 @@ private:
     std::unique_ptr<LinuxApplicationScopes> workspaceScopes_;
     std::unique_ptr<LinuxApplicationScopes> receiptScopes_;
     std::unique_ptr<LinuxWorkspace> workspace_;
+    std::unique_ptr<X11WindowActivator> windowActivator_; // only on X11
+    std::optional<std::string> ownBundleID_;
     std::unique_ptr<SerialQueue> alertQueue_;
     std::unique_ptr<SerialQueueExecutor> alerts_;
     std::unique_ptr<SerialQueue> nightQueue_;

@@ -30,6 +30,7 @@
 #include "desktop/design/DSWindowListView.h"
 #include "desktop/design/DSWindowRowView.h"
 #include "desktop/platform/PlainText.h"
+#include "desktop/popover/PopoverNoticeView.h"
 #include "desktop/stats/StatsPageKit.h"
 
 namespace vantorel {
@@ -79,6 +80,22 @@ QWidget* receiptSection(const QuitReceipt& receipt) {
         qs(Strings::detailReceiptBody(watts)), qs(watts),
         qs(Strings::detailReceiptProjection(ClockFormatter::duration(static_cast<double>(receipt.minutesGained)))),
         check ? std::optional(qs(*check)) : std::nullopt);
+}
+
+// The quit screen of this application, while there is one to show.
+QWidget* quitNotice(const StatsSnapshot& s, const PeriodConsumption::Group& group, const StatsPages::Actions& actions) {
+    if (!s.quitFlow || s.quitFlow->appName != group.name) return nullptr;
+    auto quitActions = actions.quitActions;
+    quitActions.openMethodology = actions.openMethodology;
+    auto* view = new PopoverNoticeView(InterruptionNotices::quitFlow(*s.quitFlow, std::move(quitActions)));
+    view->setObjectName(QStringLiteral("quit-notice"));
+    // The page's column sets the margins; the card keeps the popover's width
+    // and takes the height its wrapped text needs at that width.
+    view->layout()->setContentsMargins(0, 0, 0, 0);
+    const int width = static_cast<int>(view->notice().width) - 20;
+    view->setFixedWidth(width);
+    if (view->hasHeightForWidth()) view->setFixedHeight(view->heightForWidth(width));
+    return view;
 }
 
 // One row to the application's period page, when it ran in the period.
@@ -223,6 +240,8 @@ QWidget* AppPageView::build(const StatsSnapshot& s, const PeriodConsumption::Gro
         });
     }
     column->addWidget(titleRow(group.name, group.iconPath, AppPage::subtitle(live), quit));
+    // A quit asked for here answers here: its confirmation, or what came of it.
+    if (auto* notice = quitNotice(s, group, actions)) column->addWidget(notice);
 
     const auto now = AppPage::nowSource(group.id, s.header, s.adapterPower, live, s.consumption);
     if (const auto* note = std::get_if<std::string>(&now)) column->addWidget(wrapping(*note, DSText::callout));

@@ -8,6 +8,7 @@
 #include "core/analysis/StatsPeriod.h"
 #include "core/settings/MethodologyTopic.h"
 #include "core/viewmodel/AppPage.h"
+#include "core/viewmodel/InterruptionNotices.h"
 #include "core/viewmodel/PeriodConsumption.h"
 #include "core/viewmodel/SelectedNight.h"
 #include "desktop/stats/StatsSnapshot.h"
@@ -34,6 +35,8 @@ struct StatsPages {
         // The application page's Quit button, by group id, and its grouping.
         std::function<void(const std::string&)> quitGroup;
         std::function<void(AppPage::Grouping)> setGrouping;
+        // What the page's quit screen does (back, force, confirm, cancel…).
+        InterruptionNotices::QuitActions quitActions;
     };
 
     static QWidget* sessionTab(const StatsSnapshot& snapshot, bool showsAll, const Actions& actions,

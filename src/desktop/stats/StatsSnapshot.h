@@ -13,6 +13,7 @@
 #include "core/viewmodel/ConsumptionViewModel.h"
 #include "core/viewmodel/HeaderViewModel.h"
 #include "core/viewmodel/LiveConsumption.h"
+#include "core/viewmodel/QuitFlow.h"
 #include "core/viewmodel/StatsBucket.h"
 
 namespace vantorel {
@@ -46,6 +47,8 @@ struct StatsSnapshot {
     std::optional<std::string> adapterName{};
     // This application's own bundle, which offers no Quit button.
     std::optional<std::string> ownBundleID{};
+    // What the last quit the user asked for has to say, if anything.
+    std::optional<QuitFlow> quitFlow{};
 };
 
 } // namespace vantorel

@@ -209,6 +209,7 @@ StatsPageView* StatsWindow::buildPage(const StatsRoute& route) {
     actions.openPeriodApp = [nav](const std::string& name) { nav->selectedPeriodAppName().set(name); };
     actions.choosePeriod = [nav](StatsPeriod p) { nav->statsPeriod().set(p); };
     actions.quitGroup = hooks_.quitGroup;
+    actions.quitActions = hooks_.quitActions;
     actions.setGrouping = [this](AppPage::Grouping grouping) {
         grouping_ = grouping;
         // The composition changes with the content motion.
@@ -235,13 +236,15 @@ StatsPageView* StatsWindow::buildPage(const StatsRoute& route) {
                                    AppPage::Grouping, HeaderViewModel, ConsumptionViewModel,
                                    std::optional<ConsumptionViewModel>, std::optional<ConsumptionViewModel>,
                                    std::optional<ACPowerBreakdown>, std::optional<std::string>,
-                                   std::vector<SessionSummary>>;
+                                   std::vector<SessionSummary>, std::optional<QuitFlow>>;
             return new KeyedPageView<Key>(
                 [&w = w, g](const Inputs& in) {
                     const auto& s = in.snapshot;
+                    // Only a quit of this application shows on its page.
+                    auto quit = s.quitFlow && s.quitFlow->appName == g.name ? s.quitFlow : std::nullopt;
                     return Key{g, in.period, w.appFeed_->history(), w.appFeed_->receipt(), w.grouping_, s.header,
                                s.consumption, s.statsConsumption, s.bucketConsumption, s.adapterPower, s.ownBundleID,
-                               StatsOverview::sessionsInPeriod(s.sessions, in.period, s.now)};
+                               StatsOverview::sessionsInPeriod(s.sessions, in.period, s.now), std::move(quit)};
                 },
                 [&w = w, g, a = a](const Inputs& in) {
                     return AppPageView::build(in.snapshot, g, in.period,

@@ -11,6 +11,7 @@
 #include "core/settings/MethodologyTopic.h"
 #include "core/viewmodel/AppPage.h"
 #include "core/viewmodel/AppPageFeed.h"
+#include "core/viewmodel/InterruptionNotices.h"
 #include "core/support/Observable.h"
 #include "core/viewmodel/StatsRoute.h"
 #include "desktop/stats/StatsPageView.h"
@@ -49,6 +50,8 @@ public:
         AppPageFeed::BuildHistory appHistory;
         AppPageFeed::FindReceipt appReceipt;
         std::function<void(const std::string& groupID)> quitGroup;
+        // The buttons of a quit screen shown on the application page.
+        InterruptionNotices::QuitActions quitActions;
     };
 
     static constexpr int minimumWidth = 720;

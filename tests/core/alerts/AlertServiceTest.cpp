@@ -168,8 +168,11 @@ TEST(AlertService, PicksTheNotifiedGroupAndTheBiggestWin) {
                 EXPECT_EQ(content.body, c.body);
             }
             EXPECT_EQ(content.categoryIdentifier, "vantorel.drain");
+            // The application as it was measured: its identifiers and its processes (none sampled here).
             EXPECT_EQ(content.userInfo, (std::map<std::string, std::string>{{"groupID", *c.winner},
-                                                                            {"groupName", *c.winner + " App"}}));
+                                                                            {"groupName", *c.winner + " App"},
+                                                                            {"bundleIDs", "org.example." + *c.winner},
+                                                                            {"processes", ""}}));
             EXPECT_EQ(f.funnel.shown, std::vector<Kind>{Kind::drain});
         } else {
             EXPECT_EQ(f.service->alert(), std::nullopt);

@@ -28,7 +28,7 @@ struct HandlerFixture {
     explicit HandlerFixture(bool withOpenNight = true) {
         std::function<void(const std::string&)> openNight;
         if (withOpenNight) openNight = [this](const std::string& id) { nights.push_back(id); };
-        handler.emplace(router, &funnel, openNight, [this](const std::string& n) { quits.push_back(n); }, main);
+        handler.emplace(router, &funnel, openNight, [this](const QuitTarget& t) { quits.push_back(t.name); }, main);
     }
 
     // Answers a response; checks the completion ran before any effect.
@@ -120,4 +120,33 @@ TEST(NotificationActionHandler, EveryTapIsANewRoute) {
     f.respond("default", "vantorel.drain", drainInfo);
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_NE(heard[0].id, heard[1].id);
+}
+
+// The notification carries the application as it was measured, so its Quit
+// reaches those processes and nothing that took their pids since.
+TEST(NotificationActionHandler, TheQuitReachesTheApplicationAsTheNotificationNamedIt) {
+    const QuitTarget player{"Player", "b:org.example.Player", {"org.example.Player", "org.example.PlayerHelper"},
+                            {{501, 77}, {502, 18446744073709551615ull}}};
+    HandlerFixture f;
+    std::vector<QuitTarget> targets;
+    f.handler.emplace(f.router, &f.funnel, nullptr, [&](const QuitTarget& t) { targets.push_back(t); }, f.main);
+    f.respond("vantorel.quit", "vantorel.drain", NotificationActionHandler::drainInfo(player));
+    EXPECT_EQ(targets, std::vector<QuitTarget>{player});
+
+    // Damaged or missing parts name nothing; the name alone still quits by it.
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> info;
+        std::optional<QuitTarget> target;
+    } cases[] = {
+        {"only a name", {{"groupName", "Player"}}, QuitTarget{"Player", "", {}, {}}},
+        {"no name", {{"groupID", "g"}, {"processes", "501:77"}}, std::nullopt},
+        {"damaged processes",
+         {{"groupName", "Player"}, {"processes", "501:77 x:1 502: :9 -4:3 0:1 503:12a 504:8"}, {"bundleIDs", "\n\na\n"}},
+         QuitTarget{"Player", "", {"a"}, {{501, 77}, {504, 8}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NotificationActionHandler::quitTarget({"r", {"t", "b", "vantorel.drain", c.info}}), c.target);
+    }
 }

@@ -72,6 +72,8 @@ TEST(ProcessEnergy, TolerantInsideAWindowList) {
         {R"([{"pid":5,"path":"/x","energyWh":1.5,"isSystem":true}])",
          ProcessEnergy{.pid = 5, .path = "/x", .isSystem = true, .energyWh = 1.5, .gpuWh = 0}},
         {R"([{"pid":5,"bundleID":null,"gpuWh":null}])", ProcessEnergy{.pid = 5}},
+        // The start time that names the process; stored before it existed, none.
+        {R"([{"pid":5,"startTicks":184467440737}])", ProcessEnergy{.pid = 5, .startTicks = 184467440737}},
         {R"([{"pid":"5"}])", std::nullopt},
         {R"([{"energyWh":"a lot"}])", std::nullopt},
         {R"([{"pid":5.5}])", std::nullopt},

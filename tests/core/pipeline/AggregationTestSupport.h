@@ -35,7 +35,7 @@ struct EnergyAggregationServiceTestAccess {
     static std::vector<ProcessEnergy> aggregateProcesses(const std::vector<EnergyWindow>& w) {
         return Service::aggregateProcesses(refs(w), BaseMetrics::KeyIndex::of(refs(w)));
     }
-    static std::unordered_map<std::string, std::vector<std::int32_t>> livePIDs(const std::vector<EnergyWindow>& w) {
+    static std::unordered_map<std::string, std::vector<ProcessIdentity>> livePIDs(const std::vector<EnergyWindow>& w) {
         return Service::livePIDs(refs(w), BaseMetrics::KeyIndex::of(refs(w)));
     }
     static std::optional<double> smoothedRemainingWh(const std::vector<EnergyWindow>& w) {

@@ -78,9 +78,12 @@ TEST(AggregationBaseMetrics, LivePIDsComeFromTheNewestWindowWithTheKey) {
     ws[0].processEnergyList = {process("com.example.editor", 11, 0.1), process("/usr/bin/tool", 40, 0.1)};
     ws[1].processEnergyList = {process("/usr/bin/tool", 41, 0.1)};
     ws[2].processEnergyList = {process("com.example.editor", 31, 0.1), process("com.example.editor", 32, 0.1)};
+    // Each with the start time it was sampled with.
+    for (auto& w : ws)
+        for (auto& p : w.processEnergyList) p.startTicks = p.pid * 100;
     const auto pids = T::livePIDs(ws);
-    EXPECT_EQ(pids.at("com.example.editor"), (std::vector<std::int32_t>{31, 32}));
-    EXPECT_EQ(pids.at("/usr/bin/tool"), (std::vector<std::int32_t>{41}));
+    EXPECT_EQ(pids.at("com.example.editor"), (std::vector<ProcessIdentity>{{31, 3100}, {32, 3200}}));
+    EXPECT_EQ(pids.at("/usr/bin/tool"), (std::vector<ProcessIdentity>{{41, 4100}}));
 }
 
 TEST(AggregationBaseMetrics, FirstIndexWithin) {

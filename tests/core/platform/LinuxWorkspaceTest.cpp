@@ -54,7 +54,7 @@ struct Child {
 
 struct WorkspaceFixture {
     FixtureApplicationScopes scopes;
-    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", ::getuid(), scopes, {}, std::chrono::milliseconds(100)};
+    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", {::getuid()}, scopes, {}, std::chrono::milliseconds(100)};
 };
 
 TEST(LinuxWorkspace, TerminatesAConfirmedProcessAndItIsGone) {
@@ -62,9 +62,9 @@ TEST(LinuxWorkspace, TerminatesAConfirmedProcessAndItIsGone) {
     Child child;
     const auto identity = f.workspace.identify(child.pid);
     ASSERT_TRUE(identity);
-    EXPECT_TRUE(f.workspace.signalProcess(*identity, false));
+    EXPECT_EQ(f.workspace.signalProcess(*identity, false), SignalResult::sent);
     EXPECT_EQ(child.endedBy(), SIGTERM);
-    EXPECT_FALSE(f.workspace.signalProcess(*identity, true)) << "gone: nothing left to signal";
+    EXPECT_EQ(f.workspace.signalProcess(*identity, true), SignalResult::gone) << "nothing left to signal";
 }
 
 TEST(LinuxWorkspace, RefusesAReusedPidPidOneAndAnotherUsersProcess) {
@@ -73,18 +73,24 @@ TEST(LinuxWorkspace, RefusesAReusedPidPidOneAndAnotherUsersProcess) {
     const auto identity = f.workspace.identify(child.pid);
     ASSERT_TRUE(identity);
     // The pid now names a process that started at another time.
-    EXPECT_FALSE(f.workspace.signalProcess({child.pid, identity->startTicks + 1}, true));
+    EXPECT_EQ(f.workspace.signalProcess({child.pid, identity->startTicks + 1}, true), SignalResult::gone);
     if (const auto init = f.workspace.identify(1)) {
-        EXPECT_FALSE(f.workspace.signalProcess(*init, false));
+        EXPECT_EQ(f.workspace.signalProcess(*init, false), SignalResult::refused);
     }
-    EXPECT_FALSE(f.workspace.signalProcess({0, 0}, true));
-    EXPECT_FALSE(f.workspace.signalProcess({::getpid(), f.workspace.identify(::getpid())->startTicks}, false));
+    EXPECT_EQ(f.workspace.signalProcess({0, 0}, true), SignalResult::gone);
+    EXPECT_EQ(f.workspace.signalProcess({::getpid(), f.workspace.identify(::getpid())->startTicks}, false),
+              SignalResult::refused);
 
     // To a workspace of another user, our child is someone else's process.
-    LinuxWorkspace other("/proc", "/sys/fs/cgroup", ::getuid() + 1, f.scopes);
-    EXPECT_FALSE(other.signalProcess(*identity, true));
+    LinuxWorkspace other("/proc", "/sys/fs/cgroup", {::getuid() + 1}, f.scopes);
+    EXPECT_EQ(other.signalProcess(*identity, true), SignalResult::refused);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(child.alive());
+
+    // Run by one account for a desktop of another, both accounts' processes are the user's.
+    LinuxWorkspace both("/proc", "/sys/fs/cgroup", {::getuid() + 1, ::getuid()}, f.scopes);
+    EXPECT_EQ(both.signalProcess(*identity, true), SignalResult::sent);
+    EXPECT_EQ(child.endedBy(), SIGKILL);
 }
 
 TEST(LinuxWorkspace, ProtectedSessionProcesses) {
@@ -112,7 +118,7 @@ TEST(LinuxWorkspace, TellsPromptlyWhenAnApplicationEnds) {
         ended.push_back(e);
         cv.notify_all();
     });
-    ASSERT_TRUE(f.workspace.terminate(apps[0]));
+    ASSERT_EQ(f.workspace.terminate(apps[0]), SignalResult::sent);
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return !ended.empty(); }));
     EXPECT_EQ(ended[0], (Workspace::Ended{"org.example.Sleeper", "org.example.Sleeper"}));
@@ -122,7 +128,7 @@ TEST(LinuxWorkspace, TellsPromptlyWhenAnApplicationEnds) {
 // refresh() (the caller's timer) and still tells their end at once.
 TEST(LinuxWorkspace, WatchesAnApplicationFoundByACallersRefresh) {
     FixtureApplicationScopes scopes;
-    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", ::getuid(), scopes, {}, std::chrono::milliseconds::zero()};
+    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", {::getuid()}, scopes, {}, std::chrono::milliseconds::zero()};
     std::mutex m;
     std::condition_variable cv;
     std::vector<Workspace::Ended> ended;

@@ -53,8 +53,8 @@ public:
 
 TEST(Strings, EveryMemberExistsUnderItsKey) {
     const auto entries = TextCatalog::entries();
-    EXPECT_EQ(entries.size(), 515u);
-    EXPECT_EQ(std::size(test::kExpectedMembers), 515u);
+    EXPECT_EQ(entries.size(), 521u);
+    EXPECT_EQ(std::size(test::kExpectedMembers), 521u);
     std::set<std::string> keys;
     for (const auto& expected : test::kExpectedMembers) {
         const auto index = TextCatalog::indexOf(expected.key);
@@ -63,7 +63,7 @@ TEST(Strings, EveryMemberExistsUnderItsKey) {
         EXPECT_EQ(camel(expected.key), expected.member);
         keys.insert(expected.key);
     }
-    EXPECT_EQ(keys.size(), 515u);
+    EXPECT_EQ(keys.size(), 521u);
     EXPECT_EQ(camel("method_limit_1"), "methodLimit1");
     EXPECT_FALSE(TextCatalog::indexOf("no_such_key"));
 }

@@ -59,6 +59,8 @@ TEST(InterruptionNotices, EachQuitOutcomeReachesItsOperations) {
          {"reveal Firefox", "force Firefox", "dismiss"}},
         {"inconclusive", QuitFlow::inconclusive("Firefox"), Strings::noticeInconclusiveTitle("Firefox"), {"dismiss"}},
         {"signal", QuitFlow::confirmSignal("backupd"), Strings::noticeSignalTitle("backupd"), {"confirm", "cancel"}},
+        {"gone", QuitFlow::gone("backupd"), Strings::quitFlowGoneTitle("backupd"), {"dismiss"}},
+        {"not allowed", QuitFlow::notAllowed("Xorg"), Strings::quitFlowNotAllowedTitle(), {"dismiss"}},
     };
     for (const auto& c : cases) {
         Calls calls;
@@ -67,6 +69,13 @@ TEST(InterruptionNotices, EachQuitOutcomeReachesItsOperations) {
         pressAll(notice);
         EXPECT_EQ(calls.log, c.log) << c.name;
     }
+    // Where nothing can bring an application forward, "Show it" is not offered.
+    Calls calls;
+    auto actions = calls.quit();
+    actions.revealApp = nullptr;
+    const auto refused = InterruptionNotices::quitFlow(QuitFlow::refused("Firefox"), std::move(actions));
+    pressAll(refused);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"force Firefox", "dismiss"}));
 }
 
 TEST(InterruptionNotices, AnnouncementActionsDismissFirst) {

@@ -40,8 +40,12 @@ TEST(PopoverNotice, QuitOutcomesKeepTheirTonesAndButtonOrder) {
     } cases[] = {
         {"measured", PopoverNotice::measured(receipt(-2.5, 12), {}, {}), Tone::gain,
          {back, Strings::quitFlowHow() + "›"}},
-        {"refused", PopoverNotice::quitRefused("Firefox", {}, {}, {}), Tone::attention,
+        {"refused", PopoverNotice::quitRefused("Firefox", [] {}, {}, {}), Tone::attention,
          {Strings::noticeReveal(), Strings::actionForceQuit() + "!", back + "›"}},
+        {"refused where nothing can bring it forward", PopoverNotice::quitRefused("Firefox", nullptr, {}, {}),
+         Tone::attention, {Strings::actionForceQuit() + "!", back + "›"}},
+        {"gone", PopoverNotice::quitGone("Firefox", {}), Tone::neutral, {back}},
+        {"not allowed: nothing to force", PopoverNotice::quitNotAllowed("Firefox", {}), Tone::attention, {back}},
         {"inconclusive", PopoverNotice::inconclusive("Firefox", {}), Tone::neutral, {back}},
         {"signal", PopoverNotice::signalQuit("backupd", {}, {}), Tone::attention,
          {Strings::noticeSignalConfirm(), Strings::actionCancel() + "›"}},

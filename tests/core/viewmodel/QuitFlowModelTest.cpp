@@ -12,12 +12,13 @@ namespace {
 constexpr std::int32_t ownPID = 4242;
 
 ConsumptionViewModel::Group makeGroup(std::string id, std::string name, std::vector<std::string> bundleIDs,
-                                      std::vector<std::int32_t> pids, double minutes, double watts) {
+                                      std::vector<ProcessIdentity> processes, double minutes, double watts) {
     ConsumptionViewModel::Group g;
     g.id = std::move(id);
     g.name = std::move(name);
     g.bundleIDs = std::move(bundleIDs);
-    g.pids = std::move(pids);
+    for (const auto& p : processes) g.pids.push_back(p.pid);
+    g.identities = std::move(processes);
     g.equivalentMinutes = minutes;
     g.watts = watts;
     g.isRunning = true;
@@ -55,9 +56,9 @@ struct FlowFixture : QuitFixture {
                                   {"org.example.Player", "Player", {{600, 2}}}};
         workspace.liveProcesses = {{700, 3}, {701, 4}};
         list.kind = ConsumptionViewModel::Kind::makeGrouped({
-            makeGroup("editor", "Editor", {"org.example.Editor"}, {500}, 32.5, 1.5),
-            makeGroup("player", "Player", {"org.example.Player"}, {600}, 12.4, 0.8),
-            makeGroup("render", "render-farm", {}, {700, 701}, 8, 0.6),
+            makeGroup("editor", "Editor", {"org.example.Editor"}, {{500, 1}}, 32.5, 1.5),
+            makeGroup("player", "Player", {"org.example.Player"}, {{600, 2}}, 12.4, 0.8),
+            makeGroup("render", "render-farm", {}, {{700, 3}, {701, 4}}, 8, 0.6),
             makeGroup("shadow", "Editor", {"org.example.Shadow"}, {}, 1, 0.1),
         });
         battery(10);
@@ -144,7 +145,11 @@ TEST(QuitFlowModel, APidReusedWhileTheUserDecidesIsNotSignalled) {
 
 TEST(QuitFlowModel, ALiveRowWithoutAGroupIsQuitWithItsOwnData) {
     FlowFixture f;
-    ACPowerBreakdown::Row row{.id = "elsewhere", .name = "Player2", .bundleIDs = {"org.example.Player"}, .pids = {600}};
+    ACPowerBreakdown::Row row{.id = "elsewhere",
+                              .name = "Player2",
+                              .bundleIDs = {"org.example.Player"},
+                              .pids = {600},
+                              .identities = {{600, 2}}};
     f.flow->quitLiveRow(row, false);
     ACPowerBreakdown::Row matching{.id = "editor", .name = "ignored", .bundleIDs = {}, .pids = {}};
     f.flow->quitLiveRow(matching, true);
@@ -250,11 +255,14 @@ TEST(QuitFlowModel, ARefusedTerminationStartsNoMeasurement) {
     FlowFixture f;
     f.list.kind.grouped.push_back(makeGroup("finder", "Finder", {"com.apple.finder"}, {}, 3, 1));
     f.flow->quitGroup("finder", true);
+    f.run(20);
+    EXPECT_FALSE(f.measurement->isBusy());
+    EXPECT_EQ(f.shown(), QuitFlow::notAllowed("Finder")) << "a refusal is said, not taken for a quit";
     f.workspace.liveProcesses.clear();
     f.flow->quitGroup("render", true);
     f.run(20);
     EXPECT_FALSE(f.measurement->isBusy());
-    EXPECT_FALSE(f.shown());
+    EXPECT_EQ(f.shown(), QuitFlow::gone("render-farm"));
     EXPECT_TRUE(f.workspace.forced.empty());
 
     // The model gone before the termination's answer: still sent, nothing measured.
@@ -275,11 +283,95 @@ TEST(QuitFlowModel, RevealBringsTheGroupsApplicationForward) {
     EXPECT_EQ(f.activated[0].bundleIdentifier, "org.example.Player");
 
     // Without an identifier match, the main pid decides.
-    f.list.kind.grouped = {makeGroup("x", "Bare", {}, {500}, 1, 1)};
+    f.list.kind.grouped = {makeGroup("x", "Bare", {}, {{500, 1}}, 1, 1)};
     f.flow->revealApp("Bare");
     f.settle();
     ASSERT_EQ(f.activated.size(), 2u);
     EXPECT_EQ(f.activated[1].bundleIdentifier, "org.example.Editor");
+}
+
+// The notification's Quit acts on what the notification named, whatever the
+// list holds, and asks for the user's eye only when there is something to see.
+TEST(QuitFlowModel, TheNotificationsQuitActsOnTheApplicationItNamed) {
+    const struct {
+        const char* name;
+        QuitTarget target;
+        std::optional<QuitFlow> shown;
+        bool presented;
+        std::vector<std::string> terminated;
+    } cases[] = {
+        {"an application: quit and measured", {"Editor", "editor", {"org.example.Editor"}, {{500, 1}}}, std::nullopt,
+         false, {"org.example.Editor"}},
+        {"bare processes that run: a confirmation", {"render-farm", "render", {}, {{700, 3}}},
+         QuitFlow::confirmSignal("render-farm"), true, {}},
+        {"bare processes that ended: gone", {"render-farm", "render", {}, {{700, 9}}}, QuitFlow::gone("render-farm"),
+         true, {}},
+        {"a protected application: not allowed", {"Finder", "finder", {"com.apple.finder"}, {}},
+         QuitFlow::notAllowed("Finder"), true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowFixture f;
+        f.list.kind.grouped.clear(); // the popover was never opened
+        int presented = 0;
+        f.flow->quitNotified(c.target, [&] { ++presented; });
+        f.settle();
+        EXPECT_EQ(f.shown(), c.shown);
+        EXPECT_EQ(presented > 0, c.presented);
+        EXPECT_EQ(f.workspace.terminated, c.terminated);
+        EXPECT_EQ(f.measurement->isBusy(), !c.terminated.empty());
+        EXPECT_TRUE(f.workspace.signalled.empty());
+        EXPECT_EQ(f.quitsCounted, 0);
+    }
+}
+
+// Every change of what the quit screen shows is told at once.
+TEST(QuitFlowModel, ObserversHearEveryChangeOfTheQuitScreen) {
+    FlowFixture f;
+    int told = 0;
+    auto sub = f.flow->observe([&] { ++told; });
+    const auto step = [&](const char* what, const std::function<void()>& act, std::optional<QuitFlow> shown) {
+        SCOPED_TRACE(what);
+        const int before = told;
+        act();
+        EXPECT_GT(told, before);
+        EXPECT_EQ(f.shown(), shown);
+    };
+    step("asked", [&] { f.flow->quitGroup("render", false); }, QuitFlow::confirmSignal("render-farm"));
+    step("cancelled", [&] { f.flow->cancelSignalQuit(); }, std::nullopt);
+    f.flow->quitGroup("render", false);
+    f.workspace.liveProcesses.clear();
+    step("confirmed", [&] { f.flow->confirmSignalQuit(); }, std::nullopt);
+    step("gone", [&] { f.settle(); }, QuitFlow::gone("render-farm"));
+    step("back to the list", [&] { f.flow->dismissQuitFlow(); }, std::nullopt);
+    step("a receipt", [&] { f.measurement->quitReceipt().set(QuitReceipt{.appName = "Editor", .isolated = true,
+                                                                             .computedAt = f.now()}); },
+         QuitFlow::measured(QuitReceipt{.appName = "Editor", .isolated = true, .computedAt = f.now()}));
+    step("dismissed", [&] { f.flow->dismissQuitFlow(); }, std::nullopt);
+}
+
+// Force quit on the refused notice reaches the application the quit reached,
+// even when the list has moved on; "Show it" finds bare processes by their pids.
+TEST(QuitFlowModel, TheRefusedNoticeActsOnTheApplicationItSpeaksOf) {
+    FlowFixture f;
+    f.flow->quitGroup("editor", false);
+    f.settle();
+    f.appRunning = true;
+    f.run(120);
+    ASSERT_EQ(f.shown(), QuitFlow::refused("Editor"));
+    f.list.kind.grouped.clear();
+    f.flow->quitGroupNamed("Editor", true);
+    f.flow->revealApp("Editor");
+    f.settle();
+    EXPECT_EQ(f.workspace.forced, std::vector<std::string>{"org.example.Editor"});
+    ASSERT_EQ(f.activated.size(), 1u);
+    EXPECT_EQ(f.activated[0].bundleIdentifier, "org.example.Editor");
+
+    f.list.kind.grouped = {makeGroup("tool", "Tool", {}, {{701, 4}}, 1, 1)};
+    f.flow->revealApp("Tool");
+    f.settle();
+    ASSERT_EQ(f.activated.size(), 2u);
+    EXPECT_EQ(f.activated[1].processes, (std::vector<ProcessIdentity>{{701, 4}}));
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(QuitFlowOnMachine, ConfirmQuitMeasureAndStoreTheReceipt) {
 
     FixtureApplicationScopes scopes; // the child belongs to no application
     LinuxProcessProbe probe;
-    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", ::getuid(), scopes};
+    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", {::getuid()}, scopes};
     AppTerminationService termination{workspace, ::getpid()};
     auto dependencies = f.dependencies();
     dependencies.isRunning = [&](const std::vector<std::string>& ids, const std::vector<std::int32_t>& pids) {
@@ -68,6 +68,10 @@ TEST(QuitFlowOnMachine, ConfirmQuitMeasureAndStoreTheReceipt) {
     g.id = "sleeper";
     g.name = "sleep";
     g.pids = {child.pid};
+    // As the sampler saw it: pid and start time.
+    const auto sampled = workspace.identify(child.pid);
+    ASSERT_TRUE(sampled);
+    g.identities = {*sampled};
     g.equivalentMinutes = 20;
     g.watts = 1.2;
     g.isRunning = true;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -30,10 +31,13 @@ protected:
     static DSAppListView* list(int count) {
         return new DSAppListView(count, [](int i) { return new DSAppRowView({.title = "Row " + std::to_string(i)}); });
     }
-    static void settle() {
+    // Until the section's animation has ended, however slow the machine.
+    static void settle(const DSDisclosureSectionView& section) {
+        const auto* animation = section.findChild<QVariantAnimation*>();
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 320) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (animation && animation->state() != QAbstractAnimation::Stopped && timer.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     static void click(QWidget* w, QPoint at) {
         QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -84,14 +88,14 @@ TEST_F(Disclosure, SectionOpensFromAClickAnywhereOnItsHeader) {
     click(section.header(), QPoint(section.header()->width() - 20, head / 2));
     EXPECT_TRUE(section.isExpanded());
     EXPECT_TRUE(reported);
-    settle();
+    settle(section);
     EXPECT_EQ(section.chevronAngle(), 90);
     EXPECT_EQ(section.height(), head + content->sizeHint().height());
     EXPECT_EQ(content->mapTo(&section, QPoint(0, 0)).y(), head);
 
     click(section.header(), QPoint(section.header()->width() / 2, head / 2));
     EXPECT_FALSE(section.isExpanded());
-    settle();
+    settle(section);
     EXPECT_EQ(section.height(), head);
 }
 
@@ -103,11 +107,15 @@ TEST_F(Disclosure, SlidingContentStaysInsideTheSection) {
     section.setExpanded(true);
     const int full = content->sizeHint().height();
     const int head = section.header()->height();
-    QElapsedTimer timer;
-    timer.start();
+    // Step the animation through its frames ourselves, so every frame is
+    // looked at whatever the machine's load.
+    auto* animation = section.findChild<QVariantAnimation*>();
+    ASSERT_NE(animation, nullptr);
+    animation->pause();
     int frames = 0;
-    while (timer.elapsed() < 320) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int t = 0; t <= animation->duration(); t += 10) {
+        animation->setCurrentTime(t);
+        QApplication::processEvents();
         const double p = section.progress();
         if (p <= 0 || p >= 1) continue;
         ++frames;
@@ -162,7 +170,7 @@ TEST_F(Disclosure, AHeaderOfItsOwnGetsTheHeightItsWidthNeedsAndStillToggles) {
     }
     header->click();
     EXPECT_TRUE(section.isExpanded());
-    settle();
+    settle(section);
     EXPECT_EQ(section.height(), header->height() + content->sizeHint().height());
     EXPECT_EQ(content->mapTo(&section, QPoint(0, 0)).y(), header->height());
 }

@@ -36,7 +36,7 @@ TEST_F(NotificationsDbus, RequestsArriveAsSentWithTheirCategoryActions) {
     DbusNotificationCenter center(connect("client"));
     NotificationRouter router;
     ManualExecutor main;
-    NotificationActionHandler handler(router, nullptr, {}, [](const std::string&) {}, main);
+    NotificationActionHandler handler(router, nullptr, {}, [](const QuitTarget&) {}, main);
     handler.registerIn(center);
 
     std::optional<NotificationCenter::Authorization> status;
@@ -73,7 +73,7 @@ TEST_F(NotificationsDbus, OnlyOurServerAnsweringOurNotificationsReachesTheHandle
     NotificationRouter router;
     ManualExecutor main;
     std::vector<std::string> quits;
-    NotificationActionHandler handler(router, nullptr, {}, [&](const std::string& name) { quits.push_back(name); },
+    NotificationActionHandler handler(router, nullptr, {}, [&](const QuitTarget& t) { quits.push_back(t.name); },
                                       main);
     handler.registerIn(center);
     pumpFor(100); // let the match rules reach the bus
@@ -95,14 +95,23 @@ TEST_F(NotificationsDbus, OnlyOurServerAnsweringOurNotificationsReachesTheHandle
         return !quits.empty();
     }));
     EXPECT_EQ(quits, std::vector<std::string>{"Player"});
+    // Acted on, it is withdrawn from the server and forgotten: a second Quit does nothing.
+    EXPECT_EQ(center.openCount(), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return server.closed == std::vector<uint>{7}; }));
+    server.emit("ActionInvoked", {uint(7), QStringLiteral("vantorel.quit")});
+    pumpFor(150);
+    main.drain();
+    EXPECT_EQ(quits.size(), 1u);
 
-    // Closing forgets the notification: a later action for it does nothing.
-    FakeNotificationServer::emitFrom(impostor, "NotificationClosed", {uint(7), uint(2)});
+    // Closing forgets a notification: a later action for it does nothing.
+    center.add(drainRequest());
+    ASSERT_TRUE(pumpUntil([&] { return center.openCount() == 1; }));
+    FakeNotificationServer::emitFrom(impostor, "NotificationClosed", {uint(8), uint(2)});
     pumpFor(100);
     EXPECT_EQ(center.openCount(), 1u) << "a stranger cannot close it";
-    server.emit("NotificationClosed", {uint(7), uint(3)});
+    server.emit("NotificationClosed", {uint(8), uint(3)});
     ASSERT_TRUE(pumpUntil([&] { return center.openCount() == 0; }));
-    server.emit("ActionInvoked", {uint(7), QStringLiteral("vantorel.quit")});
+    server.emit("ActionInvoked", {uint(8), QStringLiteral("vantorel.quit")});
     pumpFor(150);
     main.drain();
     EXPECT_EQ(quits.size(), 1u);
@@ -114,7 +123,7 @@ TEST_F(NotificationsDbus, TapOnTheNotificationOpensTheStatistics) {
     DbusNotificationCenter center(connect("client"));
     NotificationRouter router;
     ManualExecutor main;
-    NotificationActionHandler handler(router, nullptr, {}, [](const std::string&) {}, main);
+    NotificationActionHandler handler(router, nullptr, {}, [](const QuitTarget&) {}, main);
     handler.registerIn(center);
     pumpFor(100);
     center.add(drainRequest());

@@ -10,7 +10,8 @@
 
 namespace vantorel::testing {
 
-// A notification server that keeps what it is sent and answers with ids 7, 8…
+// A notification server that keeps what it is sent and answers with ids 7, 8…;
+// it notes the ids it is asked to close.
 class FakeNotificationServer final : public QDBusVirtualObject {
 public:
     explicit FakeNotificationServer(QDBusConnection bus, QStringList capabilities)
@@ -29,6 +30,9 @@ public:
         } else if (member == QLatin1String("Notify")) {
             notifications.push_back(message.arguments());
             connection.send(message.createReply(QVariant::fromValue(nextID_++)));
+        } else if (member == QLatin1String("CloseNotification")) {
+            closed.push_back(message.arguments().value(0).toUInt());
+            connection.send(message.createReply());
         } else {
             return false;
         }
@@ -44,6 +48,7 @@ public:
     void emit(const char* name, const QVariantList& args) { emitFrom(bus_, name, args); }
 
     std::vector<QVariantList> notifications;
+    std::vector<uint> closed; // ids asked to close
 
 private:
     QDBusConnection bus_;

@@ -39,6 +39,7 @@
 #include <string>
 
 #include "desktop/platform/DbusTestSupport.h"
+#include "support/PrivateDisplay.h"
 #include "support/ScriptedProgram.h"
 
 namespace vantorel::session {
@@ -174,21 +175,8 @@ inline std::unique_ptr<Child> startProgram(const Home& home, QProcessEnvironment
 class X11Desktop {
 public:
     explicit X11Desktop(const Home& home, const QProcessEnvironment& base) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        server_.setProgram(QStringLiteral("Xvfb"));
-        server_.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1280x800x24")});
-        server_.setChildProcessModifier([fd = fds[1]] { ::fcntl(fd, F_SETFD, 0); });
-        server_.start();
-        ::close(fds[1]);
-        QByteArray number;
-        char c;
-        while (server_.waitForStarted(3000) && ::read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
-        ::close(fds[0]);
-        if (number.isEmpty()) return;
-        display_ = QStringLiteral(":") + QString::fromLatin1(number);
+        if (!server_.ok()) return;
+        display_ = server_.display();
         env_ = base;
         env_.insert(QStringLiteral("DISPLAY"), display_);
         env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -201,8 +189,6 @@ public:
     ~X11Desktop() {
         tray_.reset();
         wm_.reset();
-        server_.terminate();
-        server_.waitForFinished(3000);
     }
     bool ok() const { return !display_.isEmpty(); }
     const QProcessEnvironment& environment() const { return env_; }
@@ -291,7 +277,7 @@ private:
                     .contains(QLatin1String("not found"));
     }
 
-    QProcess server_;
+    testing::PrivateDisplay server_;
     QString display_;
     QProcessEnvironment env_;
     std::unique_ptr<Child> wm_;

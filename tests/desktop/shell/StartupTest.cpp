@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "core/alerts/NotificationCenter.h"
 #include "core/analytics/FunnelTracker.h"
 #include "core/pipeline/PipelineService.h"
+#include "core/platform/linux/ProcStat.h"
 #include "core/sensors/LiveBatteryService.h"
 #include "core/settings/AppSettings.h"
 #include "core/viewmodel/ContentViewModel.h"
@@ -113,21 +115,18 @@ TEST(Startup, RegistersTheNotificationCategoriesWithTheNotificationServer) {
         });
         auto& app = *running.app;
 
-        // A bare process on show: quitting it first asks the user, so nothing is signalled here.
-        ConsumptionViewModel::Group editor;
-        editor.id = "editor";
-        editor.name = "Editor";
-        editor.pids = {std::numeric_limits<std::int32_t>::max()};
-        ConsumptionViewModel list;
-        list.kind = ConsumptionViewModel::Kind::makeGrouped({editor});
-        app.contentViewModel().consumption().set(list);
-
+        // Bare processes that still run (this test's own): quitting them
+        // first asks the user, so nothing is signalled here.
+        std::ifstream statFile("/proc/self/stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        const auto self = ProcStat::parse(stat);
+        ASSERT_TRUE(self);
         auto& center = app.notificationCenter();
         center.add({"drain-1",
                     {"Editor is using a lot of battery", "Quit it to get time back.",
                      NotificationActionHandler::drainCategory,
-                     {{NotificationActionHandler::groupIDKey, "editor"},
-                      {NotificationActionHandler::groupNameKey, "Editor"}}}});
+                     NotificationActionHandler::drainInfo({"Editor", "editor", {}, {{self->pid, self->startTicks}}})}});
         center.add({"night-1", {"Your laptop slept", "It slept 8 hr.", "vantorel.night", {}}});
         ASSERT_TRUE(shelltest::pumpUntil([&] { return server.notifications.size() == 2; }, 5000));
         EXPECT_EQ(qdbus_cast<QStringList>(server.notifications[0].value(5)),
@@ -138,6 +137,8 @@ TEST(Startup, RegistersTheNotificationCategoriesWithTheNotificationServer) {
         EXPECT_TRUE(shelltest::pumpUntil([&] {
             return app.contentViewModel().quitFlow() == std::optional<QuitFlow>(QuitFlow::confirmSignal("Editor"));
         }));
+        EXPECT_TRUE(shelltest::pumpUntil([&] { return server.closed == std::vector<uint>{7}; }))
+            << "the notification acted on is withdrawn";
     }
     QDBusConnection::disconnectFromBus(serverName);
     QDBusConnection::disconnectFromBus(appName);

@@ -14,6 +14,7 @@
 #include "core/alerts/NotificationActionHandler.h"
 #include "core/pipeline/PipelineService.h"
 #include "core/pipeline/PopoverVisibilityService.h"
+#include "core/platform/linux/ProcStat.h"
 #include "core/viewmodel/BatteryHealthModel.h"
 #include "core/viewmodel/ContentViewModel.h"
 #include "core/viewmodel/DemoData.h"
@@ -147,21 +148,32 @@ TEST(VantorelApp, BuildsTheContentModelThatPublishesOnTheMainThread) {
     }
 }
 
-// The notification's Quit action reaches the content model's quit by name:
-// a group on show without an application identifier asks for the user's
-// confirmation before any signal; a name not on show, or a plain tap on the
-// notification, quits nothing.
-TEST(VantorelApp, TheNotificationsQuitActionQuitsTheNamedGroupThroughTheModel) {
+// The notification's Quit acts on the application it named, as it was
+// measured, whatever the popover's list holds (it was never opened here):
+// bare processes that still run ask for the user's confirmation, ones that
+// have ended report the application gone; either way the quit screen is
+// asked for where the user sees it. A tap quits nothing.
+TEST(VantorelApp, TheNotificationsQuitActsOnTheApplicationItNamed) {
     shelltest::ensureApp();
+    std::ifstream statFile("/proc/self/stat");
+    std::string stat;
+    std::getline(statFile, stat);
+    const auto self = ProcStat::parse(stat);
+    ASSERT_TRUE(self);
+    const ProcessIdentity running{self->pid, self->startTicks}; // never signalled: it is our own
+    const ProcessIdentity ended{std::numeric_limits<std::int32_t>::max(), 1};
     const struct {
         const char* name;
         std::string action;
-        const char* groupName;
-        bool asksConfirmation;
+        ProcessIdentity process;
+        std::optional<QuitFlow> shown;
+        bool showsQuitScreen;
     } cases[] = {
-        {"quit of a group on show", NotificationActionHandler::quitAction, "Editor", true},
-        {"quit of a group not on show", NotificationActionHandler::quitAction, "Player", false},
-        {"a tap", NotificationCenter::defaultActionIdentifier, "Editor", false},
+        {"quit of processes that still run", NotificationActionHandler::quitAction, running,
+         QuitFlow::confirmSignal("Editor"), true},
+        {"quit of processes that have ended", NotificationActionHandler::quitAction, ended, QuitFlow::gone("Editor"),
+         true},
+        {"a tap", NotificationCenter::defaultActionIdentifier, running, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,30 +187,23 @@ TEST(VantorelApp, TheNotificationsQuitActionQuitsTheNamedGroupThroughTheModel) {
         VantorelApp app(QCoreApplication::instance(), prefs, scheduler, env);
         auto& model = app.contentViewModel();
         ASSERT_TRUE(model.quitModel()) << "the workspace is handed to the model";
-
-        // Bare processes only: quitting them needs a yes first, so nothing is signalled here.
-        ConsumptionViewModel::Group editor;
-        editor.id = "editor";
-        editor.name = "Editor";
-        editor.pids = {std::numeric_limits<std::int32_t>::max()};
-        ConsumptionViewModel list;
-        list.kind = ConsumptionViewModel::Kind::makeGrouped({editor});
-        model.consumption().set(list);
+        EXPECT_TRUE(model.consumption().get().kind.isListEmpty());
 
         NotificationCenter::Response response;
         response.actionIdentifier = c.action;
         response.request.identifier = "drain-1";
         response.request.content.categoryIdentifier = NotificationActionHandler::drainCategory;
-        response.request.content.userInfo = {{NotificationActionHandler::groupIDKey, "editor"},
-                                             {NotificationActionHandler::groupNameKey, c.groupName}};
+        response.request.content.userInfo =
+            NotificationActionHandler::drainInfo({"Editor", "editor", {}, {c.process}});
         bool completed = false;
         app.notificationActions().didReceive(response, [&] { completed = true; });
         EXPECT_TRUE(completed);
-        const auto confirming = [&] {
-            return model.quitFlow() == std::optional<QuitFlow>(QuitFlow::confirmSignal("Editor"));
-        };
-        if (c.asksConfirmation) {
-            EXPECT_TRUE(shelltest::pumpUntil(confirming));
+        if (c.shown) {
+            EXPECT_TRUE(shelltest::pumpUntil([&] { return model.quitFlow() == c.shown; }));
+            EXPECT_TRUE(shelltest::pumpUntil([&] {
+                const auto route = app.notificationRouter().route();
+                return route && route->quitFlow;
+            })) << "the quit screen is asked for";
         } else {
             shelltest::pump();
             EXPECT_FALSE(model.quitFlow());

@@ -25,6 +25,7 @@
 #include "desktop/popover/PopoverWindow.h"
 #include "desktop/popover/TrayPopover.h"
 #include "desktop/trayhost/FakeWatcher.h"
+#include "support/PrivateDisplay.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -33,36 +34,6 @@ namespace {
 
 const QString kItem = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// A private X server for the child, ended with the test.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        server_.setProgram(QStringLiteral("Xvfb"));
-        server_.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1280x800x24")});
-        server_.setChildProcessModifier([fd = fds[1]] { fcntl(fd, F_SETFD, 0); });
-        server_.start();
-        ::close(fds[1]);
-        QByteArray number;
-        char c;
-        while (server_.waitForStarted(3000) && ::read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
-        ::close(fds[0]);
-        if (!number.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~PrivateDisplay() {
-        server_.terminate();
-        server_.waitForFinished(3000);
-    }
-    QString display() const { return display_; }
-
-private:
-    QProcess server_;
-    QString display_;
-};
 
 QDBusMessage itemCall(const QString& service, const QString& interface, const QString& member,
                       const QVariantList& args) {

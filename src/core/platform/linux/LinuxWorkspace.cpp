@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <map>
 #include <set>
 
@@ -50,9 +51,10 @@ std::string trimmed(std::string s) {
 
 } // namespace
 
-LinuxWorkspace::LinuxWorkspace(std::filesystem::path procRoot, std::filesystem::path cgroupRoot, uid_t uid,
-                               ApplicationScopes& scopes, NameOf nameOf, std::chrono::milliseconds refresh)
-    : proc_(std::move(procRoot)), cgroups_(std::move(cgroupRoot)), uid_(uid), scopes_(scopes),
+LinuxWorkspace::LinuxWorkspace(std::filesystem::path procRoot, std::filesystem::path cgroupRoot,
+                               std::vector<uid_t> uids, ApplicationScopes& scopes, NameOf nameOf,
+                               std::chrono::milliseconds refresh)
+    : proc_(std::move(procRoot)), cgroups_(std::move(cgroupRoot)), uids_(std::move(uids)), scopes_(scopes),
       nameOf_(std::move(nameOf)), refresh_(refresh) {}
 
 LinuxWorkspace::~LinuxWorkspace() { stopWatching(); }
@@ -84,44 +86,60 @@ std::optional<ProcessIdentity> LinuxWorkspace::identify(std::int32_t pid) const 
     return ProcessIdentity{pid, stat->startTicks};
 }
 
-bool LinuxWorkspace::signalProcess(ProcessIdentity process, bool force) {
-    if (process.pid <= 1 || process.pid == ::getpid()) return false;
+SignalResult LinuxWorkspace::signalProcess(ProcessIdentity process, bool force) {
+    if (process.pid <= 0) return SignalResult::gone;
+    if (process.pid == 1 || process.pid == ::getpid()) return SignalResult::refused;
     const std::string dir = std::to_string(process.pid);
     Fd pidfd(pidfdOpen(process.pid));
-    if (pidfd.fd < 0) return false;
+    if (pidfd.fd < 0) return errno == ESRCH ? SignalResult::gone : SignalResult::refused;
     // Confirmed after the pidfd is open: if the start time still matches, the
     // pidfd names the sampled process and cannot be moved to another one.
     const auto now = identify(process.pid);
-    if (!now || now->startTicks != process.startTicks) return false;
+    if (!now || now->startTicks != process.startTicks) return SignalResult::gone;
     struct stat st{};
-    if (::fstatat(proc_.fd(), dir.c_str(), &st, 0) != 0 || st.st_uid != uid_) return false;
+    if (::fstatat(proc_.fd(), dir.c_str(), &st, 0) != 0) return SignalResult::gone;
+    if (std::find(uids_.begin(), uids_.end(), st.st_uid) == uids_.end()) return SignalResult::refused;
     const auto comm = proc_.read(dir + "/comm");
-    if (!comm || isProtectedProcessName(trimmed(*comm))) return false;
-    return pidfdSignal(pidfd.fd, force ? SIGKILL : SIGTERM);
+    if (!comm) return SignalResult::gone;
+    if (isProtectedProcessName(trimmed(*comm))) return SignalResult::refused;
+    if (pidfdSignal(pidfd.fd, force ? SIGKILL : SIGTERM)) return SignalResult::sent;
+    return errno == ESRCH ? SignalResult::gone : SignalResult::refused;
 }
 
-bool LinuxWorkspace::signalAll(const WorkspaceApplication& application, bool force) {
-    bool any = false;
-    for (const auto& p : application.processes) any = signalProcess(p, force) || any;
-    return any;
+SignalResult LinuxWorkspace::signalAll(const WorkspaceApplication& application, bool force) {
+    SignalResult result = SignalResult::gone;
+    for (const auto& p : application.processes) result = combine(result, signalProcess(p, force));
+    return result;
 }
 
-bool LinuxWorkspace::terminate(const WorkspaceApplication& application) { return signalAll(application, false); }
+SignalResult LinuxWorkspace::terminate(const WorkspaceApplication& application) {
+    return signalAll(application, false);
+}
 
-bool LinuxWorkspace::forceTerminate(const WorkspaceApplication& application) { return signalAll(application, true); }
+SignalResult LinuxWorkspace::forceTerminate(const WorkspaceApplication& application) {
+    return signalAll(application, true);
+}
 
 std::vector<ProcessIdentity> LinuxWorkspace::ownProcesses(std::int32_t mainPID) {
     std::vector<ProcessIdentity> out;
-    const auto main = identify(mainPID);
-    if (!main) return out;
-    out.push_back(*main);
     const std::string mainDir = std::to_string(mainPID);
-    const auto exe = proc_.readLink(mainDir + "/exe");
+    const auto mainLine = proc_.read(mainDir + "/stat");
+    const auto main = mainLine ? ProcStat::parse(*mainLine) : std::nullopt;
+    if (!main || main->state == 'Z' || main->state == 'X') return out;
+    out.push_back({mainPID, main->startTicks});
     const auto cgroup = proc_.read(mainDir + "/cgroup");
     const auto scope = cgroup ? ProcCgroup::unifiedPath(*cgroup) : std::nullopt;
-    if (!exe || !scope || scope->size() < 2) return out;
-    const auto members = cgroups_.read(scope->substr(1) + "/cgroup.procs");
+    if (!scope || scope->size() < 2) return out;
+    const auto members = cgroups_.read(scope->substr(1) + "/cgroup.procs", 1 << 20);
     if (!members) return out;
+
+    // The scope's members, with their parents and sessions.
+    struct Member {
+        std::int32_t ppid = 0;
+        std::int32_t session = 0;
+        std::uint64_t startTicks = 0;
+    };
+    std::map<std::int32_t, Member> scoped;
     std::size_t start = 0;
     while (start < members->size()) {
         const auto end = std::min(members->find('\n', start), members->size());
@@ -134,9 +152,26 @@ std::vector<ProcessIdentity> LinuxWorkspace::ownProcesses(std::int32_t mainPID) 
             continue;
         }
         if (pid == mainPID || pid <= 1) continue;
-        if (proc_.readLink(std::to_string(pid) + "/exe") != exe) continue;
-        if (auto id = identify(pid)) out.push_back(*id);
+        const auto line = proc_.read(std::to_string(pid) + "/stat");
+        const auto st = line ? ProcStat::parse(*line) : std::nullopt;
+        if (!st || st->state == 'Z' || st->state == 'X') continue;
+        scoped.emplace(pid, Member{st->ppid, st->session, st->startTicks});
     }
+    // Its own processes descend from the main one and stay in its session: a
+    // wrapper's program and an interpreter's children are; a terminal's
+    // shells start sessions of their own, so they and what runs in them are
+    // not, nor are other programs that merely share the scope.
+    const auto isOwn = [&](std::int32_t pid) {
+        std::set<std::int32_t> seen;
+        for (auto it = scoped.find(pid); it != scoped.end() && seen.insert(it->first).second;
+             it = scoped.find(it->second.ppid)) {
+            if (it->second.session != main->session) return false;
+            if (it->second.ppid == mainPID) return true;
+        }
+        return false;
+    };
+    for (const auto& [pid, member] : scoped)
+        if (isOwn(pid)) out.push_back({pid, member.startTicks});
     return out;
 }
 

@@ -51,6 +51,7 @@ std::optional<ProcStat> ProcStat::parse(std::string_view line) {
     if (fields[0].size() != 1) return std::nullopt;
     s.state = fields[0][0];
     if (!parseNumber(fields[1], s.ppid)) return std::nullopt;
+    if (!parseNumber(fields[3], s.session)) return std::nullopt;     // field 6
     if (!parseNumber(fields[11], s.utimeTicks)) return std::nullopt;  // field 14
     if (!parseNumber(fields[12], s.stimeTicks)) return std::nullopt;  // field 15
     if (!parseNumber(fields[19], s.startTicks)) return std::nullopt;  // field 22

@@ -15,6 +15,7 @@ struct ProcStat {
     std::string comm;
     char state = '?';
     std::int32_t ppid = 0;
+    std::int32_t session = 0;
     std::uint64_t utimeTicks = 0;
     std::uint64_t stimeTicks = 0;
     std::uint64_t startTicks = 0;
