@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/store/AppDatabase.h"
@@ -58,9 +59,23 @@ void fillTwoDays(const fs::path& file) {
     }
 }
 
+// CPU time of every thread of `pid` so far, in seconds (the scheduler's own
+// count; load on the machine stretches the wall time, not this).
+double cpuSecondsOf(pid_t pid) {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double ns = 0;
+        if (in >> ns) total += ns / 1e9;
+    }
+    return total;
+}
+
 // Starts `argv` with its output on a pipe and returns the seconds until a
-// line containing `marker` arrives (or the program ends).
-double secondsUntil(const fs::path& dir, const char* program, const std::string& marker) {
+// line containing `marker` arrives (or the program ends); `cpu` gets the
+// program's CPU time until then.
+double secondsUntil(const fs::path& dir, const char* program, const std::string& marker, double* cpu = nullptr) {
     int fds[2];
     if (::pipe(fds) != 0) std::abort();
     const auto started = std::chrono::steady_clock::now();
@@ -85,6 +100,7 @@ double secondsUntil(const fs::path& dir, const char* program, const std::string&
         seen.append(buffer, static_cast<std::size_t>(n));
         if (marker.empty() || seen.find(marker) != std::string::npos) {
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (cpu) *cpu = cpuSecondsOf(pid);
             break;
         }
     }
@@ -103,10 +119,13 @@ void startToFirstReading(benchmark::State& state, bool twoDays) {
         fs::create_directories(store.parent_path());
         fillTwoDays(store);
     }
+    double cpu = 0, cpuTotal = 0;
     for (auto _ : state) {
         if (!twoDays) fs::remove_all(dir / "data");
-        state.SetIterationTime(secondsUntil(dir, VANTOREL_EXECUTABLE, "first battery reading"));
+        state.SetIterationTime(secondsUntil(dir, VANTOREL_EXECUTABLE, "first battery reading", &cpu));
+        cpuTotal += cpu;
     }
+    state.counters["cpu_ms"] = benchmark::Counter(1000 * cpuTotal / static_cast<double>(state.iterations()));
     fs::remove_all(dir);
 }
 

@@ -45,45 +45,23 @@ AlertService::AlertService(AppDatabase& appDatabase, const EnergyAggregationServ
 AlertService::~AlertService() { stopListeners(); }
 
 void AlertService::stopListeners() {
-    stop_->store(true);
-    for (const auto& closer : closers_) closer.close();
-    closers_.clear();
-    for (auto& t : listeners_) {
-        if (!t.joinable()) continue;
-        // A listener may hold the last reference for a moment and end us on its own thread.
-        if (t.get_id() == std::this_thread::get_id())
-            t.detach();
-        else
-            t.join();
-    }
-    listeners_.clear();
+    windowsPump_.stop();
+    livePump_.stop();
 }
 
 void AlertService::start() {
-    if (!listeners_.empty()) return;
+    if (started_) return;
+    started_ = true;
     std::weak_ptr<AlertService> weak = weak_from_this();
-    auto& main = main_;
-    // The listeners block between values; stopListeners() closes their streams.
-    auto windows = appDatabase_.completedWindowsStream();
-    auto live = liveBatteryService_.stream();
-    closers_ = {windows.closer(), live.closer()};
-    listeners_.push_back(ProgramThread::start([weak, stop = stop_, &main, stream = std::move(windows)]() mutable {
-        // A failed stream ends too, and with it the listening.
-        while (stream.next()) {
-            if (stop->load()) return;
-            main.post([weak] {
-                if (auto self = weak.lock()) self->evaluate();
-            });
-        }
-    }));
-    listeners_.push_back(ProgramThread::start([weak, stop = stop_, &main, stream = std::move(live)]() mutable {
-        while (auto sample = stream.next()) {
-            if (stop->load()) return;
-            main.post([weak, sample = *sample] {
-                if (auto self = weak.lock()) self->evaluateCharge(sample);
-            });
-        }
-    }));
+    // Both streams are taken on the main thread as they come; no thread waits
+    // for them. A failed window stream ends, and with it the listening.
+    windowsPump_ = StreamPump<StoreStream<std::int64_t>>(appDatabase_.completedWindowsStream(), main_,
+                                                          [weak](std::int64_t) {
+                                                              if (auto self = weak.lock()) self->evaluate();
+                                                          });
+    livePump_ = StreamPump<AsyncStream<LiveBattery>>(liveBatteryService_.stream(), main_, [weak](LiveBattery sample) {
+        if (auto self = weak.lock()) self->evaluateCharge(sample);
+    });
 }
 
 void AlertService::setAlert(std::optional<Alert> alert) {

@@ -21,7 +21,9 @@
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
 #include "core/support/Observable.h"
-#include "core/support/StreamCloser.h"
+#include "core/support/AsyncStream.h"
+#include "core/support/StreamPump.h"
+#include "core/store/StoreStream.h"
 
 namespace vantorel {
 
@@ -139,9 +141,9 @@ private:
     std::optional<double> deficitStartCharge_;
     std::optional<Instant> lastEvaluatedAt_;
 
-    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-    std::vector<StreamCloser> closers_;
-    std::vector<std::thread> listeners_;
+    bool started_ = false;
+    StreamPump<StoreStream<std::int64_t>> windowsPump_;
+    StreamPump<AsyncStream<LiveBattery>> livePump_;
 };
 
 } // namespace vantorel

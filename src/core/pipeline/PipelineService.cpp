@@ -11,7 +11,6 @@
 #include "core/pipeline/EnergyWindowShares.h"
 #include "core/support/FileRead.h"
 #include "core/support/Log.h"
-#include "core/support/ProgramThread.h"
 #include "core/support/Uuid.h"
 #include "core/pipeline/SessionSummaryBuilder.h"
 
@@ -71,19 +70,8 @@ PipelineService::PipelineService(Dependencies deps)
     : deps_(std::move(deps)), clock_(deps_.scheduler.clock()), floorEstimator_(deps_.defaults, clock_.now()) {}
 
 PipelineService::~PipelineService() {
-    listenerStop_->store(true);
-    {
-        std::lock_guard lock(sharedMutex_);
-        powerEventsCloser_.close();
-    }
-    if (powerListener_.joinable()) {
-        // The listener may hold the last reference for a moment and end us on its own thread.
-        if (powerListener_.get_id() == std::this_thread::get_id())
-            powerListener_.detach();
-        else
-            powerListener_.join();
-    }
     std::lock_guard lock(sharedMutex_);
+    powerPump_.stop();
     confirmTask_.cancel();
     timerTask_.cancel();
 }
@@ -122,26 +110,19 @@ void PipelineService::listenForPowerEvents() {
     }
     if (!powerEvents_) return;
     std::weak_ptr<PipelineService> weak = weak_from_this();
-    {
-        std::lock_guard lock(sharedMutex_);
-        powerEventsCloser_ = powerEvents_->closer();
-    }
-    // Blocks between events; stop() closes the stream to end it.
-    powerListener_ = ProgramThread::start([weak, stop = listenerStop_, stream = std::move(*powerEvents_)]() mutable {
-        while (stream.next()) {
-            if (stop->load()) return;
-            auto self = weak.lock();
-            if (!self) return;
-            self->notePowerSourceEvent();
-        }
-    });
+    // Taken on the loop's own thread as they come; no thread waits for them.
+    StreamPump<AsyncStream<PowerSourceService::Event>> pump(std::move(*powerEvents_), deps_.loop,
+                                                            [weak](PowerSourceService::Event) {
+                                                                if (auto self = weak.lock()) self->notePowerSourceEvent();
+                                                            });
     powerEvents_.reset();
+    std::lock_guard lock(sharedMutex_);
+    if (streamOpen_) powerPump_ = std::move(pump);
 }
 
 void PipelineService::stop() {
-    listenerStop_->store(true);
     std::lock_guard lock(sharedMutex_);
-    powerEventsCloser_.close();
+    powerPump_.stop();
     wakeSubscription_.reset();
     streamOpen_ = false;
     timerTask_.cancel();

@@ -40,6 +40,7 @@
 #include "core/support/Preferences.h"
 #include "core/support/Scheduler.h"
 #include "core/support/StreamCloser.h"
+#include "core/support/StreamPump.h"
 
 namespace vantorel {
 
@@ -204,9 +205,7 @@ private:
     std::optional<Duration> lastPowerEventTick_;
     std::atomic<bool> started_{false};
     std::optional<AsyncStream<PowerSourceService::Event>> powerEvents_;
-    std::shared_ptr<std::atomic<bool>> listenerStop_ = std::make_shared<std::atomic<bool>>(false);
-    StreamCloser powerEventsCloser_;
-    std::thread powerListener_;
+    StreamPump<AsyncStream<PowerSourceService::Event>> powerPump_;
     Subscription wakeSubscription_;
     std::atomic<std::size_t> ticksWithReading_{0};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,10 @@ public:
         return state_->channel.receive(timeout);
     }
     std::optional<T> tryNext() { return state_->channel.tryReceive(); }
+    // True once the stream has ended (values may still be buffered).
+    bool isFinished() const { return state_->channel.isClosed(); }
+    // See Channel::onReady.
+    void onReady(std::function<void()> callback) { state_->channel.onReady(std::move(callback)); }
 
     // The error that ended the stream, if one did.
     std::optional<std::string> error() const {

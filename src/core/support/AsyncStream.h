@@ -26,6 +26,7 @@ class AsyncStream {
         std::deque<T> items;
         bool finished = false;
         std::function<void()> onTermination;
+        std::function<void()> onReady;
     };
 
 public:
@@ -33,12 +34,15 @@ public:
     public:
         // False when the stream has ended (the value is dropped).
         bool yield(T value) const {
+            std::function<void()> ready;
             {
                 std::lock_guard lock(state_->mutex);
                 if (state_->finished) return false;
                 state_->items.push_back(std::move(value));
+                ready = state_->onReady;
             }
             state_->cv.notify_all();
+            if (ready) ready();
             return true;
         }
         // Ends the stream; the consumer still gets what is buffered.
@@ -108,6 +112,19 @@ public:
         std::lock_guard lock(state_->mutex);
         return state_->finished;
     }
+    // Called on the producer's thread after each value and once at the end,
+    // so a consumer can take values without a thread blocked in next(). Runs
+    // at once when something is already there to take.
+    void onReady(std::function<void()> callback) {
+        if (!state_) return;
+        bool now = false;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->onReady = callback;
+            now = state_->finished || !state_->items.empty();
+        }
+        if (now && callback) callback();
+    }
     // Ends the stream from another thread as cancel() would, waking a
     // consumer blocked in next().
     StreamCloser closer() const {
@@ -139,15 +156,19 @@ private:
 
     static void end(const std::shared_ptr<State>& state) {
         std::function<void()> handler;
+        std::function<void()> ready;
         {
             std::lock_guard lock(state->mutex);
             if (state->finished) return;
             state->finished = true;
             handler = std::move(state->onTermination);
             state->onTermination = nullptr;
+            ready = std::move(state->onReady);
+            state->onReady = nullptr;
         }
         state->cv.notify_all();
         if (handler) handler();
+        if (ready) ready();
     }
 
     std::optional<T> popLocked() {

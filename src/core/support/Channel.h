@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -15,13 +16,29 @@ class Channel {
 public:
     // False when the channel is closed (the value is dropped).
     bool send(T value) {
+        std::function<void()> ready;
         {
             std::lock_guard lock(mutex_);
             if (closed_) return false;
             items_.push_back(std::move(value));
+            ready = onReady_;
         }
         cv_.notify_one();
+        if (ready) ready();
         return true;
+    }
+
+    // Called on the sender's thread after each value and once on close, so a
+    // receiver need not block a thread in receive(). Runs at once when
+    // something is already there to take.
+    void onReady(std::function<void()> callback) {
+        bool now = false;
+        {
+            std::lock_guard lock(mutex_);
+            onReady_ = callback;
+            now = closed_ || !items_.empty();
+        }
+        if (now && callback) callback();
     }
 
     // Blocks until a value arrives or the channel is closed and empty.
@@ -44,11 +61,16 @@ public:
     }
 
     void close() {
+        std::function<void()> ready;
         {
             std::lock_guard lock(mutex_);
+            if (closed_) return;
             closed_ = true;
+            ready = std::move(onReady_);
+            onReady_ = nullptr;
         }
         cv_.notify_all();
+        if (ready) ready();
     }
 
     bool isClosed() const {
@@ -67,6 +89,7 @@ private:
     std::condition_variable cv_;
     std::deque<T> items_;
     bool closed_ = false;
+    std::function<void()> onReady_;
 };
 
 } // namespace vantorel

@@ -1,6 +1,7 @@
 #include "core/support/Scheduler.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -74,7 +75,7 @@ std::size_t VirtualScheduler::pendingCount() const {
 
 // --- ThreadScheduler -------------------------------------------------------
 
-ThreadScheduler::ThreadScheduler() : clock_(SystemClock::shared()) {
+ThreadScheduler::ThreadScheduler(std::string label) : clock_(SystemClock::shared()), label_(std::move(label)) {
     timerFd_ = timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
     eventFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (timerFd_ < 0 || eventFd_ < 0) throw std::runtime_error("cannot create timer descriptors");
@@ -102,6 +103,14 @@ TimerHandle ThreadScheduler::add(Duration first, Duration interval, Duration tol
     return handle;
 }
 
+void ThreadScheduler::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    if (!isCurrent()) wake(); // the thread itself looks at the queue before it waits
+}
+
 void ThreadScheduler::wake() {
     const std::uint64_t one = 1;
     [[maybe_unused]] auto n = write(eventFd_, &one, sizeof one);
@@ -118,13 +127,20 @@ void ThreadScheduler::arm(Duration at) {
 }
 
 void ThreadScheduler::run() {
+    if (!label_.empty()) {
+        const std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
+        pthread_setname_np(pthread_self(), name.c_str());
+    }
     for (;;) {
         std::vector<detail::TimerEntry> due;
+        std::deque<std::function<void()>> tasks;
+        bool stopping = false;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_) return;
+            stopping = stopping_;
+            tasks.swap(posted_);
             const Duration now = clock_.elapsed();
-            while (!queue_.empty()) {
+            while (!stopping && !queue_.empty()) {
                 const auto& top = queue_.top();
                 if (!top.alive->load()) {
                     queue_.pop();
@@ -142,16 +158,26 @@ void ThreadScheduler::run() {
                 }
                 due.push_back(std::move(entry));
             }
-            if (queue_.empty()) {
-                itimerspec off{};
-                timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &off, nullptr);
-            } else {
-                arm(queue_.top().deadline);
+            if (!stopping) {
+                const Duration wake = queue_.latestWake();
+                if (wake == Duration::max()) {
+                    itimerspec off{};
+                    timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &off, nullptr);
+                } else {
+                    arm(wake);
+                }
             }
         }
         for (auto& entry : due)
             if (entry.alive->load()) (*entry.task)();
-        if (!due.empty()) continue;
+        for (auto& task : tasks) task();
+        if (stopping) {
+            // What was posted before the end still runs, like a serial queue's.
+            std::lock_guard lock(mutex_);
+            if (posted_.empty()) return;
+            continue;
+        }
+        if (!due.empty() || !tasks.empty()) continue;
 
         pollfd fds[2] = {{timerFd_, POLLIN, 0}, {eventFd_, POLLIN, 0}};
         int rc = poll(fds, 2, -1);

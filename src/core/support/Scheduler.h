@@ -1,16 +1,22 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <queue>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/support/Clock.h"
+#include "core/support/Executor.h"
 
 namespace vantorel {
 
@@ -73,7 +79,16 @@ struct TimerLater {
         return a.deadline != b.deadline ? a.deadline > b.deadline : a.sequence > b.sequence;
     }
 };
-using TimerQueue = std::priority_queue<TimerEntry, std::vector<TimerEntry>, TimerLater>;
+struct TimerQueue : std::priority_queue<TimerEntry, std::vector<TimerEntry>, TimerLater> {
+    // The latest moment the next wake-up may come: the earliest deadline plus
+    // tolerance of the live timers. Timers due by then run on that one wake-up.
+    Duration latestWake() const {
+        Duration latest = Duration::max();
+        for (const auto& entry : c)
+            if (entry.alive->load()) latest = std::min(latest, entry.deadline + entry.tolerance);
+        return latest;
+    }
+};
 // Queues a timer due `first` after `now` and gives the handle that cancels it.
 TimerHandle pushTimer(TimerQueue& queue, std::uint64_t& sequence, Duration now, Duration first, Duration interval,
                       Duration tolerance, Scheduler::Task task);
@@ -103,13 +118,31 @@ private:
 };
 
 // Real timers on one worker thread, woken by a CLOCK_BOOTTIME timerfd; no polling.
-// Tasks run on that thread. Tolerance is accepted but not needed: the kernel
-// already coalesces timerfd expiries within its slack.
-class ThreadScheduler final : public Scheduler {
+// Tasks run on that thread. A timer runs up to its tolerance late, so that
+// timers due close together share one wake-up.
+//
+// The thread is also a serial queue: posted tasks run on it in order, between
+// timers. A loop whose ticks come from its own timers thus wakes one thread
+// per tick, not a timer thread that hands over to a queue thread.
+class ThreadScheduler final : public Scheduler, public Executor {
 public:
-    ThreadScheduler();
-    ~ThreadScheduler() override;
+    // `label` names the thread (its last 15 characters).
+    explicit ThreadScheduler(std::string label = {});
+    ~ThreadScheduler() override; // runs what is posted, then joins
     const Clock& clock() const override { return clock_; }
+
+    void post(std::function<void()> task) override;
+    bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+    // Runs `f` on the thread and waits for it; inline from the thread itself.
+    template <class F>
+    auto sync(F&& f) -> std::invoke_result_t<F> {
+        using R = std::invoke_result_t<F>;
+        if (isCurrent()) return f();
+        std::packaged_task<R()> task(std::forward<F>(f));
+        auto future = task.get_future();
+        post([&task] { task(); });
+        return future.get();
+    }
 
 private:
     TimerHandle add(Duration first, Duration interval, Duration tolerance, Task task) override;
@@ -118,8 +151,10 @@ private:
     void arm(Duration deadline);
 
     const SystemClock& clock_;
+    std::string label_;
     std::mutex mutex_;
     detail::TimerQueue queue_;
+    std::deque<std::function<void()>> posted_;
     std::uint64_t sequence_ = 0;
     bool stopping_ = false;
     int timerFd_ = -1;

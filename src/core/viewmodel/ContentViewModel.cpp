@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -15,7 +14,7 @@
 #include "core/sensors/WirelessDeviceMemory.h"
 #include "core/store/AppDatabase.h"
 #include "core/support/Log.h"
-#include "core/support/ProgramThread.h"
+#include "core/support/StreamPump.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/SerialQueueExecutor.h"
 #include "core/viewmodel/AppHistoryModel.h"
@@ -34,7 +33,6 @@
 namespace vantorel {
 namespace {
 
-constexpr auto listenerPoll = std::chrono::milliseconds(100);
 constexpr double firstRetrySeconds = 1;
 constexpr double lastRetrySeconds = 300;
 
@@ -45,73 +43,106 @@ Executor& queueFor(Executor* given, std::shared_ptr<SerialQueue>& own, std::uniq
     return *exec;
 }
 
-// A pause timed by the scheduler, armed before anyone hears of it.
-class Backoff {
+} // namespace
+
+// Named, not anonymous: the model's member template captures it.
+namespace listening {
+
+// One store observation taken in on the model's queue. A failed observation
+// would leave the lists frozen, so it is subscribed again after a pause that
+// doubles up to five minutes; a value resets the pause.
+template <class T>
+class StoreListener : public std::enable_shared_from_this<StoreListener<T>> {
 public:
-    Backoff(Scheduler& scheduler, double seconds) : gate_(std::make_shared<Gate>()) {
-        timer_ = scheduler.after(durationFromSeconds(seconds), [gate = gate_] {
-            {
-                std::lock_guard lock(gate->mutex);
-                gate->fired = true;
-            }
-            gate->cv.notify_all();
-        });
+    StoreListener(std::function<StoreStream<T>()> subscribe, std::function<void(const T&)> take, Executor& queue,
+                  Scheduler& scheduler, const char* what)
+        : subscribe_(std::move(subscribe)), take_(std::move(take)), queue_(queue), scheduler_(scheduler),
+          what_(what) {}
+
+    void attach() {
+        std::lock_guard lock(mutex_);
+        if (stopped_) return;
+        std::weak_ptr<StoreListener> weak = this->weak_from_this();
+        pump_ = StreamPump<StoreStream<T>>(
+            subscribe_(), queue_,
+            [weak](T value) {
+                if (auto self = weak.lock()) self->take(value);
+            },
+            [weak](StoreStream<T>& stream) {
+                if (auto self = weak.lock()) self->ended(stream.error());
+            });
     }
-    // False when the listener was stopped first.
-    bool wait(const std::atomic<bool>& stop) {
-        std::unique_lock lock(gate_->mutex);
-        while (!gate_->fired) {
-            if (stop.load()) return false;
-            gate_->cv.wait_for(lock, listenerPoll);
-        }
-        return !stop.load();
+
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        pump_.stop();
+        backoff_.cancel();
     }
 
 private:
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool fired = false;
-    };
-    std::shared_ptr<Gate> gate_;
-    TimerHandle timer_;
+    // On the queue, like ended().
+    void take(const T& value) {
+        retry_ = firstRetrySeconds; // it works again
+        take_(value);
+    }
+
+    void ended(std::optional<std::string> error) {
+        std::lock_guard lock(mutex_);
+        if (stopped_) return;
+        logger("ContentViewModel")
+            ->error("{} observation failed ({}); listening again in {:.0f} s", what_,
+                    error.value_or("the observation ended"), retry_);
+        std::weak_ptr<StoreListener> weak = this->weak_from_this();
+        backoff_ = scheduler_.after(durationFromSeconds(retry_), [weak, &queue = queue_] {
+            queue.post([weak] {
+                if (auto self = weak.lock()) self->attach();
+            });
+        });
+        retry_ = std::min(retry_ * 2, lastRetrySeconds);
+    }
+
+    std::function<StoreStream<T>()> subscribe_;
+    std::function<void(const T&)> take_;
+    Executor& queue_;
+    Scheduler& scheduler_;
+    const char* what_;
+    double retry_ = firstRetrySeconds;
+    std::mutex mutex_;
+    bool stopped_ = false;
+    StreamPump<StoreStream<T>> pump_;
+    TimerHandle backoff_;
 };
 
-} // namespace
+} // namespace listening
 
-struct ContentViewModel::ListenerClosers {
+// How the model's listeners are stopped when it goes; one added after that
+// is stopped at once.
+struct ContentViewModel::Listeners {
     std::mutex mutex;
     bool closed = false;
-    std::map<std::size_t, StreamCloser> current;
+    std::vector<std::function<void()>> stops;
 
-    // The listener's stream of the moment; false (and the stream closed)
-    // once the model is going.
-    bool set(std::size_t listener, StreamCloser closer) {
+    void add(std::function<void()> stop) {
         {
             std::lock_guard lock(mutex);
             if (!closed) {
-                current[listener] = std::move(closer);
-                return true;
+                stops.push_back(std::move(stop));
+                return;
             }
         }
-        closer.close();
-        return false;
+        stop();
     }
     void closeAll() {
-        std::map<std::size_t, StreamCloser> all;
+        std::vector<std::function<void()>> all;
         {
             std::lock_guard lock(mutex);
             closed = true;
-            all.swap(current);
+            all.swap(stops);
         }
-        for (const auto& [listener, closer] : all) closer.close();
+        for (const auto& stop : all) stop();
     }
 };
-
-std::shared_ptr<ContentViewModel::ListenerClosers> ContentViewModel::listenerClosers() {
-    if (!closers_) closers_ = std::make_shared<ListenerClosers>();
-    return closers_;
-}
 
 std::shared_ptr<ContentViewModel> ContentViewModel::create(
     AppDatabase& appDatabase, const EnergyAggregationServiceProtocol& energyAggregationService,
@@ -223,7 +254,7 @@ ContentViewModel::ContentViewModel(AppDatabase& appDatabase,
       factService_(environment.defaults, environment.clock), consumptionBuilder_(std::move(consumptionBuilder)),
       passiveReceipts_(passiveReceipts), hiddenApps_(environment.defaults),
       ownBundleID_(std::move(environment.ownBundleID)), now_(environment.clock.now()),
-      q_(std::make_unique<Queued>()) {}
+      q_(std::make_unique<Queued>()), listeners_(std::make_shared<Listeners>()) {}
 
 void ContentViewModel::start() {
     if (demoMode_) {
@@ -242,15 +273,7 @@ void ContentViewModel::start() {
 }
 
 ContentViewModel::~ContentViewModel() {
-    stop_->store(true);
-    if (closers_) closers_->closeAll();
-    for (auto& t : listeners_) {
-        if (!t.joinable()) continue;
-        if (t.get_id() == std::this_thread::get_id())
-            t.detach();
-        else
-            t.join();
-    }
+    listeners_->closeAll();
     // The last reference may go on our own queue's thread, which cannot join
     // itself: the main thread lets the queue go instead.
     if (ownQueue_ && ownQueue_->isCurrent()) main_.post([queue = std::move(ownQueue_)] {});
@@ -307,48 +330,25 @@ void ContentViewModel::popoverBecameHidden() {
 
 void ContentViewModel::startListeningBatteryChanges() {
     std::weak_ptr<ContentViewModel> weak = weak_from_this();
-    auto stream = liveBatteryService_.stream();
-    listenerClosers()->set(listeners_.size(), stream.closer());
-    auto listen = [weak, stop = stop_, &queue = queue_, stream = std::move(stream)]() mutable {
-        while (auto live = stream.next()) {
-            if (stop->load()) return;
-            queue.post([weak, live = std::move(*live)] {
-                if (auto self = weak.lock()) self->handleBattery(live);
-            });
-        }
-    };
-    listeners_.push_back(ProgramThread::start(std::move(listen)));
+    auto pump = std::make_shared<StreamPump<AsyncStream<LiveBattery>>>(
+        liveBatteryService_.stream(), queue_, [weak](LiveBattery live) {
+            if (auto self = weak.lock()) self->handleBattery(live);
+        });
+    listeners_->add([pump] { pump->stop(); });
 }
 
 template <class T>
 void ContentViewModel::listen(std::function<StoreStream<T>()> subscribe,
                               std::function<void(ContentViewModel&, const T&)> forward, const char* what) {
     std::weak_ptr<ContentViewModel> weak = weak_from_this();
-    listeners_.push_back(ProgramThread::start([weak, stop = stop_, &queue = queue_, &scheduler = scheduler_,
-                                               closers = listenerClosers(), listener = listeners_.size(),
-                                               subscribe = std::move(subscribe), forward = std::move(forward), what]() {
-        double retry = firstRetrySeconds;
-        while (!stop->load()) {
-            auto stream = subscribe();
-            if (!closers->set(listener, stream.closer())) return;
-            // Blocks until a value comes, the observation fails or the model goes.
-            while (auto value = stream.next()) {
-                if (stop->load()) return;
-                retry = firstRetrySeconds; // it works again
-                queue.post([weak, forward, value = std::move(*value)] {
-                    if (auto self = weak.lock()) forward(*self, value);
-                });
-            }
-            if (stop->load()) return;
-            const std::string error = stream.error().value_or("the observation ended");
-            // A failed observation would leave the lists frozen: try again later.
-            Backoff backoff(scheduler, retry);
-            logger("ContentViewModel")->error("{} observation failed ({}); listening again in {:.0f} s", what, error,
-                                              retry);
-            if (!backoff.wait(*stop)) return;
-            retry = std::min(retry * 2, lastRetrySeconds);
-        }
-    }));
+    auto listener = std::make_shared<listening::StoreListener<T>>(
+        std::move(subscribe),
+        [weak, forward = std::move(forward)](const T& value) {
+            if (auto self = weak.lock()) forward(*self, value);
+        },
+        queue_, scheduler_, what);
+    listeners_->add([listener] { listener->stop(); });
+    listener->attach();
 }
 
 void ContentViewModel::startListeningWindowChanges() {

@@ -441,13 +441,9 @@ private:
     std::unique_ptr<AppHistoryModel> appHistory_;
 
     // --- listeners ----------------------------------------------------------
-    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-    // The streams the listeners block on, closed when the model goes, so
-    // they wait without waking while nothing changes.
-    struct ListenerClosers;
-    std::shared_ptr<ListenerClosers> listenerClosers();
-    std::shared_ptr<ListenerClosers> closers_;
-    std::vector<std::thread> listeners_;
+    // The streams the model takes in on its queue, stopped when it goes.
+    struct Listeners;
+    std::shared_ptr<Listeners> listeners_;
 };
 
 } // namespace vantorel

@@ -1,24 +1,22 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "core/sensors/LiveBattery.h"
+#include "core/support/AsyncStream.h"
 #include "core/support/Executor.h"
 #include "core/support/Observable.h"
-#include "core/support/StreamCloser.h"
+#include "core/support/StreamPump.h"
 #include "core/viewmodel/BatteryIconViewModel.h"
 
 namespace vantorel {
 
 class LiveBatteryService;
 
-// The tray icon's live value. Listens to the live battery stream on a thread
-// of its own and hands each sample to `main`, where it is taken in; the
-// value is assigned only when it differs, so an unchanged sample notifies
-// nobody. Destroying the model ends the listener; samples already handed to
-// `main` are then dropped.
+// The tray icon's live value. Takes the live battery stream's samples on
+// `main` (no thread of its own); the value is assigned only when it differs,
+// so an unchanged sample notifies nobody. Destroying the model ends the
+// stream; samples not yet taken are then dropped.
 class MenuBarBatteryIconViewModel {
 public:
     MenuBarBatteryIconViewModel(LiveBatteryService& liveBatteryService, Executor& main);
@@ -35,12 +33,9 @@ public:
 
 private:
     Observable<BatteryIconViewModel> viewModel_{BatteryIconViewModel{0, true}};
-    // Cleared on destruction, so queued hand-overs find nothing to update.
+    // Cleared on destruction, so a drain already queued finds nothing to update.
     std::shared_ptr<MenuBarBatteryIconViewModel*> self_;
-    std::shared_ptr<std::atomic<bool>> stop_;
-    // Ends the listener's stream, so the blocked listener wakes to stop.
-    StreamCloser closer_;
-    std::thread listener_;
+    StreamPump<AsyncStream<LiveBattery>> samples_;
 };
 
 } // namespace vantorel

@@ -151,8 +151,8 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     mainContext_ = std::make_unique<QObject>();
     mainContext_->moveToThread(context->thread());
     main_ = std::make_unique<QtMainExecutor>(mainContext_.get());
-    loopQueue_ = std::make_unique<SerialQueue>("vantorel.pipeline");
-    loop_ = std::make_unique<SerialQueueExecutor>(*loopQueue_);
+    // The loop's ticks are timers on its own thread: one wake-up per tick.
+    loop_ = std::make_unique<ThreadScheduler>("vantorel.pipeline");
     popoverVisibility_ = std::make_unique<PopoverVisibilityService>();
     step(1, "PopoverVisibilityService");
     notificationRouter_ = std::make_unique<NotificationRouter>();
@@ -321,9 +321,12 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     predictionPipelineService_ = std::make_shared<PipelineService>(PipelineService::Dependencies{
         *pipelineStore_, *batteryProvider_, *usageProvider_, *projectionService_, *samplingPolicy_,
         *liveBatteryService_, *funnel_, *liveSampleService_, *popoverVisibility_, *floorRegressionStore_,
-        *pipelineAggregation_, socCounters_->provider(), pulseReporter_.get(), defaults_, scheduler_, *loop_, *main_,
+        *pipelineAggregation_, socCounters_->provider(), pulseReporter_.get(), defaults_, *loop_, *loop_, *main_,
         [display = display_.get()] { return DisplayStateProvider::current(*display); }, powerSourceService_.get(),
         sleepWake_.get()});
+    // The loop starts now, not after the screens' models: the first reading
+    // does not wait for them, and whatever subscribes later gets the latest value.
+    predictionPipelineService_->start();
     step(25, "PipelineService");
 
     // Quitting and its receipts: the workspace watches applications on its
@@ -331,8 +334,13 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     // An application is named as its group is, so that the receipts of its
     // exits are found under the name its page shows.
     workspaceScopes_ = makeScopes();
+    // New applications are looked for on the loop's thread, in the wake-up
+    // of a tick; the watcher itself wakes only when one ends.
     workspace_ = std::make_unique<LinuxWorkspace>(environment_.procRoot, environment_.cgroupRoot, userUIDs_,
-                                                  *workspaceScopes_, applicationNames());
+                                                  *workspaceScopes_, applicationNames(),
+                                                  std::chrono::milliseconds::zero());
+    workspaceRefresh_ = loop_->every(std::chrono::seconds(10), std::chrono::seconds(10), std::chrono::seconds(10),
+                                     [workspace = workspace_.get()] { workspace->refresh(); });
     termination_ = std::make_unique<AppTerminationService>(*workspace_, ::getpid());
     receiptScopes_ = makeScopes();
     passiveReceiptService_ = std::make_unique<PassiveReceiptService>(
@@ -386,7 +394,6 @@ VantorelApp::VantorelApp(QObject* context, Preferences& defaults, Scheduler& sch
     notificationActions_->registerIn(*notificationCenter_);
     step(33, "notification categories");
 
-    predictionPipelineService_->start();
     warmWindowCache();
     alertService_->start();
     passiveReceiptService_->start();
@@ -508,12 +515,13 @@ VantorelApp::~VantorelApp() {
     // The loop first, so no tick reaches a service being torn down; then the
     // queues whose jobs hold the store and the services.
     if (predictionPipelineService_) predictionPipelineService_->stop();
+    workspaceRefresh_.cancel();
     // The content model goes before the services it holds. Work of its own
     // queue may still hold it for a moment: waiting for that queue lets the
     // last reference go there, before anything else is torn down.
     contentViewModel_.reset();
     if (modelQueue_) modelQueue_->sync([] {});
-    if (loopQueue_) loopQueue_->sync([] {});
+    if (loop_) loop_->sync([] {});
     if (alertQueue_) alertQueue_->sync([] {});
     if (nightQueue_) nightQueue_->sync([] {});
     defaults_.flush();

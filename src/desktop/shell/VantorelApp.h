@@ -17,6 +17,7 @@
 #include "core/sensors/ManagedPowerProvider.h"
 #include "core/support/Observable.h"
 #include "core/support/Preferences.h"
+#include "core/support/Scheduler.h"
 
 namespace vantorel {
 
@@ -71,6 +72,7 @@ class SysfsPowerSupply;
 class UsageCounters;
 class SystemUsageProvider;
 class Scheduler;
+class ThreadScheduler;
 class UPowerPowerSourceNotifier;
 class UpdateService;
 class UeventPowerSupplyNotifier;
@@ -160,8 +162,8 @@ private:
     // down is dropped with it.
     std::unique_ptr<QObject> mainContext_;
     std::unique_ptr<QtMainExecutor> main_;
-    std::unique_ptr<SerialQueue> loopQueue_;
-    std::unique_ptr<SerialQueueExecutor> loop_;
+    std::unique_ptr<ThreadScheduler> loop_;
+    TimerHandle workspaceRefresh_;
     Scheduler& scheduler_;
 
     // The machine.

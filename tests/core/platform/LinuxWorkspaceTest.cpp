@@ -124,5 +124,27 @@ TEST(LinuxWorkspace, TellsPromptlyWhenAnApplicationEnds) {
     EXPECT_EQ(ended[0], (Workspace::Ended{"org.example.Sleeper", "org.example.Sleeper"}));
 }
 
+// Without a refresh of its own the watcher takes new applications from
+// refresh() (the caller's timer) and still tells their end at once.
+TEST(LinuxWorkspace, WatchesAnApplicationFoundByACallersRefresh) {
+    FixtureApplicationScopes scopes;
+    LinuxWorkspace workspace{"/proc", "/sys/fs/cgroup", {::getuid()}, scopes, {}, std::chrono::milliseconds::zero()};
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<Workspace::Ended> ended;
+    auto sub = workspace.onApplicationEnded([&](const Workspace::Ended& e) {
+        std::lock_guard lock(m);
+        ended.push_back(e);
+        cv.notify_all();
+    });
+    Child child; // appears after the watching began
+    scopes.applications = {{child.pid, "org.example.Late", std::nullopt}};
+    workspace.refresh();
+    ::kill(child.pid, SIGKILL);
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return !ended.empty(); }));
+    EXPECT_EQ(ended[0].bundleIdentifier, "org.example.Late");
+}
+
 } // namespace
 } // namespace vantorel

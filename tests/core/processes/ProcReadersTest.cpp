@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -152,5 +153,40 @@ TEST(LinuxProcessTable, AnImpossibleStartGivesNoInfo) {
         LinuxProcessTable table(root, 100);
         EXPECT_EQ(table.info(42).has_value(), c.known) << c.boot << " + " << c.startTicks;
     }
+    std::filesystem::remove_all(root);
+}
+
+// On a machine with thousands of processes only a bounded number of stat
+// files stay open between samples; the others are still read, opened each time.
+TEST(LinuxProcessTable, KeepsABoundedNumberOfStatFilesOpen) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    // Room for the bound itself, where the hard limit allows it.
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? 8192 : std::min<rlim_t>(limit.rlim_max, 8192);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    char tmpl[] = "/tmp/vantorel-proc-XXXXXX";
+    const std::filesystem::path root = mkdtemp(tmpl);
+    const int processes = static_cast<int>(LinuxProcessTable::keptStatFiles) + 200;
+    std::ofstream(root / "stat") << "cpu  1 0 1 1 0 0 0 0 0 0\nbtime 1700000000\n";
+    for (int pid = 100; pid < 100 + processes; ++pid) {
+        std::filesystem::create_directories(root / std::to_string(pid));
+        std::ofstream(root / std::to_string(pid) / "stat")
+            << pid << " (worker) S 1 1 1 0 -1 0 0 0 0 0 " << pid << " 1 0 0 20 0 1 0 500 1000 100";
+    }
+    {
+        LinuxProcessTable table(root, 100);
+        for (int round = 0; round < 2; ++round) {
+            const auto pids = table.listPIDs();
+            ASSERT_EQ(pids.size(), static_cast<std::size_t>(processes));
+            int read = 0;
+            for (const auto pid : pids)
+                if (const auto c = table.counters(pid); c && c->cpuTimeNS == table.ticksToNS(pid + 1)) ++read;
+            EXPECT_EQ(read, processes) << "round " << round;
+            EXPECT_LE(table.keptFiles(), LinuxProcessTable::keptStatFiles);
+            if (limit.rlim_cur >= 4096) EXPECT_EQ(table.keptFiles(), LinuxProcessTable::keptStatFiles);
+        }
+    }
+    ::setrlimit(RLIMIT_NOFILE, &before);
     std::filesystem::remove_all(root);
 }

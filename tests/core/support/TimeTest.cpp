@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,4 +106,54 @@ TEST(ThreadScheduler, FiresRealTimersInOrder) {
     for (int i = 0; i < 2000 && done < 2; ++i) std::this_thread::sleep_for(5ms);
     std::lock_guard l(m);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(ThreadScheduler, RunsPostedTasksInOrderBetweenItsTimers) {
+    ThreadScheduler scheduler("post-test");
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto note = [&](std::string what) {
+        std::lock_guard lock(mutex);
+        order.push_back(std::move(what));
+    };
+    scheduler.post([&] { note("a"); });
+    scheduler.post([&] { note("b"); });
+    std::promise<void> fired;
+    auto timer = scheduler.after(20ms, [&] {
+        note("timer");
+        // Posted from the thread itself: runs without another wake-up.
+        scheduler.post([&] {
+            note("from timer");
+            fired.set_value();
+        });
+    });
+    ASSERT_EQ(fired.get_future().wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(scheduler.sync([] { return 7; }), 7);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "timer", "from timer"}));
+}
+
+// A timer with room to be late waits for the next one due, so the two share
+// one wake-up; a timer never runs early.
+TEST(ThreadScheduler, ATolerantTimerRidesTheWakeUpOfTheNextOne) {
+    ThreadScheduler scheduler("tolerance-test");
+    const auto start = std::chrono::steady_clock::now();
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::chrono::steady_clock::duration>> ran;
+    std::promise<void> done;
+    auto note = [&](std::string what) {
+        std::lock_guard lock(mutex);
+        ran.emplace_back(std::move(what), std::chrono::steady_clock::now() - start);
+    };
+    auto tolerant = scheduler.every(10ms, 10s, 10s, [&] { note("tolerant"); });
+    auto strict = scheduler.after(150ms, [&] {
+        note("strict");
+        done.set_value();
+    });
+    ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0].first, "tolerant");
+    EXPECT_GE(ran[0].second, 149ms) << "ran on a wake-up of its own";
+    EXPECT_GE(ran[1].second, 149ms);
 }

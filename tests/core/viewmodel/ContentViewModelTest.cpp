@@ -126,25 +126,34 @@ TEST(ContentViewModel, AFailedObservationIsLoggedAndListenedToAgainWithBackoff) 
     f.open();
     auto first = f.windowsObserved.latest();
     first->fail("disk I/O error");
-    ASSERT_TRUE(eventually([&] { return !log.lines().empty(); }));
+    // The listening runs on the model's queue: the test runs that queue.
+    const auto onQueue = [&](auto condition) {
+        return eventually([&] {
+            f.queue.drain();
+            return condition();
+        });
+    };
+    ASSERT_TRUE(onQueue([&] { return !log.lines().empty(); }));
     EXPECT_NE(log.lines().back().find("disk I/O error"), std::string::npos);
     EXPECT_NE(log.lines().back().find("in 1 s"), std::string::npos);
 
     // Not before the backoff has passed on the scheduler's clock.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    f.queue.drain();
     EXPECT_EQ(f.windowsObserved.subscriptions(), 1u);
     f.scheduler.advance(durationFromSeconds(1));
-    ASSERT_TRUE(eventually([&] { return f.windowsObserved.subscriptions() == 2u; }));
+    ASSERT_TRUE(onQueue([&] { return f.windowsObserved.subscriptions() == 2u; }));
 
     // A second failure in a row waits twice as long.
     f.windowsObserved.latest()->fail("disk I/O error");
-    ASSERT_TRUE(eventually([&] { return log.lines().size() == 2u; }));
+    ASSERT_TRUE(onQueue([&] { return log.lines().size() == 2u; }));
     EXPECT_NE(log.lines().back().find("in 2 s"), std::string::npos);
     f.scheduler.advance(durationFromSeconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    f.queue.drain();
     EXPECT_EQ(f.windowsObserved.subscriptions(), 2u);
     f.scheduler.advance(durationFromSeconds(1));
-    ASSERT_TRUE(eventually([&] { return f.windowsObserved.subscriptions() == 3u; }));
+    ASSERT_TRUE(onQueue([&] { return f.windowsObserved.subscriptions() == 3u; }));
 
     // The new observation's values reach the queue again.
     const auto before = f.queue.pending();

@@ -57,8 +57,9 @@ private:
     std::map<std::uint64_t, std::uint64_t> idByOrder_; // oldest registration first
     std::uint64_t nextOrder_ = 0;
     std::map<std::uint64_t, std::int64_t> birthByID_;
-    // cpu.stat of the groups read at every sample, kept open.
-    OpenFileCache cpuStats_;
+    // cpu.stat of the groups read at every sample, kept open (a bounded few:
+    // the rest are opened at each read).
+    OpenFileCache cpuStats_{256};
     std::optional<std::int64_t> fixedNowNS_;
     std::string buffer_;
 };

@@ -26,6 +26,10 @@ public:
     std::optional<ProcessInfo> info(std::int32_t pid) override;
 
     std::optional<ProcStat> stat(std::int32_t pid);
+    // How many /proc/<pid>/stat files stay open between samples: on a
+    // machine with thousands of processes the rest are opened at each read.
+    static constexpr std::size_t keptStatFiles = 1024;
+    std::size_t keptFiles() const { return statFiles_.size(); }
     // The process's cgroup v2 path.
     std::optional<std::string> cgroupPath(std::int32_t pid);
     std::uint64_t ticksToNS(std::uint64_t ticks) const;
@@ -41,7 +45,7 @@ private:
     std::optional<std::int64_t> bootTimeSeconds_;
     std::optional<std::int64_t> bootReadAtOffsetMS_;
     // /proc/<pid>/stat of the processes listed last, kept open.
-    OpenFileCache statFiles_;
+    OpenFileCache statFiles_{keptStatFiles};
     std::string buffer_;
 };
 

@@ -211,7 +211,10 @@ Subscription LinuxWorkspace::onApplicationEnded(std::function<void(const Ended&)
         wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wakeFd_ >= 0) {
             // The applications of this moment are watched before the caller goes on.
-            track(runningApplications());
+            {
+                std::lock_guard tracking(trackMutex_);
+                track(runningApplications());
+            }
             watcher_ = ProgramThread::start([this] { watch(); });
         }
         else logger("Workspace")->error("cannot watch application exits: eventfd failed");
@@ -219,18 +222,36 @@ Subscription LinuxWorkspace::onApplicationEnded(std::function<void(const Ended&)
     return subscription;
 }
 
+void LinuxWorkspace::refresh() {
+    std::lock_guard lock(watchMutex_);
+    if (!watcher_.joinable()) return;
+    const auto apps = runningApplications();
+    bool added = false;
+    {
+        std::lock_guard tracking(trackMutex_);
+        added = track(apps);
+    }
+    // The watcher waits on the descriptors it has; only new ones wake it.
+    if (added) wakeWatcher();
+}
+
+void LinuxWorkspace::wakeWatcher() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
+}
+
 void LinuxWorkspace::stopWatching() {
     std::lock_guard lock(watchMutex_);
     if (!watcher_.joinable()) return;
     stopping_ = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
+    wakeWatcher();
     watcher_.join();
     ::close(wakeFd_);
     wakeFd_ = -1;
 }
 
-void LinuxWorkspace::track(const std::vector<WorkspaceApplication>& apps) {
+bool LinuxWorkspace::track(const std::vector<WorkspaceApplication>& apps) {
+    bool added = false;
     for (const auto& app : apps) {
         auto& t = tracked_[app.bundleIdentifier];
         t.name = app.name;
@@ -244,54 +265,81 @@ void LinuxWorkspace::track(const std::vector<WorkspaceApplication>& apps) {
                 continue;
             }
             t.pidfds.emplace(p.pid, fd);
+            added = true;
         }
         if (t.pidfds.empty()) tracked_.erase(app.bundleIdentifier);
     }
+    return added;
 }
 
 void LinuxWorkspace::watch() {
-    auto& tracked = tracked_;
-    auto track = [this](const std::vector<WorkspaceApplication>& apps) { this->track(apps); };
     auto closeAll = [&] {
-        for (auto& [id, t] : tracked)
+        std::lock_guard tracking(trackMutex_);
+        for (auto& [id, t] : tracked_)
             for (auto& [pid, fd] : t.pidfds) ::close(fd);
-        tracked.clear();
+        tracked_.clear();
     };
+    // With no refresh of its own the watcher sleeps until an exit, a new
+    // application handed over by refresh(), or the end.
+    const bool ownRefresh = refresh_ > std::chrono::milliseconds::zero();
     auto lastRefresh = std::chrono::steady_clock::now();
     while (!stopping_) {
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastRefresh >= refresh_) {
-            track(runningApplications());
+        if (ownRefresh && now - lastRefresh >= refresh_) {
+            const auto apps = runningApplications();
+            std::lock_guard tracking(trackMutex_);
+            track(apps);
             lastRefresh = now;
         }
         std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
         std::vector<std::pair<std::string, std::int32_t>> owners{{"", 0}};
-        for (const auto& [id, t] : tracked)
-            for (const auto& [pid, fd] : t.pidfds) {
-                fds.push_back({fd, POLLIN, 0});
-                owners.emplace_back(id, pid);
-            }
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(lastRefresh + refresh_ - now);
-        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+        {
+            std::lock_guard tracking(trackMutex_);
+            for (const auto& [id, t] : tracked_)
+                for (const auto& [pid, fd] : t.pidfds) {
+                    fds.push_back({fd, POLLIN, 0});
+                    owners.emplace_back(id, pid);
+                }
+        }
+        int timeout = -1;
+        if (ownRefresh) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(lastRefresh + refresh_ - now);
+            timeout = static_cast<int>(std::max<std::int64_t>(wait.count(), 0));
+        }
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready <= 0 || stopping_) continue;
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t sink = 0;
+            [[maybe_unused]] const auto n = ::read(wakeFd_, &sink, sizeof sink);
+        }
         std::map<std::string, std::string> emptied; // identifier -> name
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            auto& t = tracked[owners[i].first];
-            ::close(fds[i].fd);
-            t.pidfds.erase(owners[i].second);
-            if (t.pidfds.empty()) emptied.emplace(owners[i].first, t.name);
+        {
+            std::lock_guard tracking(trackMutex_);
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const auto it = tracked_.find(owners[i].first);
+                if (it == tracked_.end()) continue;
+                auto& t = it->second;
+                ::close(fds[i].fd);
+                t.pidfds.erase(owners[i].second);
+                if (t.pidfds.empty()) emptied.emplace(owners[i].first, t.name);
+            }
         }
         if (emptied.empty()) continue;
         // A process may have joined the application since the last look.
         const auto running = runningApplications();
-        track(running);
-        for (const auto& [id, name] : emptied) {
-            const auto it = tracked.find(id);
-            if (it != tracked.end() && !it->second.pidfds.empty()) continue;
-            if (it != tracked.end()) tracked.erase(it);
-            ended_.emit(Ended{id, name});
+        std::vector<Ended> ended;
+        {
+            std::lock_guard tracking(trackMutex_);
+            track(running);
+            for (const auto& [id, name] : emptied) {
+                const auto it = tracked_.find(id);
+                if (it != tracked_.end() && !it->second.pidfds.empty()) continue;
+                if (it != tracked_.end()) tracked_.erase(it);
+                ended.push_back(Ended{id, name});
+            }
         }
+        for (const auto& e : ended) ended_.emit(e);
     }
     closeAll();
 }

@@ -36,7 +36,8 @@ public:
     // own and the desktop's); no other account's process is signalled.
     // `scopes` must outlive the workspace; `nameOf` gives an application's
     // display name (its identifier when absent). Applications that appeared
-    // are looked for every `refresh`; an exit is told as soon as it happens.
+    // are looked for every `refresh` (zero: only when refresh() is called);
+    // an exit is told as soon as it happens.
     LinuxWorkspace(std::filesystem::path procRoot, std::filesystem::path cgroupRoot, std::vector<uid_t> uids,
                    ApplicationScopes& scopes, NameOf nameOf = {},
                    std::chrono::milliseconds refresh = std::chrono::seconds(10));
@@ -48,6 +49,9 @@ public:
     SignalResult forceTerminate(const WorkspaceApplication& application) override;
     SignalResult signalProcess(ProcessIdentity process, bool force) override;
     Subscription onApplicationEnded(std::function<void(const Ended&)> callback) override;
+    // Looks for applications that appeared since, on the caller's thread, so
+    // a caller with a timer of its own needs no waking thread for it.
+    void refresh();
 
     // The identity of a live process, read from /proc.
     std::optional<ProcessIdentity> identify(std::int32_t pid) const;
@@ -60,8 +64,10 @@ private:
     std::vector<ProcessIdentity> ownProcesses(std::int32_t mainPID);
     std::optional<WorkspaceApplication> describe(const RunningApplication& app);
     void watch();
-    void track(const std::vector<WorkspaceApplication>& apps);
+    // True when a process was added. Under trackMutex_.
+    bool track(const std::vector<WorkspaceApplication>& apps);
     void stopWatching();
+    void wakeWatcher();
 
     RootDir proc_;
     RootDir cgroups_;
@@ -80,7 +86,8 @@ private:
         std::string name;
         std::map<std::int32_t, int> pidfds; // pid -> pidfd
     };
-    std::map<std::string, Tracked> tracked_; // by identifier; the watcher's once it runs
+    std::mutex trackMutex_;
+    std::map<std::string, Tracked> tracked_; // by identifier
 };
 
 } // namespace vantorel

@@ -43,7 +43,7 @@ std::size_t descriptorBudget() {
 
 } // namespace
 
-OpenFileCache::OpenFileCache() : capacity_(descriptorBudget()) {}
+OpenFileCache::OpenFileCache(std::size_t most) : capacity_(std::min(most, descriptorBudget())) {}
 
 OpenFileCache::~OpenFileCache() {
     for (const auto& [_, fd] : fds_) closeFD(fd);

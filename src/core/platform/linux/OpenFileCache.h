@@ -11,11 +11,12 @@ namespace vantorel {
 // offset 0: one system call per read instead of four. An open /proc or cgroup
 // file keeps naming the task or group it was opened for; once that is gone
 // the read fails and the entry is dropped, so a reused pid or path is never
-// read through an old descriptor. The number kept open stays well inside
-// the process's descriptor limit.
+// read through an old descriptor. At most `most` stay open, and never more
+// than a share of the process's descriptor limit; a file past the bound is
+// opened, read and closed each time (slower, never missed).
 class OpenFileCache {
 public:
-    OpenFileCache();
+    explicit OpenFileCache(std::size_t most);
     ~OpenFileCache();
     OpenFileCache(const OpenFileCache&) = delete;
     OpenFileCache& operator=(const OpenFileCache&) = delete;
