@@ -1,9 +1,11 @@
 #include "PopoverBatteryScenes.h"
 #include "DemoModel.h"
 
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/viewmodel/PopoverHeaderModel.h"
@@ -150,9 +152,17 @@ QWidget* graphicsOpen() {
     root->show();
     for (auto* row : root->findChildren<DSAppRowView*>())
         if (row->row().title == Strings::statsBaselineGraphics()) row->trigger();
-    QEventLoop settle;
-    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-    settle.exec();
+    // Until every animation the click started has ended, however busy the machine.
+    QApplication::processEvents();
+    const auto running = [root] {
+        for (const auto* a : root->findChildren<QAbstractAnimation*>())
+            if (a->state() != QAbstractAnimation::Stopped) return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (running() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
     root->hide();
     return root;
 }

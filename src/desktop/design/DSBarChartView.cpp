@@ -24,7 +24,7 @@
 namespace vantorel {
 
 namespace {
-constexpr double kRadius = 4;
+constexpr double kBarRadius = 4;
 constexpr double kDateTop = 3;
 constexpr double kTick = 3;
 constexpr double kTickGap = 2;
@@ -35,7 +35,7 @@ constexpr double kPillPadding = 4;
 constexpr double kAxisGap = 4;
 constexpr double kMarkGap = 2;
 
-QPainterPath topRounded(const QRectF& rect, double radius) {
+QPainterPath barTopRounded(const QRectF& rect, double radius) {
     QPainterPath square;
     square.addRect(rect);
     return DSShape::continuousRect(rect.adjusted(0, 0, 0, radius), radius).intersected(square);
@@ -317,7 +317,7 @@ void DSBarChartView::paintEvent(QPaintEvent*) {
         QPen pen(DSColorResolver::color(DSColor::accent, palette()), 1.5);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawPath(DSShape::continuousRect(QRectF(columnRect(focused_)).adjusted(0.75, 0.75, -0.75, -0.75), kRadius));
+        p.drawPath(DSShape::continuousRect(QRectF(columnRect(focused_)).adjusted(0.75, 0.75, -0.75, -0.75), kBarRadius));
     }
 }
 
@@ -333,7 +333,7 @@ void DSBarChartView::paintColumns(QPainter& p) {
         const QRectF column(spans[i].x + 1, 0, std::max(spans[i].width - 2, 0.0), h);
         if (chart_.isSelected(bar) || chart_.isPeak(bar)) {
             const double top = h - appsH - baseH - gap;
-            p.fillPath(DSShape::continuousRect(QRectF(spans[i].x, top, spans[i].width, h - top), kRadius),
+            p.fillPath(DSShape::continuousRect(QRectF(spans[i].x, top, spans[i].width, h - top), kBarRadius),
                        DSColorResolver::color(DSChart::columnHighlight, palette()));
         }
         const QRectF apps(column.x(), h - appsH, column.width(), appsH);
@@ -341,11 +341,11 @@ void DSBarChartView::paintColumns(QPainter& p) {
         if (appsH > 0) {
             const QColor tone = DSColorResolver::color(chart_.appsTone(bar), palette());
             QPainterPath shape;
-            if (bar.baseline <= 0) shape = topRounded(apps, kRadius);
+            if (bar.baseline <= 0) shape = barTopRounded(apps, kBarRadius);
             else shape.addRect(apps);
             p.fillPath(shape, DSColorResolver::columnFill(tone, apps));
         }
-        if (baseH > 0) p.fillPath(topRounded(base, kRadius), DSColorResolver::color(DSChart::baselineFill, palette()));
+        if (baseH > 0) p.fillPath(barTopRounded(base, kBarRadius), DSColorResolver::color(DSChart::baselineFill, palette()));
     }
 }
 

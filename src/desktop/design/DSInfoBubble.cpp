@@ -11,16 +11,16 @@
 namespace vantorel {
 
 namespace {
-constexpr int kPadX = 12;
-constexpr int kPadY = 8;
-constexpr double kRadius = 9;
+constexpr int kBubblePadX = 12;
+constexpr int kBubblePadY = 8;
+constexpr double kBubbleRadius = 9;
 } // namespace
 
 DSInfoBubble::DSInfoBubble(const QString& text, QWidget* parent)
     : QWidget(parent), label_(new DSLabel(text, DSText::subheadline, DSColor::textSecondary, this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kPadX, kPadY, kPadX, kPadY);
+    layout->setContentsMargins(kBubblePadX, kBubblePadY, kBubblePadX, kBubblePadY);
     layout->addWidget(label_);
 }
 
@@ -28,13 +28,13 @@ void DSInfoBubble::setText(const QString& text) { label_->setText(text); }
 
 QString DSInfoBubble::text() const { return label_->text(); }
 
-int DSInfoBubble::heightAt(int width) const { return label_->heightForWidth(std::max(width - 2 * kPadX, 1)) + 2 * kPadY; }
+int DSInfoBubble::heightAt(int width) const { return label_->heightForWidth(std::max(width - 2 * kBubblePadX, 1)) + 2 * kBubblePadY; }
 
 void DSInfoBubble::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    const QPainterPath shape = DSShape::continuousRect(box, kRadius);
+    const QPainterPath shape = DSShape::continuousRect(box, kBubbleRadius);
     p.fillPath(shape, DSColorResolver::color(DSColor::surfaceOpaque, palette()));
     p.fillPath(shape, DSColorResolver::color(DSColor::fillSubtle, palette()));
     p.setPen(QPen(DSColorResolver::color(DSColor::separator, palette()), 0.5));

@@ -79,9 +79,9 @@ using dbusmenu::ItemProperties;
 using dbusmenu::Layout;
 
 const QString kInterface = QStringLiteral("com.canonical.dbusmenu");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kMenuProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-void registerTypes() {
+void registerMenuTypes() {
     static const bool once = [] {
         qDBusRegisterMetaType<Layout>();
         qDBusRegisterMetaType<ItemProperties>();
@@ -121,7 +121,7 @@ QVariantMap only(QVariantMap properties, const QStringList& names) {
 } // namespace
 
 DbusMenuExporter::DbusMenuExporter(QDBusConnection bus, QString path) : bus_(std::move(bus)), path_(std::move(path)) {
-    registerTypes();
+    registerMenuTypes();
     exported_ = bus_.isConnected() && bus_.registerVirtualObject(path_, this, QDBusConnection::SingleNode);
 }
 
@@ -178,7 +178,7 @@ bool DbusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
         return true;
     };
 
-    if (message.interface() == kProperties) {
+    if (message.interface() == kMenuProperties) {
         if (args.value(0).toString() != kInterface) return invalid(QStringLiteral("no such interface"));
         if (member == QLatin1String("Get")) {
             const QVariant value = menuProperty(args.value(1).toString());

@@ -9,9 +9,9 @@
 namespace vantorel {
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
 
@@ -31,7 +31,7 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent) : QOb
     // The signal's slot takes a variant; QtDBus matches it only once the type
     // is known to the meta-type system.
     qRegisterMetaType<QDBusVariant>();
-    connected_ = bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+    connected_ = bus_.connect(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("SettingChanged"), this,
                               SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     if (!connected_) logger("Appearance")->warn("cannot listen to the settings portal");
     read(QStringLiteral("ReadOne"));
@@ -39,7 +39,7 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent) : QOb
 
 PortalColorScheme::~PortalColorScheme() {
     if (connected_)
-        bus_.disconnect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+        bus_.disconnect(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("SettingChanged"), this,
                         SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 
@@ -54,7 +54,7 @@ std::optional<PortalColorScheme::Scheme> PortalColorScheme::fromPortalValue(cons
 }
 
 void PortalColorScheme::read(const QString& method) {
-    auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    auto call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInterface, method);
     call << kNamespace << kKey;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, method](QDBusPendingCallWatcher* w) {

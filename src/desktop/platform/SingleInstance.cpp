@@ -10,7 +10,7 @@
 namespace vantorel {
 
 namespace {
-const QString kInterface = QStringLiteral("org.freedesktop.Application");
+const QString kApplicationInterface = QStringLiteral("org.freedesktop.Application");
 } // namespace
 
 SingleInstance::SingleInstance(QDBusConnection bus) : bus_(std::move(bus)) {}
@@ -44,7 +44,7 @@ SingleInstance::Claim SingleInstance::claim() {
 }
 
 bool SingleInstance::activateRunning(const QVariantMap& platformData, QString* why, int timeoutMs) {
-    auto call = QDBusMessage::createMethodCall(QString::fromLatin1(busName), QString::fromLatin1(objectPath), kInterface,
+    auto call = QDBusMessage::createMethodCall(QString::fromLatin1(busName), QString::fromLatin1(objectPath), kApplicationInterface,
                                                QStringLiteral("Activate"));
     call << platformData;
     const QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMs);
@@ -75,7 +75,7 @@ QString SingleInstance::introspect(const QString&) const {
 }
 
 bool SingleInstance::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
-    if (message.interface() != kInterface) return false;
+    if (message.interface() != kApplicationInterface) return false;
     if (message.member() == QLatin1String("Activate")) {
         const QVariantMap data = qdbus_cast<QVariantMap>(message.arguments().value(0));
         connection.send(message.createReply());

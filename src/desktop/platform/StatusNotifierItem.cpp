@@ -77,9 +77,9 @@ namespace {
 
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kWatcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kItemProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-void registerTypes() {
+void registerItemTypes() {
     static const bool once = [] {
         qDBusRegisterMetaType<sni::Pixmap>();
         qDBusRegisterMetaType<QList<sni::Pixmap>>();
@@ -163,7 +163,7 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         const QList<QVariant> args = message.arguments();
         const QString member = message.member();
-        if (message.interface() == kProperties) {
+        if (message.interface() == kItemProperties) {
             if (args.value(0).toString() != kItemInterface) {
                 connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such interface")));
                 return true;
@@ -213,7 +213,7 @@ private:
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString id, QString title, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), id_(std::move(id)), title_(std::move(title)), toolTip_(title_) {
-    registerTypes();
+    registerItemTypes();
     static int count = 0;
     serviceName_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(++count);
 }

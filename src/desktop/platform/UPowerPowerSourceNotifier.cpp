@@ -9,8 +9,8 @@
 namespace vantorel {
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.UPower");
-const QString kPath = QStringLiteral("/org/freedesktop/UPower");
+const QString kUPowerService = QStringLiteral("org.freedesktop.UPower");
+const QString kUPowerPath = QStringLiteral("/org/freedesktop/UPower");
 const QString kDeviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const char* const kPropertiesSlot = SLOT(onPropertiesChanged(QString, QVariantMap, QStringList));
@@ -25,10 +25,10 @@ UPowerPowerSourceNotifier::~UPowerPowerSourceNotifier() { disconnectAll(); }
 
 void UPowerPowerSourceNotifier::disconnectAll() {
     if (!connected_) return;
-    bus_.disconnect(kService, QString(), kPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
+    bus_.disconnect(kUPowerService, QString(), kPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
                     kPropertiesSlot);
-    bus_.disconnect(kService, kPath, kService, QStringLiteral("DeviceAdded"), this, kDeviceSlot);
-    bus_.disconnect(kService, kPath, kService, QStringLiteral("DeviceRemoved"), this, kDeviceSlot);
+    bus_.disconnect(kUPowerService, kUPowerPath, kUPowerService, QStringLiteral("DeviceAdded"), this, kDeviceSlot);
+    bus_.disconnect(kUPowerService, kUPowerPath, kUPowerService, QStringLiteral("DeviceRemoved"), this, kDeviceSlot);
     connected_ = false;
 }
 
@@ -42,7 +42,7 @@ void UPowerPowerSourceNotifier::checkAvailability(const QDBusConnection& bus, QO
     }
     auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    call << kService;
+    call << kUPowerService;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [watcher, done = std::move(done)](QDBusPendingCallWatcher*) {
@@ -56,10 +56,10 @@ bool UPowerPowerSourceNotifier::ensureConnected() {
     if (connected_) return true;
     if (!bus_.isConnected()) return false;
     // Any object path of the service: the daemon's own and its devices'.
-    const bool properties = bus_.connect(kService, QString(), kPropertiesInterface, QStringLiteral("PropertiesChanged"),
+    const bool properties = bus_.connect(kUPowerService, QString(), kPropertiesInterface, QStringLiteral("PropertiesChanged"),
                                       this, kPropertiesSlot);
-    const bool added = bus_.connect(kService, kPath, kService, QStringLiteral("DeviceAdded"), this, kDeviceSlot);
-    const bool removed = bus_.connect(kService, kPath, kService, QStringLiteral("DeviceRemoved"), this, kDeviceSlot);
+    const bool added = bus_.connect(kUPowerService, kUPowerPath, kUPowerService, QStringLiteral("DeviceAdded"), this, kDeviceSlot);
+    const bool removed = bus_.connect(kUPowerService, kUPowerPath, kUPowerService, QStringLiteral("DeviceRemoved"), this, kDeviceSlot);
     connected_ = properties || added || removed;
     if (!(properties && added && removed)) logger("PowerSource")->warn("cannot listen to every UPower signal");
     return connected_;
@@ -111,7 +111,7 @@ void UPowerPowerSourceNotifier::onPropertiesChanged(const QString& interface, co
         changed_.emit();
         return;
     }
-    if (interface != kService) return;
+    if (interface != kUPowerService) return;
     if (!changed.contains(QStringLiteral("OnBattery")) && !invalidated.contains(QStringLiteral("OnBattery"))) return;
     changed_.emit();
 }

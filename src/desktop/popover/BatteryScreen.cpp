@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/popover/BatteryScreen.h"
 
 #include <QHBoxLayout>
@@ -17,8 +18,6 @@
 namespace vantorel {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 DSDrawNowBlock barOf(const ConsumptionViewModel& c) {
     return {.machineWatts = c.machineWatts(), .poolWatts = c.poolWatts(), .horizonMinutes = c.horizonMinutes};

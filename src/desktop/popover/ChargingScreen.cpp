@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/popover/ChargingScreen.h"
 
 #include <QHBoxLayout>
@@ -18,8 +19,6 @@
 namespace vantorel {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QWidget* slot() {
     auto* w = new QWidget;

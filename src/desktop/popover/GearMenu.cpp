@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/popover/GearMenu.h"
 
 #include <QAccessible>
@@ -23,8 +24,6 @@ namespace vantorel {
 const char* const GearMenu::supportAddress = "mailto:support@vantorel.app";
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 // A button that opens a menu, to assistive tools.
 class GearAccessible final : public QAccessibleWidget {
 public:

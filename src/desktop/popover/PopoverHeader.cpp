@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/popover/PopoverHeader.h"
 
 #include <QEvent>
@@ -27,8 +28,6 @@ constexpr int rowSpacing = 6;    // between the hero, its tail and the gear
 constexpr int minSpacer = 6;     // at least this before the gear
 constexpr int statementGap = 4;
 constexpr int factsGap = 2;
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 DSColor roleColour(DSValueRole role) {
     switch (role) {

@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/popover/PopoverNoticeView.h"
 
 #include <QHBoxLayout>
@@ -13,8 +14,6 @@
 namespace vantorel {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 DSColor toneColour(PopoverNotice::Tone tone) {
     switch (tone) {
     case PopoverNotice::Tone::neutral: return DSColor::textSecondary;

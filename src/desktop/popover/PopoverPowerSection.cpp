@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/popover/PopoverPowerSection.h"
 
 #include <QHBoxLayout>
@@ -22,8 +23,6 @@
 namespace vantorel {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 void setValue(DSAppRow& row, PopoverBreakdown::Scale scale, double watts) {
     const auto parts = PopoverBreakdown::parts(scale, watts);

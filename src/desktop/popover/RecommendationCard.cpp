@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/popover/RecommendationCard.h"
 
 #include <QVBoxLayout>
@@ -12,8 +13,6 @@ namespace vantorel {
 
 namespace {
 using Content = RecommendationCardContent;
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 RecommendationCardContent::Inputs offered(RecommendationCardContent::Inputs in, const RecommendationCard::Actions& a) {
     in.canOpenSession = static_cast<bool>(a.onOpenSession);

@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/settings/GeneralSettingsTab.h"
 
 #include <QHBoxLayout>
@@ -24,8 +25,6 @@
 namespace vantorel {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // A link at its natural width at the leading edge of a full-width line.
 QWidget* leading(QWidget* item) {

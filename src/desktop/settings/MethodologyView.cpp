@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/settings/MethodologyView.h"
 
 #include <QAbstractButton>
@@ -28,8 +29,6 @@
 namespace vantorel {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kIconFrame = 20;
 constexpr int kGap = 8;

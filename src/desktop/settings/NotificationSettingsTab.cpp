@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/settings/NotificationSettingsTab.h"
 
 #include <QPointer>
@@ -16,8 +17,6 @@
 namespace vantorel {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

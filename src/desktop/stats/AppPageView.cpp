@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/stats/AppPageView.h"
 
 #include <QFontMetricsF>
@@ -38,30 +39,9 @@ namespace {
 
 using Kit = StatsPageKit;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// The hairline between the live blocks and the recorded ones.
-class Divider final : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), DSColorResolver::color(DSColor::separator, palette()));
-    }
-};
-
-QWidget* stack(const std::vector<QWidget*>& children, int spacing) {
-    auto* w = new QWidget;
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (auto* c : children) l->addWidget(c);
-    return w;
-}
 
 DSLabel* wrapping(const std::string& text, const DSTextStyle& style) {
-    auto* label = new DSLabel(qs(text), style, DSColor::textTertiary);
+    auto* label = new DSLabel(q(text), style, DSColor::textTertiary);
     label->setObjectName(QStringLiteral("note"));
     return label;
 }
@@ -76,10 +56,10 @@ QWidget* receiptSection(const QuitReceipt& receipt) {
     const std::string watts = PowerFormatter::watts(receipt.deltaWatts);
     const auto check = AppPage::promiseCheck(receipt);
     return new DSReceiptBlock(
-        qs(Strings::detailReceiptMeasured(ClockFormatter::abbreviatedDate(receipt.computedAt))),
-        qs(Strings::detailReceiptBody(watts)), qs(watts),
-        qs(Strings::detailReceiptProjection(ClockFormatter::duration(static_cast<double>(receipt.minutesGained)))),
-        check ? std::optional(qs(*check)) : std::nullopt);
+        q(Strings::detailReceiptMeasured(ClockFormatter::abbreviatedDate(receipt.computedAt))),
+        q(Strings::detailReceiptBody(watts)), q(watts),
+        q(Strings::detailReceiptProjection(ClockFormatter::duration(static_cast<double>(receipt.minutesGained)))),
+        check ? std::optional(q(*check)) : std::nullopt);
 }
 
 // The quit screen of this application, while there is one to show.
@@ -133,7 +113,7 @@ QWidget* AppPageView::titleRow(const std::string& name, const std::optional<std:
     DSAppIcon icon;
     icon.source = DSAppIcon::bundle(iconPath);
     icon.size = 30;
-    auto* iconBox = stack({new DSAppIconView(icon)}, 0);
+    auto* iconBox = Kit::stack({new DSAppIconView(icon)}, 0);
     // The title's capitals line up with the icon's top: the icon moves down
     // by the room above the title's cap height.
     if (subtitle) {
@@ -144,7 +124,7 @@ QWidget* AppPageView::titleRow(const std::string& name, const std::optional<std:
     row->addWidget(iconBox, 0, align);
     std::vector<QWidget*> texts{Kit::title(name)};
     if (subtitle) texts.push_back(Kit::subtitle(*subtitle));
-    row->addWidget(stack(texts, 0), 1, align);
+    row->addWidget(Kit::stack(texts, 0), 1, align);
     row->addSpacing(8);
     if (trailing) row->addWidget(trailing, 0, align);
     return w;
@@ -154,13 +134,13 @@ QWidget* AppPageView::chartSection(const AppHistory& history) {
     std::vector<QWidget*> parts{Kit::caps(AppPage::peakTitle(history))};
     if (const auto chart = AppPage::chart(history)) {
         auto* view =
-            new DSBarChartView(*chart, [](Instant date) { return qs(ClockFormatter::time(date)); });
+            new DSBarChartView(*chart, [](Instant date) { return q(ClockFormatter::time(date)); });
         view->setObjectName(QStringLiteral("app-chart"));
         parts.push_back(view);
     } else {
         parts.push_back(Kit::inlineEmpty(Strings::appChartEmpty()));
     }
-    return stack(parts, Kit::sectionSpacing);
+    return Kit::stack(parts, Kit::sectionSpacing);
 }
 
 QWidget* AppPageView::compositionSection(const std::optional<ConsumptionViewModel::Group>& live,
@@ -171,16 +151,16 @@ QWidget* AppPageView::compositionSection(const std::optional<ConsumptionViewMode
     const auto groups = ProcessRoleGroup::group(source.processes, appName);
     if (groups.empty()) return nullptr;
     auto* segmented = new DSInlineSegmented(
-        {{static_cast<int>(AppPage::Grouping::roles), qs(Strings::detailGroupingRoles())},
-         {static_cast<int>(AppPage::Grouping::processes), qs(Strings::detailGroupingProcesses())}},
+        {{static_cast<int>(AppPage::Grouping::roles), q(Strings::detailGroupingRoles())},
+         {static_cast<int>(AppPage::Grouping::processes), q(Strings::detailGroupingProcesses())}},
         static_cast<int>(grouping));
     segmented->setObjectName(QStringLiteral("grouping"));
-    segmented->setAccessibleName(qs(Strings::detailComposition()));
+    segmented->setAccessibleName(q(Strings::detailComposition()));
     QObject::connect(segmented, &DSInlineSegmented::selectionChanged, segmented,
                      [set = actions.setGrouping](const QVariant& v) {
                          if (set) set(static_cast<AppPage::Grouping>(v.toInt()));
                      });
-    auto* head = new DSListHeadView(qs(Strings::detailComposition()), qs(Strings::detailCompositionInfo()),
+    auto* head = new DSListHeadView(q(Strings::detailComposition()), q(Strings::detailCompositionInfo()),
                                     methodology(actions, MethodologyTopic::sum), segmented, Qt::AlignVCenter);
     std::string note = Strings::detailGroupingNote();
     if (source.isHistorical) note = Strings::detailCompositionFromHistory() + " " + note;
@@ -196,7 +176,7 @@ QWidget* AppPageView::compositionSection(const std::optional<ConsumptionViewMode
                 DSWindowRow row{.title = r.title, .value = share.number, .unit = share.unit, .subtitle = r.subtitle,
                                 .showsIcon = false, .reservesChevron = false};
                 auto* view = new DSWindowRowView(row);
-                view->setToolTip(PlainText::toolTip(qs(r.help)));
+                view->setToolTip(PlainText::toolTip(q(r.help)));
                 return view;
             },
             12);
@@ -214,7 +194,7 @@ QWidget* AppPageView::compositionSection(const std::optional<ConsumptionViewMode
             12);
     }
     list->setObjectName(QStringLiteral("composition"));
-    auto* section = stack({head, wrapping(note, DSText::footnote), list}, Kit::sectionSpacing);
+    auto* section = Kit::stack({head, wrapping(note, DSText::footnote), list}, Kit::sectionSpacing);
     section->setObjectName(QStringLiteral("composition-section"));
     return section;
 }
@@ -223,7 +203,7 @@ QWidget* AppPageView::build(const StatsSnapshot& s, const PeriodConsumption::Gro
                             const State& state, const StatsPages::Actions& actions) {
     auto* page = new QWidget;
     auto* column = Kit::page(page);
-    auto* back = new DSBackLink(qs(Strings::detailBackAllApps()));
+    auto* back = new DSBackLink(q(Strings::detailBackAllApps()));
     QObject::connect(back, &QAbstractButton::clicked, back, [b = actions.back] {
         if (b) b();
     });
@@ -234,7 +214,7 @@ QWidget* AppPageView::build(const StatsSnapshot& s, const PeriodConsumption::Gro
         s.ownBundleID ? ConsumptionViewModel::OwnBundleID(*s.ownBundleID) : std::nullopt;
     DSButton* quit = nullptr;
     if (AppPage::canQuit(live, own)) {
-        quit = new DSButton(qs(Strings::actionQuit()), DSButtonStyle::dsCompact());
+        quit = new DSButton(q(Strings::actionQuit()), DSButtonStyle::dsCompact());
         quit->setObjectName(QStringLiteral("quit"));
         QObject::connect(quit, &QAbstractButton::clicked, quit, [q = actions.quitGroup, id = group.id] {
             if (q) q(id);
@@ -255,16 +235,16 @@ QWidget* AppPageView::build(const StatsSnapshot& s, const PeriodConsumption::Gro
     switch (AppPage::promiseLineKind(live && live->isRunning, live && live->savingsTrusted, tte,
                                      live ? live->stretchLow : std::nullopt)) {
     case AppPage::PromiseLineKind::promise:
-        column->addWidget(new DSPromiseLineView(qs(Strings::appNowPromiseLead()), *tte, *live->stretchLow,
-                                                qs(Strings::popoverHeroRangeInfo()),
+        column->addWidget(new DSPromiseLineView(q(Strings::appNowPromiseLead()), *tte, *live->stretchLow,
+                                                q(Strings::popoverHeroRangeInfo()),
                                                 methodology(actions, MethodologyTopic::minutes)));
         break;
     case AppPage::PromiseLineKind::quiet:
-        column->addWidget(new DSLabel(qs(Strings::appNowQuiet()), DSText::subheadline, DSColor::textTertiary));
+        column->addWidget(new DSLabel(q(Strings::appNowQuiet()), DSText::subheadline, DSColor::textTertiary));
         break;
     case AppPage::PromiseLineKind::hidden: break;
     }
-    column->addWidget(new Divider);
+    column->addWidget(Kit::divider());
 
     const auto window = StatsOverview::windowConsumption(s.bucketConsumption, s.statsConsumption, s.consumption);
     if (const auto g = AppPage::sessionGroup(group, window.groups))

@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/stats/HistoryTabView.h"
 
 #include <QVBoxLayout>
@@ -22,8 +23,6 @@ namespace vantorel {
 namespace {
 
 using Kit = StatsPageKit;
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -129,16 +128,16 @@ void HistoryTabView::apply(const Inputs& in) {
         periodPicker_ = nullptr;
         if (layout == HistoryTab::Layout::firstRun) return nullptr;
         std::vector<DSInlineSegmented::Option> options;
-        for (const auto& p : StatsPeriod::allCases()) options.push_back({static_cast<int>(p.value), qs(p.title())});
+        for (const auto& p : StatsPeriod::allCases()) options.push_back({static_cast<int>(p.value), q(p.title())});
         periodPicker_ = new DSInlineSegmented(options, static_cast<int>(in.period.value));
         periodPicker_->setObjectName(QStringLiteral("period-picker"));
-        periodPicker_->setAccessibleName(qs(Strings::statsPeriodSummary()));
+        periodPicker_->setAccessibleName(q(Strings::statsPeriodSummary()));
         QObject::connect(periodPicker_, &DSInlineSegmented::selectionChanged, periodPicker_,
                          [choose = actions_.choosePeriod](const QVariant& v) {
                              if (choose) choose(StatsPeriod{static_cast<StatsPeriod::Case>(v.toInt())});
                          });
         std::vector<QWidget*> parts{
-            new DSListHeadView(qs(Strings::statsPeriodSummary()), std::nullopt, {}, periodPicker_)};
+            new DSListHeadView(q(Strings::statsPeriodSummary()), std::nullopt, {}, periodPicker_)};
         if (picker.since) {
             auto* since = Kit::subtitle(*picker.since);
             since->setContentsMargins(3, 0, 3, 0);
@@ -151,11 +150,11 @@ void HistoryTabView::apply(const Inputs& in) {
     empty_->show(layout, [&]() -> QWidget* {
         switch (layout) {
         case HistoryTab::Layout::firstRun:
-            return new DSEmptyState(QStringLiteral("bolt.slash"), qs(Strings::statsSessionsEmpty()),
-                                    qs(Strings::statsSessionsEmptyDetail()));
+            return new DSEmptyState(QStringLiteral("bolt.slash"), q(Strings::statsSessionsEmpty()),
+                                    q(Strings::statsSessionsEmptyDetail()));
         case HistoryTab::Layout::emptyPeriod:
-            return new DSEmptyState(QStringLiteral("bolt.slash"), qs(Strings::statsPeriodNoSessions()),
-                                    qs(Strings::statsSessionsEmptyDetail()));
+            return new DSEmptyState(QStringLiteral("bolt.slash"), q(Strings::statsPeriodNoSessions()),
+                                    q(Strings::statsSessionsEmptyDetail()));
         case HistoryTab::Layout::full: break;
         }
         return nullptr;
@@ -166,7 +165,7 @@ void HistoryTabView::apply(const Inputs& in) {
     totalsSlot_->show(PeriodTotalsSection::tiles(totals_), [&] { return Kit::tiles(PeriodTotalsSection::tiles(totals_)); });
     breakdown_->setTotals(totals_, periodTitle);
     journalCaption_->show(periodTitle, [&] { return Kit::caps(Strings::statsJournalTitlePeriod(periodTitle)); });
-    journal_->setAccessibleName(qs(Strings::statsJournalTitlePeriod(periodTitle)));
+    journal_->setAccessibleName(q(Strings::statsJournalTitlePeriod(periodTitle)));
     applyJournal(s);
     link_->setTotal(static_cast<int>(inPeriod_.size()));
     link_->setExpanded(showsAll_);

@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/stats/JournalListView.h"
 
 #include <QAccessible>
@@ -30,8 +31,6 @@
 
 namespace vantorel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // One journal row to assistive tools: its texts as name, pressable when it opens.
 class JournalRowAccessible final : public QAccessibleInterface {
@@ -131,13 +130,13 @@ const JournalListView::Row& JournalListView::row(int index) const {
     if (const auto* s = e.session()) {
         const bool current = runningSessionID_ && *runningSessionID_ == s->id;
         const auto c = SessionRow::content(*s, current, now_);
-        r.leadingTitle = qs(c.dayLabel) + QStringLiteral("  ") + qs(c.timeLine);
-        r.leadingDetail = qs(c.collectingLine.value_or(c.topLine.value_or("")));
-        r.day = qs(c.dayLabel);
-        r.title = qs(c.timeLine);
+        r.leadingTitle = q(c.dayLabel) + QStringLiteral("  ") + q(c.timeLine);
+        r.leadingDetail = q(c.collectingLine.value_or(c.topLine.value_or("")));
+        r.day = q(c.dayLabel);
+        r.title = q(c.timeLine);
         if (!c.collectingLine) r.iconPaths = c.iconPaths;
-        r.trailingTitle = qs(c.chargeDrop.value_or(""));
-        r.trailingDetail = qs(c.metricLine);
+        r.trailingTitle = q(c.chargeDrop.value_or(""));
+        r.trailingDetail = q(c.metricLine);
         r.opens = c.canOpen;
         r.running = current;
     } else {
@@ -145,13 +144,13 @@ const JournalListView::Row& JournalListView::row(int index) const {
         const auto in = HistoryTab::gapInputs(gap, journal_, charges_);
         const auto p = GapRow::presentation(gap, in.night ? std::optional(in.night->sleptSeconds) : std::nullopt,
                                             in.adapterWatts);
-        r.leadingTitle = qs(p.title);
-        r.leadingDetail = qs(p.subtitle);
-        r.trailingTitle = qs(GapRow::delta(gap));
-        r.trailingDetail = qs(GapRow::chargeChange(gap));
+        r.leadingTitle = q(p.title);
+        r.leadingDetail = q(p.subtitle);
+        r.trailingTitle = q(GapRow::delta(gap));
+        r.trailingDetail = q(GapRow::chargeChange(gap));
         r.opens = in.night.has_value();
         r.title = r.leadingTitle;
-        r.symbol = qs(p.symbol);
+        r.symbol = q(p.symbol);
         r.gap = true;
     }
     slot = std::move(r);

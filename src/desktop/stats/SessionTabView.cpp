@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/stats/SessionTabView.h"
 
 #include <QVBoxLayout>
@@ -30,8 +31,6 @@ namespace {
 
 using Kit = StatsPageKit;
 using Group = PeriodConsumption::Group;
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // One row of a window list with what it opens.
 struct ListRow {
@@ -223,12 +222,12 @@ void SessionTabView::applyNow(const StatsSnapshot& s, bool onAC) {
     promise_->show(promise, [&]() -> QWidget* {
         switch (promise.kind) {
         case OverviewTab::PromiseKind::promise:
-            return new DSPromiseLineView(qs(Strings::overviewPromiseLead()), promise.minutes, promise.stretch,
-                                         qs(Strings::popoverHeroRangeInfo()), [open = actions_.openMethodology] {
+            return new DSPromiseLineView(q(Strings::overviewPromiseLead()), promise.minutes, promise.stretch,
+                                         q(Strings::popoverHeroRangeInfo()), [open = actions_.openMethodology] {
                                              if (open) open(MethodologyTopic::minutes);
                                          });
         case OverviewTab::PromiseKind::quiet: {
-            auto* quiet = new DSLabel(qs(Strings::overviewQuiet()), DSText::subheadline, DSColor::textTertiary);
+            auto* quiet = new DSLabel(q(Strings::overviewQuiet()), DSText::subheadline, DSColor::textTertiary);
             quiet->setObjectName(QStringLiteral("quiet"));
             return quiet;
         }
@@ -285,7 +284,7 @@ void SessionTabView::applyEnergy() {
         chart_ = nullptr;
         if (!model) return nullptr;
         chart_ = new DSBarChartView(
-            *model, [](Instant date) { return qs(ClockFormatter::time(date)); },
+            *model, [](Instant date) { return q(ClockFormatter::time(date)); },
             [this](std::optional<Instant> bucket) { chooseBucket(bucket); });
         chart_->setObjectName(QStringLiteral("session-chart"));
         return chart_;
@@ -308,14 +307,14 @@ void SessionTabView::applyEnergy() {
         if (!periodMode) return nullptr;
         DSListHeadView* view = nullptr;
         if (head.filtered) {
-            auto* clear = new DSInlineLink(qs(Strings::statsFilterClear()), DSColor::accent);
+            auto* clear = new DSInlineLink(q(Strings::statsFilterClear()), DSColor::accent);
             clear->setObjectName(QStringLiteral("clear-filter"));
             QObject::connect(clear, &QAbstractButton::clicked, clear, [this] { chooseBucket(std::nullopt); });
-            view = new DSListHeadView(qs(head.title), std::nullopt, {}, clear);
+            view = new DSListHeadView(q(head.title), std::nullopt, {}, clear);
         } else {
             auto* accessory =
                 new DSListHeadCaptionView(DSListHeadCaption{.text = head.caption, .overRowNumbers = true});
-            view = new DSListHeadView(qs(head.title), qs(Strings::statsAppsInfo()),
+            view = new DSListHeadView(q(head.title), q(Strings::statsAppsInfo()),
                                       [open = actions_.openMethodology] {
                                           if (open) open(MethodologyTopic::sum);
                                       },
@@ -364,7 +363,7 @@ void SessionTabView::applyEnergy() {
     baseline_->show(base, [&]() -> QWidget* {
         if (base.rows.empty()) return nullptr;
         auto* head = new DSListHeadView(
-            qs(Strings::powerRestTitle()), qs(Strings::statsSystemInfo()),
+            q(Strings::powerRestTitle()), q(Strings::statsSystemInfo()),
             [open = actions_.openMethodology] {
                 if (open) open(MethodologyTopic::system);
             },
@@ -382,8 +381,8 @@ void SessionTabView::applyEnergy() {
 
     empty_->show(hasList, [&]() -> QWidget* {
         if (hasList) return nullptr;
-        return new DSEmptyState(QStringLiteral("chart.bar"), qs(Strings::statsOverviewEmpty()),
-                                qs(Strings::statsOverviewEmptyDetail()));
+        return new DSEmptyState(QStringLiteral("chart.bar"), q(Strings::statsOverviewEmpty()),
+                                q(Strings::statsOverviewEmptyDetail()));
     });
 }
 

@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/stats/StatsPages.h"
 
 #include <QHBoxLayout>
@@ -46,10 +47,8 @@ namespace {
 
 using Kit = StatsPageKit;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 QWidget* backLink(const std::string& title, const StatsPages::Actions& actions) {
-    auto* link = new DSBackLink(qs(title));
+    auto* link = new DSBackLink(q(title));
     QObject::connect(link, &QAbstractButton::clicked, link, [back = actions.back] {
         if (back) back();
     });

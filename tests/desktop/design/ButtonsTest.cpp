@@ -128,13 +128,16 @@ TEST_F(Buttons, ADisabledButtonIsDimmedOnceEvenInsideADisabledRow) {
         button.setEnabled(true);
         EXPECT_EQ(render(button), enabled);
 
-        // The row dims itself and everything in it: the button does not again.
+        // The row dims its control: the button does not dim itself again.
         auto* inRow = new DSButton("Quit", style);
         DSSettingRow row("Quit when idle", std::nullopt, inRow);
         row.setRowEnabled(false);
         inRow->setFixedSize(button.size());
         EXPECT_FALSE(inRow->isEnabled());
-        EXPECT_EQ(render(*inRow), enabled);
+        row.resize(row.sizeHint() + QSize(100, 0));
+        row.layout()->activate();
+        const QImage inRowDrawn = render(row).copy(inRow->geometry());
+        EXPECT_NEAR(ink(inRowDrawn) / ink(enabled), DSLayout::disabledOpacity, 0.05);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/stats/battery/BatterySectionViews.h"
 
 #include <QHBoxLayout>
@@ -41,8 +42,6 @@ constexpr int kSectionSpacing = 7;
 // The life bands are listed tighter than a window row: title, detail, value.
 constexpr int kBandRowHeight = 36;
 constexpr int kBandSeparatorInset = 12;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // A plain vertical stack with no margins.
 QWidget* stack(QVBoxLayout*& column, int spacing, QWidget* parent) {

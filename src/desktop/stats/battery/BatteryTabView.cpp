@@ -1,3 +1,4 @@
+#include "desktop/platform/QtText.h"
 #include "desktop/stats/battery/BatteryTabView.h"
 
 #include <QVBoxLayout>
@@ -12,8 +13,6 @@
 
 namespace vantorel {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
