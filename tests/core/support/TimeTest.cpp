@@ -145,15 +145,17 @@ TEST(ThreadScheduler, ATolerantTimerRidesTheWakeUpOfTheNextOne) {
         std::lock_guard lock(mutex);
         ran.emplace_back(std::move(what), std::chrono::steady_clock::now() - start);
     };
-    auto tolerant = scheduler.every(10ms, 10s, 10s, [&] { note("tolerant"); });
-    auto strict = scheduler.after(150ms, [&] {
+    // The strict one first and far off: the tolerant one, added later, is
+    // never already due at a wake-up of its own, however slowly this thread runs.
+    auto strict = scheduler.after(1000ms, [&] {
         note("strict");
         done.set_value();
     });
+    auto tolerant = scheduler.every(50ms, 10s, 10s, [&] { note("tolerant"); });
     ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready);
     std::lock_guard lock(mutex);
     ASSERT_EQ(ran.size(), 2u);
     EXPECT_EQ(ran[0].first, "tolerant");
-    EXPECT_GE(ran[0].second, 149ms) << "ran on a wake-up of its own";
-    EXPECT_GE(ran[1].second, 149ms);
+    EXPECT_GE(ran[0].second, 999ms) << "ran on a wake-up of its own";
+    EXPECT_GE(ran[1].second, 999ms);
 }
