@@ -23,11 +23,6 @@ constexpr double kCaptionTop = 3;
 constexpr double kRadius = 4;
 
 // A column with its top corners rounded and its bottom square.
-QPainterPath topRounded(const QRectF& rect, double radius) {
-    QPainterPath square;
-    square.addRect(rect);
-    return DSShape::continuousRect(rect.adjusted(0, 0, 0, radius), radius).intersected(square);
-}
 
 void drawText(QPainter& p, const QRectF& box, Qt::Alignment align, const QString& text, DSColor tone,
               const QPalette& palette) {
@@ -93,7 +88,7 @@ void DSBandChartView::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < rects.size(); ++i) {
         if (rects[i].height() <= 0 || rects[i].width() <= 0) continue;
         const QColor tone = DSColorResolver::color(chart_.tone(i), palette());
-        p.fillPath(topRounded(rects[i], kRadius), DSColorResolver::columnFill(tone, rects[i]));
+        p.fillPath(DSShape::topRounded(rects[i], kRadius), DSColorResolver::columnFill(tone, rects[i]));
     }
     p.fillRect(QRectF(0, chart_.height, width(), 1), DSColorResolver::color(DSChart::axis, palette()));
 

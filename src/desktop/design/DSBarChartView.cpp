@@ -35,11 +35,6 @@ constexpr double kPillPadding = 4;
 constexpr double kAxisGap = 4;
 constexpr double kMarkGap = 2;
 
-QPainterPath barTopRounded(const QRectF& rect, double radius) {
-    QPainterPath square;
-    square.addRect(rect);
-    return DSShape::continuousRect(rect.adjusted(0, 0, 0, radius), radius).intersected(square);
-}
 
 struct Piece {
     QString text;
@@ -341,11 +336,11 @@ void DSBarChartView::paintColumns(QPainter& p) {
         if (appsH > 0) {
             const QColor tone = DSColorResolver::color(chart_.appsTone(bar), palette());
             QPainterPath shape;
-            if (bar.baseline <= 0) shape = barTopRounded(apps, kBarRadius);
+            if (bar.baseline <= 0) shape = DSShape::topRounded(apps, kBarRadius);
             else shape.addRect(apps);
             p.fillPath(shape, DSColorResolver::columnFill(tone, apps));
         }
-        if (baseH > 0) p.fillPath(barTopRounded(base, kBarRadius), DSColorResolver::color(DSChart::baselineFill, palette()));
+        if (baseH > 0) p.fillPath(DSShape::topRounded(base, kBarRadius), DSColorResolver::color(DSChart::baselineFill, palette()));
     }
 }
 

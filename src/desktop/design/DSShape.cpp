@@ -63,4 +63,10 @@ QPainterPath DSShape::capsule(const QRectF& rect) {
     return continuousRect(rect, std::min(rect.width(), rect.height()) / 2);
 }
 
+QPainterPath DSShape::topRounded(const QRectF& rect, double radius) {
+    QPainterPath square;
+    square.addRect(rect);
+    return continuousRect(rect.adjusted(0, 0, 0, radius), radius).intersected(square);
+}
+
 } // namespace vantorel

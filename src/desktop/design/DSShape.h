@@ -12,6 +12,8 @@ namespace vantorel {
 struct DSShape {
     static QPainterPath continuousRect(const QRectF& rect, double radius);
     static QPainterPath capsule(const QRectF& rect);
+    // Rounded at the top only, the bottom edge square: a column on its axis.
+    static QPainterPath topRounded(const QRectF& rect, double radius);
     // One radius per corner, clockwise from the top-left; 0 squares a corner.
     static QPainterPath continuousRect(const QRectF& rect, double topLeft, double topRight, double bottomRight,
                                        double bottomLeft);
