@@ -13,7 +13,7 @@ build="$root/build/screenshots-tool"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DVANTOREL_TESTS=OFF -DVANTOREL_TOOLS=ON -DVANTOREL_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j4 --target screenshots
 
 mkdir -p "$out"

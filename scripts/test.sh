@@ -18,8 +18,10 @@ if command -v clang++ >/dev/null; then
     compiler+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
   fi
 fi
+# Sources compile in batches here too: on two cores that saves minutes, and
+# the batches are the release build's, so a name two files share fails here.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON -DVANTOREL_BENCH=OFF \
-  "${compiler[@]}" >/dev/null
+  -DVANTOREL_UNITY=ON "${compiler[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # GCC, Debian's default compiler, builds the optimised program exactly as the

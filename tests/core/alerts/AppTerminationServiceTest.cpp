@@ -34,8 +34,8 @@ TEST(AppTerminationService, ProtectionAndWarning) {
         {{"", "org.example.Editor"}, false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AppTerminationService::isProtected(c.ids), c.isProtected) << testing::PrintToString(c.ids);
-        EXPECT_EQ(AppTerminationService::needsWarning(c.ids), c.needsWarning) << testing::PrintToString(c.ids);
+        EXPECT_EQ(AppTerminationService::isProtected(c.ids), c.isProtected) << ::testing::PrintToString(c.ids);
+        EXPECT_EQ(AppTerminationService::needsWarning(c.ids), c.needsWarning) << ::testing::PrintToString(c.ids);
     }
 }
 

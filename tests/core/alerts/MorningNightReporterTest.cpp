@@ -14,7 +14,7 @@ using namespace vantorel;
 namespace {
 
 constexpr double hour = 3'600;
-const Instant t0 = Instant::fromMillis(1'740'787'200'000); // 2025-03-01T00:00:00Z
+const Instant marchFirst = Instant::fromMillis(1'740'787'200'000); // 2025-03-01T00:00:00Z
 const LocaleContext en{"en_US", "UTC"};
 
 NightSummary::Cause cause(std::optional<std::string> requester, double seconds, int count = 1) {
@@ -26,7 +26,7 @@ NightSummary::Cause cause(std::optional<std::string> requester, double seconds, 
 }
 
 SessionGap night(double startCharge, double endCharge, double hours = 8) {
-    return SessionGap{SessionGap::Kind::slept, t0, t0.addingSeconds(hours * hour), startCharge, endCharge, 0};
+    return SessionGap{SessionGap::Kind::slept, marchFirst, marchFirst.addingSeconds(hours * hour), startCharge, endCharge, 0};
 }
 
 } // namespace
@@ -97,7 +97,7 @@ struct Battery final : BatteryProviderProtocol {
     bool hasBattery() const override { return true; }
 };
 
-struct CountingFunnel final : NotificationFunnel {
+struct NightCountingFunnel final : NotificationFunnel {
     int nights = 0;
     void noteNotificationShown(NotificationPolicy::Kind k) override { nights += k == NotificationPolicy::Kind::night; }
     void noteNotificationTapped(NotificationPolicy::Kind) override {}
@@ -105,7 +105,7 @@ struct CountingFunnel final : NotificationFunnel {
 
 struct ReporterFixture {
     ScopedLocale pin{en};
-    ManualClock clock{t0};
+    ManualClock clock{marchFirst};
     MemoryPreferences prefs;
     std::shared_ptr<AppDatabase> db =
         std::make_shared<AppDatabase>(std::make_unique<DatabaseQueue>(Connection::openInMemory()), clock);
@@ -114,23 +114,23 @@ struct ReporterFixture {
     SharedNotificationPolicy policy;
     Battery battery;
     FakeNotificationCenter center;
-    CountingFunnel funnel;
+    NightCountingFunnel funnel;
     ManualExecutor main, readQueue;
     int logReads = 0;
     std::vector<SleepEpisode> log;
     std::shared_ptr<MorningNightReporter> reporter;
-    // The last session ends at t0 with 80 %.
-    const Instant sessionEnd = t0;
+    // The last session ends at marchFirst with 80 %.
+    const Instant sessionEnd = marchFirst;
 
     ReporterFixture() {
         SessionSummary s;
-        s.id = t0.addingSeconds(-2 * hour).identifier();
-        s.startedAt = t0.addingSeconds(-2 * hour);
+        s.id = marchFirst.addingSeconds(-2 * hour).identifier();
+        s.startedAt = marchFirst.addingSeconds(-2 * hour);
         s.endedAt = sessionEnd;
         s.startChargePercent = 95;
         s.endChargePercent = 80;
         EXPECT_TRUE(db->save(s));
-        SleepEpisode e = SleepEpisode::make(t0.addingSeconds(60), SleepEpisode::Kind::sleep, 8 * hour - 120, 80, true,
+        SleepEpisode e = SleepEpisode::make(marchFirst.addingSeconds(60), SleepEpisode::Kind::sleep, 8 * hour - 120, 80, true,
                                             SleepEpisode::WakeReason::other, std::nullopt);
         log = {e};
         reporter = std::make_shared<MorningNightReporter>(
@@ -158,7 +158,7 @@ TEST(MorningNightReporter, ReportsTheNightOnceAndRecordsThePolicy) {
     EXPECT_EQ(f.center.requests[0].content.title, "Your laptop slept undisturbed");
     EXPECT_EQ(f.center.requests[0].content.userInfo.at("nightGapID"), "2025-03-01T00:00:00Z");
     EXPECT_EQ(f.funnel.nights, 1);
-    EXPECT_EQ(f.policy.policy().lastNotificationAt, t0.addingSeconds(8 * hour));
+    EXPECT_EQ(f.policy.policy().lastNotificationAt, marchFirst.addingSeconds(8 * hour));
     EXPECT_EQ(f.db->sleepEpisodes().size(), 1u) << "the log's episodes are stored";
 
     // A second wake after the same night posts nothing, even once the spacing has passed.

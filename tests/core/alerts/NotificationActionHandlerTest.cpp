@@ -12,7 +12,7 @@ namespace {
 
 using Kind = NotificationPolicy::Kind;
 
-struct CountingFunnel final : NotificationFunnel {
+struct TapCountingFunnel final : NotificationFunnel {
     std::map<Kind, int> shown, tapped;
     void noteNotificationShown(Kind k) override { ++shown[k]; }
     void noteNotificationTapped(Kind k) override { ++tapped[k]; }
@@ -20,7 +20,7 @@ struct CountingFunnel final : NotificationFunnel {
 
 struct HandlerFixture {
     NotificationRouter router;
-    CountingFunnel funnel;
+    TapCountingFunnel funnel;
     ManualExecutor main;
     std::vector<std::string> quits, nights;
     std::optional<NotificationActionHandler> handler;

@@ -8,16 +8,16 @@ using namespace vantorel;
 
 namespace {
 
-const Instant t0 = Instant::fromMillis(1'740'787'200'000);
+const Instant policyStart = Instant::fromMillis(1'740'787'200'000);
 using Kind = NotificationPolicy::Kind;
 
 } // namespace
 
 TEST(NotificationPolicy, SpacingTimelineAfterAGroupNotification) {
     SharedNotificationPolicy policy;
-    EXPECT_TRUE(policy.canNotify(Kind::night, t0));
-    EXPECT_TRUE(policy.canNotifyApp("A", t0));
-    policy.recordNotification(std::string("A"), t0);
+    EXPECT_TRUE(policy.canNotify(Kind::night, policyStart));
+    EXPECT_TRUE(policy.canNotifyApp("A", policyStart));
+    policy.recordNotification(std::string("A"), policyStart);
 
     struct Case {
         double after;
@@ -28,10 +28,10 @@ TEST(NotificationPolicy, SpacingTimelineAfterAGroupNotification) {
         {1200, true, false, true},
         {3599, true, false, true},
         {3600, true, true, true},
-        {-60, false, false, false}, // clock set back: blocked until it passes t0 by the spacing
+        {-60, false, false, false}, // clock set back: blocked until it passes policyStart by the spacing
     };
     for (const auto& c : cases) {
-        const auto now = t0.addingSeconds(c.after);
+        const auto now = policyStart.addingSeconds(c.after);
         EXPECT_EQ(policy.canNotify(Kind::night, now), c.any) << c.after;
         EXPECT_EQ(policy.canNotifyApp("A", now), c.appA) << c.after;
         EXPECT_EQ(policy.canNotifyApp("B", now), c.appB) << c.after;
@@ -40,18 +40,18 @@ TEST(NotificationPolicy, SpacingTimelineAfterAGroupNotification) {
 
 TEST(NotificationPolicy, KindRecordNeverMovesBackAndSpacesGroupsToo) {
     NotificationPolicy policy;
-    policy.recordNotification(Kind::night, t0);
-    policy.recordNotification(Kind::night, t0.addingSeconds(-60));
-    EXPECT_EQ(policy.lastNotificationAt, t0);
+    policy.recordNotification(Kind::night, policyStart);
+    policy.recordNotification(Kind::night, policyStart.addingSeconds(-60));
+    EXPECT_EQ(policy.lastNotificationAt, policyStart);
     EXPECT_TRUE(policy.lastByApp.empty());
-    EXPECT_FALSE(policy.canNotifyApp("A", t0.addingSeconds(1199))) << "a night report holds groups back too";
-    EXPECT_TRUE(policy.canNotifyApp("A", t0.addingSeconds(1200)));
+    EXPECT_FALSE(policy.canNotifyApp("A", policyStart.addingSeconds(1199))) << "a night report holds groups back too";
+    EXPECT_TRUE(policy.canNotifyApp("A", policyStart.addingSeconds(1200)));
 
     // A group's entry is overwritten, also with an earlier instant.
-    policy.recordNotification(std::string("A"), t0.addingSeconds(5000));
-    policy.recordNotification(std::string("A"), t0.addingSeconds(4000));
-    EXPECT_EQ(policy.lastByApp.at("A"), t0.addingSeconds(4000));
-    EXPECT_EQ(policy.lastNotificationAt, t0.addingSeconds(5000));
+    policy.recordNotification(std::string("A"), policyStart.addingSeconds(5000));
+    policy.recordNotification(std::string("A"), policyStart.addingSeconds(4000));
+    EXPECT_EQ(policy.lastByApp.at("A"), policyStart.addingSeconds(4000));
+    EXPECT_EQ(policy.lastNotificationAt, policyStart.addingSeconds(5000));
 }
 
 TEST(NotificationPolicy, AdapterShortHasOneTurnPerStretch) {

@@ -10,14 +10,14 @@
 using namespace vantorel;
 
 namespace {
-const Instant t0 = Instant::fromMillis(1'714'566'000'000);
-Instant at(double s) { return t0.addingSeconds(s); }
+const Instant rollingStart = Instant::fromMillis(1'714'566'000'000);
+Instant rollingAt(double s) { return rollingStart.addingSeconds(s); }
 } // namespace
 
 TEST(RollingWatts, WeightsByTime) {
     RollingWatts r(90);
-    r.add(10, 30, at(0));
-    r.add(20, 10, at(30));
+    r.add(10, 30, rollingAt(0));
+    r.add(20, 10, rollingAt(30));
     ASSERT_TRUE(r.average());
     EXPECT_DOUBLE_EQ(*r.average(), 12.5);
     EXPECT_DOUBLE_EQ(r.measuredSeconds(), 40);
@@ -25,15 +25,15 @@ TEST(RollingWatts, WeightsByTime) {
 
 TEST(RollingWatts, DropsSamplesOlderThanTheSpanButKeepsTheEdge) {
     RollingWatts r(90);
-    r.add(100, 10, at(0));
-    r.add(10, 10, at(50));
-    r.add(20, 30, at(91)); // the first is 91 s old now
+    r.add(100, 10, rollingAt(0));
+    r.add(10, 10, rollingAt(50));
+    r.add(20, 30, rollingAt(91)); // the first is 91 s old now
     EXPECT_DOUBLE_EQ(*r.average(), (10 * 10 + 20 * 30) / 40.0);
     EXPECT_DOUBLE_EQ(r.measuredSeconds(), 40);
 
     RollingWatts edge(90);
-    edge.add(100, 10, at(0));
-    edge.add(0, 10, at(90)); // exactly 90 s old stays
+    edge.add(100, 10, rollingAt(0));
+    edge.add(0, 10, rollingAt(90)); // exactly 90 s old stays
     EXPECT_DOUBLE_EQ(*edge.average(), 50);
 }
 
@@ -46,14 +46,14 @@ TEST(RollingWatts, IgnoresReadingsThatWouldPoisonTheAverage) {
     for (const Case c : {Case{nan, 10}, Case{inf, 10}, Case{-inf, 10}, Case{10, 0}, Case{10, -5}, Case{10, nan},
                          Case{10, inf}}) {
         RollingWatts r(90);
-        r.add(12, 10, at(0));
-        r.add(c.watts, c.interval, at(1));
+        r.add(12, 10, rollingAt(0));
+        r.add(c.watts, c.interval, rollingAt(1));
         EXPECT_DOUBLE_EQ(*r.average(), 12) << c.watts << " " << c.interval;
         EXPECT_DOUBLE_EQ(r.measuredSeconds(), 10);
     }
     RollingWatts zero(90);
-    zero.add(0, 10, at(0));
-    zero.add(-2, 10, at(1)); // zero and negative finite watts are readings too
+    zero.add(0, 10, rollingAt(0));
+    zero.add(-2, 10, rollingAt(1)); // zero and negative finite watts are readings too
     EXPECT_DOUBLE_EQ(*zero.average(), -1);
 }
 
@@ -61,7 +61,7 @@ TEST(RollingWatts, EmptyAndResetHaveNoAverage) {
     RollingWatts r(90);
     EXPECT_FALSE(r.average());
     EXPECT_EQ(r.measuredSeconds(), 0);
-    r.add(5, 10, at(0));
+    r.add(5, 10, rollingAt(0));
     r.reset();
     EXPECT_FALSE(r.average());
     EXPECT_EQ(r.measuredSeconds(), 0);

@@ -8,8 +8,8 @@
 namespace vantorel {
 namespace {
 
-constexpr double week = 604'800;
-const Instant t0 = Instant::fromSeconds(1'741'330'800); // 2025-03-07 07:00 UTC
+constexpr double kWeek = 604'800;
+const Instant countersStart = Instant::fromSeconds(1'741'330'800); // 2025-03-07 07:00 UTC
 
 TEST(UsageCounters, OnlyTheFirstCardOfAShowingCounts) {
     MemoryPreferences defaults;
@@ -27,10 +27,10 @@ TEST(UsageCounters, BatteryDaysAreDistinctAndKeepTheNewestFourteen) {
     ScopedLocale pinned({"en_US", "Europe/Berlin"});
     MemoryPreferences defaults;
     UsageCounters counters(defaults);
-    counters.noteBatteryDay(t0);
-    counters.noteBatteryDay(t0.addingSeconds(3600));
+    counters.noteBatteryDay(countersStart);
+    counters.noteBatteryDay(countersStart.addingSeconds(3600));
     EXPECT_EQ(*defaults.getStringList(UsageCounters::batteryDaysKey), std::vector<std::string>{"2025-3-7"});
-    for (int day = 1; day < 15; ++day) counters.noteBatteryDay(t0.addingSeconds(day * 86'400.0));
+    for (int day = 1; day < 15; ++day) counters.noteBatteryDay(countersStart.addingSeconds(day * 86'400.0));
     const auto days = *defaults.getStringList(UsageCounters::batteryDaysKey);
     ASSERT_EQ(days.size(), 14U);
     EXPECT_EQ(days.front(), "2025-3-8");
@@ -48,8 +48,8 @@ TEST(UsageCounters, DayKeyFollowsTheUsersTimeZone) {
 TEST(UsageCounters, RollOverClosesTheWeekAtSevenDays) {
     MemoryPreferences defaults;
     UsageCounters counters(defaults);
-    EXPECT_FALSE(counters.rollOver(t0, week));
-    EXPECT_EQ(defaults.getInstant(UsageCounters::weekStartedAtKey), t0);
+    EXPECT_FALSE(counters.rollOver(countersStart, kWeek));
+    EXPECT_EQ(defaults.getInstant(UsageCounters::weekStartedAtKey), countersStart);
 
     counters.notePopoverOpened();
     counters.noteStatsWindowOpened();
@@ -58,15 +58,15 @@ TEST(UsageCounters, RollOverClosesTheWeekAtSevenDays) {
     counters.noteNotificationShown(BannerKind::drain);
     counters.noteNotificationTapped(BannerKind::night);
     counters.noteCardShown(CardKind::slept);
-    counters.noteBatteryDay(t0);
+    counters.noteBatteryDay(countersStart);
 
-    EXPECT_FALSE(counters.rollOver(t0.addingSeconds(604'799), week));
+    EXPECT_FALSE(counters.rollOver(countersStart.addingSeconds(604'799), kWeek));
     EXPECT_TRUE(defaults.contains(UsageCounters::quitsKey));
 
-    const auto closed = t0.addingSeconds(604'800);
-    const auto snapshot = counters.rollOver(closed, week);
+    const auto closed = countersStart.addingSeconds(604'800);
+    const auto snapshot = counters.rollOver(closed, kWeek);
     ASSERT_TRUE(snapshot);
-    EXPECT_EQ(*snapshot, (UsageCounters::Snapshot{t0, 1, 1, 1, 1, {{"drain", 1}}, {{"night", 1}}, 1, {{"slept", 1}}}));
+    EXPECT_EQ(*snapshot, (UsageCounters::Snapshot{countersStart, 1, 1, 1, 1, {{"drain", 1}}, {{"night", 1}}, 1, {{"slept", 1}}}));
     for (const char* key : {UsageCounters::popoverOpensKey, UsageCounters::statsOpensKey, UsageCounters::quitsKey,
                             UsageCounters::nightsOpenedKey, UsageCounters::notifyShownKey,
                             UsageCounters::notifyTappedKey, UsageCounters::batteryDaysKey, UsageCounters::cardsKey})
@@ -77,10 +77,10 @@ TEST(UsageCounters, RollOverClosesTheWeekAtSevenDays) {
 TEST(UsageCounters, AStartInTheFutureRestartsTheWeekKeepingTheCounts) {
     MemoryPreferences defaults;
     UsageCounters counters(defaults);
-    defaults.setInstant(UsageCounters::weekStartedAtKey, t0.addingSeconds(3600));
+    defaults.setInstant(UsageCounters::weekStartedAtKey, countersStart.addingSeconds(3600));
     counters.noteQuit();
-    EXPECT_FALSE(counters.rollOver(t0, week));
-    EXPECT_EQ(defaults.getInstant(UsageCounters::weekStartedAtKey), t0);
+    EXPECT_FALSE(counters.rollOver(countersStart, kWeek));
+    EXPECT_EQ(defaults.getInstant(UsageCounters::weekStartedAtKey), countersStart);
     EXPECT_EQ(defaults.getInt(UsageCounters::quitsKey), 1);
 }
 
@@ -146,12 +146,12 @@ TEST(UsageCounters, CraftedCountsAreReadWithinRangeAndSummedWithoutOverflow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryPreferences defaults;
-        defaults.setInstant(UsageCounters::weekStartedAtKey, t0);
+        defaults.setInstant(UsageCounters::weekStartedAtKey, countersStart);
         defaults.setJson(UsageCounters::notifyShownKey, c.stored);
         defaults.setJson(UsageCounters::notifyTappedKey, c.stored);
         defaults.setInt(UsageCounters::popoverOpensKey, -9);
         UsageCounters counters(defaults);
-        const auto s = counters.rollOver(t0.addingSeconds(week), week);
+        const auto s = counters.rollOver(countersStart.addingSeconds(kWeek), kWeek);
         ASSERT_TRUE(s);
         EXPECT_EQ(s->notifyShownByKind, c.byKind);
         EXPECT_EQ(s->notifyShown(), c.sum);
@@ -171,7 +171,7 @@ TEST(UsageCounters, CraftedCountsAreReadWithinRangeAndSummedWithoutOverflow) {
 TEST(UsageCounters, ConcurrentNotesAreNeverLostAcrossARollOver) {
     MemoryPreferences defaults;
     UsageCounters counters(defaults);
-    counters.rollOver(t0, week);
+    counters.rollOver(countersStart, kWeek);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
@@ -183,7 +183,7 @@ TEST(UsageCounters, ConcurrentNotesAreNeverLostAcrossARollOver) {
     std::int64_t reported = 0;
     std::int64_t reportedShown = 0;
     for (int week_ = 1; week_ <= 20; ++week_)
-        if (auto s = counters.rollOver(t0.addingSeconds(week * week_), week)) {
+        if (auto s = counters.rollOver(countersStart.addingSeconds(kWeek * week_), kWeek)) {
             reported += s->quits;
             reportedShown += s->notifyShown();
         }

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "core/design/DSAdapterFlowBlock.h"
+#include "support/NonFinite.h"
 
 using namespace vantorel;
+using testing_support::kInf;
+using testing_support::kNaN;
 
 namespace {
 const LocaleContext kEnglish{"en_US", "UTC"};
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using Tone = DSProgressCapsule::Tone;
 
 struct Legend {

@@ -20,13 +20,14 @@
 #include "core/design/DSTemplateParts.h"
 #include "core/design/DSWindowList.h"
 #include "core/design/DSWindowRow.h"
+#include "support/NonFinite.h"
 
 using namespace vantorel;
+using testing_support::kInf;
+using testing_support::kNaN;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-const LocaleContext kEnglish{"en_US", "UTC"};
+const LocaleContext kChartEnglish{"en_US", "UTC"};
 
 Instant at(int i) { return Instant::fromMillis(i * 1000); }
 } // namespace
@@ -48,7 +49,7 @@ TEST(DSDrawNowBlock, PrintedHalvesAddUpToThePrintedTotal) {
         const DSDrawNowBlock block{r.machine, r.pool, 5};
         EXPECT_DOUBLE_EQ(block.printedRestWatts(), r.rest);
         EXPECT_DOUBLE_EQ(block.printedMachineWatts(), r.total);
-        const auto bar = block.powerBar(kEnglish);
+        const auto bar = block.powerBar(kChartEnglish);
         ASSERT_TRUE(bar);
         EXPECT_EQ(bar->total, r.totalText);
         EXPECT_EQ(bar->totalUnit, "W");
@@ -61,7 +62,7 @@ TEST(DSDrawNowBlock, PrintedHalvesAddUpToThePrintedTotal) {
 }
 
 TEST(DSDrawNowBlock, SegmentsUseExactWattsAndNoDrawShowsNothing) {
-    const auto bar = DSDrawNowBlock{4.0, 6.2, 5}.powerBar(kEnglish);
+    const auto bar = DSDrawNowBlock{4.0, 6.2, 5}.powerBar(kChartEnglish);
     ASSERT_TRUE(bar);
     ASSERT_EQ(bar->segments.size(), 2u);
     EXPECT_EQ(bar->segments[0].id, "apps");
@@ -69,9 +70,9 @@ TEST(DSDrawNowBlock, SegmentsUseExactWattsAndNoDrawShowsNothing) {
     EXPECT_EQ(bar->segments[1].id, "rest");
     EXPECT_EQ(bar->segments[1].fraction, 0);
 
-    for (double machine : {0.0, -1.0, kNaN}) EXPECT_FALSE((DSDrawNowBlock{machine, 1, 5}.powerBar(kEnglish))) << machine;
+    for (double machine : {0.0, -1.0, kNaN}) EXPECT_FALSE((DSDrawNowBlock{machine, 1, 5}.powerBar(kChartEnglish))) << machine;
 
-    const auto quiet = DSDrawNowBlock{10.2, 3.3, 5, false}.powerBar(kEnglish);
+    const auto quiet = DSDrawNowBlock{10.2, 3.3, 5, false}.powerBar(kChartEnglish);
     ASSERT_TRUE(quiet);
     EXPECT_TRUE(quiet->legend.empty());
     EXPECT_EQ(quiet->total, "10.0");
@@ -79,7 +80,7 @@ TEST(DSDrawNowBlock, SegmentsUseExactWattsAndNoDrawShowsNothing) {
 }
 
 TEST(DSDrawNowBlock, CaptionNamesTheHorizon) {
-    const auto caption = [](double minutes) { return *DSDrawNowBlock{10, 3, minutes}.powerBar(kEnglish)->legendCaption; };
+    const auto caption = [](double minutes) { return *DSDrawNowBlock{10, 3, minutes}.powerBar(kChartEnglish)->legendCaption; };
     EXPECT_EQ(caption(0.5), "average over 30 sec");
     EXPECT_EQ(caption(-1), "average over —");
     EXPECT_EQ(caption(kInf), "average over —");

@@ -11,16 +11,17 @@
 #include "core/support/Instant.h"
 #include "core/support/LocaleContext.h"
 #include "core/text/Strings.h"
+#include "support/NonFinite.h"
 
 using namespace vantorel;
+using testing_support::kInf;
+using testing_support::kNaN;
 
 namespace {
 
 const LocaleContext kUS{"en_US", "America/New_York"};
 const LocaleContext kDE{"de_DE", "Europe/Berlin"};
 const LocaleContext kIN{"en_US", "Asia/Kolkata"};
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // ICU writes a narrow no-break space before AM/PM.
 const std::string kNNBSP = "\u202f";

@@ -11,12 +11,13 @@
 #include "core/design/DSSplitBar.h"
 #include "core/design/DSText.h"
 #include "core/design/DSValueRole.h"
+#include "support/NonFinite.h"
 
 using namespace vantorel;
+using testing_support::kInf;
+using testing_support::kNaN;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 using Tone = DSProgressCapsule::Tone;
 } // namespace
 

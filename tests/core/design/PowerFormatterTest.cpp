@@ -5,14 +5,15 @@
 
 #include "core/design/PowerFormatter.h"
 #include "core/support/LocaleContext.h"
+#include "support/NonFinite.h"
 
 using namespace vantorel;
+using testing_support::kInf;
+using testing_support::kNaN;
 
 namespace {
-const LocaleContext kUS{"en_US", "America/New_York"};
-const LocaleContext kDE{"de_DE", "Europe/Berlin"};
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+const LocaleContext kPowerUS{"en_US", "America/New_York"};
+const LocaleContext kPowerDE{"de_DE", "Europe/Berlin"};
 
 struct Case {
     const char* what;
@@ -39,9 +40,9 @@ TEST(PowerFormatter, NumbersAndWattsInBothLocales) {
             PowerFormatter::decimalHalf(kNaN, c),
         };
     };
-    ScopedLocale pin(kUS); // texts in English; numbers follow the argument
-    const auto us = rows(kUS);
-    const auto de = rows(kDE);
+    ScopedLocale pin(kPowerUS); // texts in English; numbers follow the argument
+    const auto us = rows(kPowerUS);
+    const auto de = rows(kPowerDE);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"0", "0"},                 // number(-0.4): no "-0"
         {"-1", "-1"},               // number(-0.6)
@@ -75,11 +76,11 @@ TEST(PowerFormatter, UnsignedZeroCleansOnlyAZero) {
     EXPECT_EQ(PowerFormatter::number(-0.4, sv), "0");
     EXPECT_EQ(PowerFormatter::decimal(-0.04, sv), "0,0");
     EXPECT_EQ(PowerFormatter::decimal(-0.5, sv), "\u22120,5");
-    EXPECT_EQ(PowerFormatter::decimal(-0.5, kUS), "-0.5");
+    EXPECT_EQ(PowerFormatter::decimal(-0.5, kPowerUS), "-0.5");
 }
 
 TEST(PowerFormatter, PartsPairs) {
-    ScopedLocale pin(kUS);
+    ScopedLocale pin(kPowerUS);
     EXPECT_EQ(PowerFormatter::halfParts(kNaN), (NumberParts{"—", std::nullopt}));
     EXPECT_EQ(PowerFormatter::halfParts(0.2), (NumberParts{"< 0.5", "W"}));
     EXPECT_EQ(PowerFormatter::halfParts(3.3), (NumberParts{"3.5", "W"}));

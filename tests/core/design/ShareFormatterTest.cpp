@@ -6,20 +6,21 @@
 
 #include "core/design/ShareFormatter.h"
 #include "core/support/LocaleContext.h"
+#include "support/NonFinite.h"
 
 using namespace vantorel;
+using testing_support::kInf;
+using testing_support::kNaN;
 
 namespace {
-const LocaleContext kUS{"en_US", "America/New_York"};
-const LocaleContext kDE{"de_DE", "Europe/Berlin"};
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+const LocaleContext kShareUS{"en_US", "America/New_York"};
+const LocaleContext kShareDE{"de_DE", "Europe/Berlin"};
 
 std::vector<std::string> distributed(std::vector<std::int64_t> v) { return ShareFormatter::distributed(v); }
 } // namespace
 
 TEST(ShareFormatter, Percent) {
-    ScopedLocale pin(kUS);
+    ScopedLocale pin(kShareUS);
     const std::pair<double, const char*> cases[] = {
         {0.004, "<1%"}, {0, "0%"},     {0.0099, "<1%"}, {0.01, "1%"},    {1.7, "100%"},  {-0.2, "0%"},
         {-0.0, "0%"},   {0.999, "99%"}, {1, "100%"},    {0.42, "42%"},   {kNaN, "—"},    {kInf, "—"},
@@ -34,14 +35,14 @@ TEST(ShareFormatter, Percent) {
 }
 
 TEST(ShareFormatter, Parts) {
-    ScopedLocale pin(kUS);
+    ScopedLocale pin(kShareUS);
     EXPECT_EQ(ShareFormatter::parts(0.42), (NumberParts{"42", "%"}));
     EXPECT_EQ(ShareFormatter::parts(0.001), (NumberParts{"<1", "%"}));
     EXPECT_EQ(ShareFormatter::parts(kNaN), (NumberParts{"—", std::nullopt}));
 }
 
 TEST(ShareFormatter, DistributedAddsUpToExactlyAHundred) {
-    ScopedLocale pin(kUS);
+    ScopedLocale pin(kShareUS);
     using V = std::vector<std::string>;
     EXPECT_EQ(distributed({}), V{});
     EXPECT_EQ(distributed({0, 0}), (V{"", ""}));
@@ -60,7 +61,7 @@ TEST(ShareFormatter, DistributedAddsUpToExactlyAHundred) {
 
 TEST(ShareFormatter, RatesAndSignedPoints) {
     for (const auto& [ctx, r0, r234, big] :
-         {std::tuple{kUS, "0.0%", "2.3%", "1234.5%"}, std::tuple{kDE, "0,0\u00a0%", "2,3\u00a0%", "1234,5\u00a0%"}}) {
+         {std::tuple{kShareUS, "0.0%", "2.3%", "1234.5%"}, std::tuple{kShareDE, "0,0\u00a0%", "2,3\u00a0%", "1234,5\u00a0%"}}) {
         ScopedLocale pin(ctx);
         EXPECT_EQ(ShareFormatter::rate(0), r0);
         EXPECT_EQ(ShareFormatter::rate(2.34), r234);
@@ -69,11 +70,11 @@ TEST(ShareFormatter, RatesAndSignedPoints) {
         EXPECT_EQ(ShareFormatter::rate(kNaN), "—");
         EXPECT_EQ(ShareFormatter::rateNumber(kInf), "—");
     }
-    ScopedLocale pin(kUS);
+    ScopedLocale pin(kShareUS);
     EXPECT_EQ(ShareFormatter::rateNumber(3.21), "3.2");
-    EXPECT_EQ(ShareFormatter::rateNumber(3.21, kDE), "3,2");
+    EXPECT_EQ(ShareFormatter::rateNumber(3.21, kShareDE), "3,2");
     // German puts a no-break space before the sign; the number part drops it.
-    ScopedLocale de(kDE);
+    ScopedLocale de(kShareDE);
     EXPECT_EQ(ShareFormatter::percent(0.57), "57\u00a0%");
     EXPECT_EQ(ShareFormatter::percent(0.001), "<1\u00a0%");
     EXPECT_EQ(ShareFormatter::parts(0.42), (NumberParts{"42", "%"}));

@@ -11,7 +11,7 @@
 using namespace vantorel;
 
 namespace {
-const std::string kFixtures = std::string(VANTOREL_FIXTURES) + "/devices/";
+const std::string kDisplayFixtures = std::string(VANTOREL_FIXTURES) + "/devices/";
 
 DisplayState state(std::optional<double> value, std::optional<double> max, bool on, int external) {
     DisplayState s;
@@ -89,7 +89,7 @@ TEST(DisplayState, RecordedSysfsTrees) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tree);
-        SysfsDisplaySource source(kFixtures + c.tree);
+        SysfsDisplaySource source(kDisplayFixtures + c.tree);
         const auto s = DisplayStateProvider::current(source);
         EXPECT_EQ(s, state(c.value, c.max, c.on, c.external));
         EXPECT_EQ(s.key(), c.key);

@@ -12,18 +12,18 @@ std::optional<Json> dump(const std::vector<std::string>& args) {
     if (!result.succeeded()) return std::nullopt;
     return parseJson(result.output);
 }
-const std::string kFixtures = std::string(VANTOREL_FIXTURES) + "/devices/";
+const std::string kDumpFixtures = std::string(VANTOREL_FIXTURES) + "/devices/";
 } // namespace
 
 TEST(DumpTool, PrintsDisplayAndDevicesOfARecordedTree) {
-    const auto desk = dump({kFixtures + "sys-desk"});
+    const auto desk = dump({kDumpFixtures + "sys-desk"});
     ASSERT_TRUE(desk);
     EXPECT_EQ((*desk)["display"]["key"], "true|7|true");
     EXPECT_EQ((*desk)["display"]["externalDisplayCount"], 2);
     EXPECT_EQ((*desk)["wirelessDevices"], Json::array());
     EXPECT_EQ((*desk)["chargingDevices"], Json::array());
 
-    const auto accessories = dump({kFixtures + "sys-accessories"});
+    const auto accessories = dump({kDumpFixtures + "sys-accessories"});
     ASSERT_TRUE(accessories);
     const auto& devices = (*accessories)["wirelessDevices"];
     ASSERT_EQ(devices.size(), 3u);
@@ -35,7 +35,7 @@ TEST(DumpTool, PrintsDisplayAndDevicesOfARecordedTree) {
 }
 
 TEST(DumpTool, PrintsParsedLogEpisodes) {
-    const auto out = dump({kFixtures + "sys-desk", "--power-log", kFixtures + "pmset-log.txt"});
+    const auto out = dump({kDumpFixtures + "sys-desk", "--power-log", kDumpFixtures + "pmset-log.txt"});
     ASSERT_TRUE(out);
     const auto& episodes = (*out)["sleepEpisodes"];
     ASSERT_EQ(episodes.size(), 11u);
@@ -44,5 +44,5 @@ TEST(DumpTool, PrintsParsedLogEpisodes) {
     EXPECT_EQ(episodes[1]["reason"], "systemService");
     EXPECT_EQ(episodes[7]["seconds"], nullptr);
     // A recorded tree never reads this machine's journal.
-    EXPECT_EQ((*dump({kFixtures + "sys-desk"}))["sleepEpisodes"], nullptr);
+    EXPECT_EQ((*dump({kDumpFixtures + "sys-desk"}))["sleepEpisodes"], nullptr);
 }

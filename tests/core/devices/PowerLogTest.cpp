@@ -22,9 +22,9 @@ using Kind = SleepEpisode::Kind;
 using Reason = SleepEpisode::WakeReason;
 
 namespace {
-const std::string kFixtures = std::string(VANTOREL_FIXTURES) + "/devices/";
+const std::string kLogFixtures = std::string(VANTOREL_FIXTURES) + "/devices/";
 
-std::string readText(const std::string& path) {
+std::string readFixtureText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -42,7 +42,7 @@ SleepEpisode episode(Instant at, Kind kind, std::optional<double> seconds, std::
 } // namespace
 
 TEST(PowerLogParser, RecordedLogExcerpt) {
-    const auto text = readText(kFixtures + "pmset-log.txt");
+    const auto text = readFixtureText(kLogFixtures + "pmset-log.txt");
     ASSERT_FALSE(text.empty());
     const auto backupd =
         WakeRequest{utc(2025, 3, 1, 22, 0, 1), true, "backupd", "Maintenance", utc(2025, 3, 1, 23, 0, 0), std::nullopt}
@@ -221,7 +221,7 @@ TEST(PowerLogReader, FailuresAreLoggedOnce) {
 // systemd-sleep's MESSAGE_ID (one naming root and the kernel in fields of
 // its own): neither becomes a row.
 TEST(PowerLogReader, JournalExcerptBecomesRows) {
-    const auto rows = JournalPowerLogSource::rows(readText(kFixtures + "journal-sleep.json"));
+    const auto rows = JournalPowerLogSource::rows(readFixtureText(kLogFixtures + "journal-sleep.json"));
     EXPECT_EQ(rows,
               "2025-03-01 22:10:05 +0000 Sleep               \tEntering sleep state (suspend) 31506 secs\n"
               "2025-03-02 06:55:10 +0000 Wake                \tWake from sleep state (suspend) 18289 secs\n"
@@ -237,7 +237,7 @@ TEST(PowerLogReader, JournalExcerptBecomesRows) {
     EXPECT_EQ(episodes[4].seconds, std::nullopt);
 
     // The same through the source, with a stand-in for journalctl.
-    JournalPowerLogSource source("/bin/cat", {kFixtures + "journal-sleep.json"});
+    JournalPowerLogSource source("/bin/cat", {kLogFixtures + "journal-sleep.json"});
     const auto read = PowerLogReader::episodes(source);
     EXPECT_EQ(read, episodes);
     JournalPowerLogSource failing("/bin/false", {});
@@ -345,7 +345,7 @@ TEST(JournalPowerLogSource, ASystemJournalThisUserCannotReadIsNamed) {
     // The superuser reads every file: only another user sees the refusal.
     if (::geteuid() != 0) {
         EXPECT_TRUE(JournalPowerLogSource::unreadableSystemJournal({dir}));
-        JournalPowerLogSource source("/bin/cat", {kFixtures + "journal-sleep.json"}, {dir});
+        JournalPowerLogSource source("/bin/cat", {kLogFixtures + "journal-sleep.json"}, {dir});
         EXPECT_FALSE(source.read().text);
     }
     std::filesystem::remove_all(dir);

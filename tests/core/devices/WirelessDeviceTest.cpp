@@ -10,13 +10,13 @@
 #include "core/sensors/WirelessDeviceProvider.h"
 
 using namespace vantorel;
-using Kind = WirelessDevice::Kind;
+using DeviceKind = WirelessDevice::Kind;
 
 namespace {
 const Instant kNow = Instant::fromMillis(1'740'787'200'000);  // 2025-03-01T00:00:00Z
 
 WirelessDevice dev(std::string id, std::string name, std::int64_t percent, std::optional<Instant> at = std::nullopt,
-                   Kind kind = Kind::mouse) {
+                   DeviceKind kind = DeviceKind::mouse) {
     WirelessDevice d;
     d.id = std::move(id);
     d.name = std::move(name);
@@ -36,48 +36,48 @@ std::vector<std::string> ids(const std::vector<WirelessDevice>& list) {
 TEST(WirelessDeviceKind, NameRules) {
     struct Case {
         const char* name;
-        Kind hid, gatt, audio, connected;
+        DeviceKind hid, gatt, audio, connected;
     } cases[] = {
-        {"Magic Trackpad", Kind::trackpad, Kind::other, Kind::headphones, Kind::trackpad},
-        {"Magic Mouse", Kind::mouse, Kind::other, Kind::headphones, Kind::mouse},
-        {"Apple Keyboard", Kind::keyboard, Kind::other, Kind::headphones, Kind::keyboard},
-        {"Work iPhone", Kind::other, Kind::phone, Kind::headphones, Kind::phone},
-        {"Kid's IPAD", Kind::other, Kind::tablet, Kind::headphones, Kind::tablet},
-        {"Smart Watch", Kind::other, Kind::watch, Kind::headphones, Kind::watch},
-        {"AirPods Max", Kind::other, Kind::headphonesOverEar, Kind::headphonesOverEar, Kind::headphonesOverEar},
-        {"AirPods Pro charging case", Kind::other, Kind::chargingCase, Kind::chargingCase, Kind::chargingCase},
-        {"AirPods Pro", Kind::other, Kind::earbuds, Kind::earbuds, Kind::earbuds},
-        {"Beats Studio Buds", Kind::other, Kind::headphones, Kind::headphones, Kind::headphones},
-        {"Trackpad Mouse Keyboard", Kind::trackpad, Kind::other, Kind::headphones, Kind::trackpad},
-        {"Garage Door", Kind::other, Kind::other, Kind::headphones, Kind::headphones},
-        {"", Kind::other, Kind::other, Kind::headphones, Kind::headphones},
+        {"Magic Trackpad", DeviceKind::trackpad, DeviceKind::other, DeviceKind::headphones, DeviceKind::trackpad},
+        {"Magic Mouse", DeviceKind::mouse, DeviceKind::other, DeviceKind::headphones, DeviceKind::mouse},
+        {"Apple Keyboard", DeviceKind::keyboard, DeviceKind::other, DeviceKind::headphones, DeviceKind::keyboard},
+        {"Work iPhone", DeviceKind::other, DeviceKind::phone, DeviceKind::headphones, DeviceKind::phone},
+        {"Kid's IPAD", DeviceKind::other, DeviceKind::tablet, DeviceKind::headphones, DeviceKind::tablet},
+        {"Smart Watch", DeviceKind::other, DeviceKind::watch, DeviceKind::headphones, DeviceKind::watch},
+        {"AirPods Max", DeviceKind::other, DeviceKind::headphonesOverEar, DeviceKind::headphonesOverEar, DeviceKind::headphonesOverEar},
+        {"AirPods Pro charging case", DeviceKind::other, DeviceKind::chargingCase, DeviceKind::chargingCase, DeviceKind::chargingCase},
+        {"AirPods Pro", DeviceKind::other, DeviceKind::earbuds, DeviceKind::earbuds, DeviceKind::earbuds},
+        {"Beats Studio Buds", DeviceKind::other, DeviceKind::headphones, DeviceKind::headphones, DeviceKind::headphones},
+        {"Trackpad Mouse Keyboard", DeviceKind::trackpad, DeviceKind::other, DeviceKind::headphones, DeviceKind::trackpad},
+        {"Garage Door", DeviceKind::other, DeviceKind::other, DeviceKind::headphones, DeviceKind::headphones},
+        {"", DeviceKind::other, DeviceKind::other, DeviceKind::headphones, DeviceKind::headphones},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Kind::hid(c.name), c.hid);
-        EXPECT_EQ(Kind::gatt(c.name), c.gatt);
-        EXPECT_EQ(Kind::audio(c.name), c.audio);
-        EXPECT_EQ(Kind::connected(c.name), c.connected);
+        EXPECT_EQ(DeviceKind::hid(c.name), c.hid);
+        EXPECT_EQ(DeviceKind::gatt(c.name), c.gatt);
+        EXPECT_EQ(DeviceKind::audio(c.name), c.audio);
+        EXPECT_EQ(DeviceKind::connected(c.name), c.connected);
     }
 }
 
 TEST(WirelessDeviceKind, MembersAndRawValues) {
-    EXPECT_EQ(Kind(Kind::mouse).symbol(), "magicmouse");
-    EXPECT_EQ(Kind(Kind::trackpad).symbol(), "rectangle.and.hand.point.up.left");
-    EXPECT_EQ(Kind(Kind::other).symbol(), "dot.radiowaves.left.and.right");
+    EXPECT_EQ(DeviceKind(DeviceKind::mouse).symbol(), "magicmouse");
+    EXPECT_EQ(DeviceKind(DeviceKind::trackpad).symbol(), "rectangle.and.hand.point.up.left");
+    EXPECT_EQ(DeviceKind(DeviceKind::other).symbol(), "dot.radiowaves.left.and.right");
     int inputs = 0, sharing = 0;
-    for (int v = Kind::mouse; v <= Kind::other; ++v) {
-        const Kind k(static_cast<Kind::Value>(v));
-        EXPECT_EQ(Kind::fromRawValue(k.rawValue()), k);
+    for (int v = DeviceKind::mouse; v <= DeviceKind::other; ++v) {
+        const DeviceKind k(static_cast<DeviceKind::Value>(v));
+        EXPECT_EQ(DeviceKind::fromRawValue(k.rawValue()), k);
         inputs += k.isInputDevice();
         sharing += k.canShareOverWiFi();
     }
     EXPECT_EQ(inputs, 3);
     EXPECT_EQ(sharing, 2);
-    EXPECT_TRUE(Kind(Kind::phone).canShareOverWiFi());
-    EXPECT_TRUE(Kind(Kind::tablet).canShareOverWiFi());
-    EXPECT_EQ(Kind::fromRawValue("tv"), std::nullopt);
-    EXPECT_EQ(Kind::fromRawValue("Mouse"), std::nullopt);
+    EXPECT_TRUE(DeviceKind(DeviceKind::phone).canShareOverWiFi());
+    EXPECT_TRUE(DeviceKind(DeviceKind::tablet).canShareOverWiFi());
+    EXPECT_EQ(DeviceKind::fromRawValue("tv"), std::nullopt);
+    EXPECT_EQ(DeviceKind::fromRawValue("Mouse"), std::nullopt);
 }
 
 TEST(WirelessDeviceProvider, OneRegistryEntry) {
@@ -93,7 +93,7 @@ TEST(WirelessDeviceProvider, OneRegistryEntry) {
     WirelessDevice renamed = dev("AC:BC:32:7D:11:22", "Office Mouse", 55);
     renamed.model = "Magic Mouse";
     WirelessDevice sameName = dev("00:00:00:00:00:01", "magic mouse", 10);
-    WirelessDevice charging = dev("SN-1", "Magic Keyboard", 0, std::nullopt, Kind::keyboard);
+    WirelessDevice charging = dev("SN-1", "Magic Keyboard", 0, std::nullopt, DeviceKind::keyboard);
     charging.isCharging = true;
     const Case cases[] = {
         {"101 is refused", entry({{"BatteryPercent", std::int64_t{101}}, {"Product", std::string("Magic Mouse")}}),
@@ -148,7 +148,7 @@ TEST(WirelessDeviceProvider, ListIsSortedStablyAndNamesNeedPermission) {
     EXPECT_EQ(ids(list), (std::vector<std::string>{"AA:00:00:00:00:01", "Keyboard B", "Keyboard A"}));
     EXPECT_EQ(list[0].name, "Desk Trackpad");
     EXPECT_EQ(list[0].model, "Magic Trackpad");
-    EXPECT_EQ(list[0].kind, Kind::trackpad);
+    EXPECT_EQ(list[0].kind, DeviceKind::trackpad);
 
     for (auto denied : {BluetoothAuthorization::notDetermined, BluetoothAuthorization::restricted,
                         BluetoothAuthorization::denied}) {
@@ -204,7 +204,7 @@ TEST(WirelessDeviceMemory, RememberRoundTripsThroughTheStoredForm) {
     WirelessDeviceMemory memory(prefs);
     EXPECT_TRUE(memory.remembered(kNow).empty());
 
-    WirelessDevice buds = dev("0C1A-UUID", "AirPods Pro", 40, std::nullopt, Kind::earbuds);
+    WirelessDevice buds = dev("0C1A-UUID", "AirPods Pro", 40, std::nullopt, DeviceKind::earbuds);
     buds.caseLevel = 90;
     buds.isCharging = true;
     memory.remember({buds, dev("m", "Mouse", 70)}, kNow);

@@ -18,7 +18,7 @@ using namespace vantorel::testing;
 
 namespace {
 
-Instant col(const char* text) { return *Instant::parseColumn(text); }
+Instant columnInstant(const char* text) { return *Instant::parseColumn(text); }
 
 // The records the hand-written fixtures describe.
 struct EnergyWindowCase {
@@ -27,7 +27,7 @@ struct EnergyWindowCase {
     static EnergyWindow expected() {
         return EnergyWindow{
             .id = "2025-03-01T08:31:30Z",
-            .timestamp = col("2025-03-01 08:31:30.000"),
+            .timestamp = columnInstant("2025-03-01 08:31:30.000"),
             .totalEnergyWh = 0.25,
             .avgWatts = 10,
             .durationSeconds = 90,
@@ -60,7 +60,7 @@ struct EnergyWindowCase {
             .coalitionRemainderNJ = 1200,
             .coalitionMeasured = true,
             .blockEnergyWh = {{"display", 0.05}, {"memory", 0.01}, {"ports", 0.5}, {"video", 0.25}},
-            .sessionStartedAt = col("2025-03-01 07:00:12.345"),
+            .sessionStartedAt = columnInstant("2025-03-01 07:00:12.345"),
             .uptimeSeconds = 86400.5,
             .lastRawRemainingMAh = 4321,
             .firstChargePercent = 80,
@@ -81,8 +81,8 @@ struct SessionSummaryCase {
     static SessionSummary expected() {
         return SessionSummary{
             .id = "2025-03-01T07:00:12Z",
-            .startedAt = col("2025-03-01 07:00:12.345"),
-            .endedAt = col("2025-03-01 09:15:00.000"),
+            .startedAt = columnInstant("2025-03-01 07:00:12.345"),
+            .endedAt = columnInstant("2025-03-01 09:15:00.000"),
             .energyWh = 21.5,
             .startChargePercent = 80.4,
             .endChargePercent = 61.5,
@@ -105,7 +105,7 @@ struct TTESampleCase {
     static constexpr const char* fixture = "tteSample";
     static TTESample expected() {
         return TTESample{.id = "2025-03-01T08:31:30Z",
-                         .measuredAt = col("2025-03-01 08:33:00.000"),
+                         .measuredAt = columnInstant("2025-03-01 08:33:00.000"),
                          .sessionStartedAt = std::nullopt,
                          .systemMinutes = 245,
                          .remainingWh = 50.3,
@@ -123,8 +123,8 @@ struct ChargeSummaryCase {
     static constexpr const char* fixture = "chargeSummary";
     static ChargeSummary expected() {
         return ChargeSummary{.id = "2025-03-01T07:30:12Z",
-                             .startedAt = col("2025-03-01 07:30:12.999"),
-                             .endedAt = col("2025-03-01 08:10:00.500"),
+                             .startedAt = columnInstant("2025-03-01 07:30:12.999"),
+                             .endedAt = columnInstant("2025-03-01 08:10:00.500"),
                              .startChargePercent = 20,
                              .endChargePercent = 80,
                              .adapterWatts = 65,
@@ -137,7 +137,7 @@ struct BatteryHealthSampleCase {
     static constexpr const char* fixture = "batteryHealthSample";
     static BatteryHealthSample expected() {
         return BatteryHealthSample{.id = "2025-03",
-                                   .measuredAt = col("2025-03-01 00:30:00.000"),
+                                   .measuredAt = columnInstant("2025-03-01 00:30:00.000"),
                                    .healthPercent = 91.5,
                                    .cycleCount = std::nullopt,
                                    .systemHealthPercent = 93.25};
@@ -150,14 +150,14 @@ struct QuitReceiptSampleCase {
     static QuitReceiptSample expected() {
         return QuitReceiptSample{
             .id = "2025-03-01T18:40:05Z|org.example.editor",
-            .exitAt = col("2025-03-01 18:40:05.250"),
+            .exitAt = columnInstant("2025-03-01 18:40:05.250"),
             .appName = "Editor",
             .bundleID = "org.example.editor",
             .trigger = "manual",
-            .sessionStartedAt = col("2025-03-01 17:00:00.000"),
+            .sessionStartedAt = columnInstant("2025-03-01 17:00:00.000"),
             .promisedMinutes = 25,
             .promisedWatts = 2.5,
-            .promiseAt = col("2025-03-01 18:39:00.000"),
+            .promiseAt = columnInstant("2025-03-01 18:39:00.000"),
             .promiseWasShown = true,
             .promisedMinutesLow = 20,
             .promisedMinutesHigh = 30,
@@ -175,7 +175,7 @@ struct QuitReceiptSampleCase {
             .postManagedWatts = 3,
             .preWindowCount = 3,
             .postWindowCount = 4,
-            .managedFilledAt = col("2025-03-01 18:50:00.000"),
+            .managedFilledAt = columnInstant("2025-03-01 18:50:00.000"),
         };
     }
 };
@@ -184,7 +184,7 @@ struct SleepEpisodeCase {
     using Record = SleepEpisode;
     static constexpr const char* fixture = "sleepEpisode";
     static SleepEpisode expected() {
-        return SleepEpisode::make(col("2025-03-01 06:12:45.000"), SleepEpisode::Kind::darkWake, 45, 78, true,
+        return SleepEpisode::make(columnInstant("2025-03-01 06:12:45.000"), SleepEpisode::Kind::darkWake, 45, 78, true,
                                   SleepEpisode::WakeReason::maintenance, "org.example.sync");
     }
 };
@@ -194,7 +194,7 @@ struct SleepBoundarySampleCase {
     static constexpr const char* fixture = "sleepBoundarySample";
     static SleepBoundarySample expected() {
         return SleepBoundarySample{.id = "2025-03-01T06:17:45Z|awake|300",
-                                   .measuredAt = col("2025-03-01 06:17:45.120"),
+                                   .measuredAt = columnInstant("2025-03-01 06:17:45.120"),
                                    .kind = SleepBoundarySample::Kind::awake,
                                    .sinceWakeSeconds = 300,
                                    .remainingWh = 49,
@@ -210,7 +210,7 @@ struct PodPairSampleCase {
     static constexpr const char* fixture = "podPairSample";
     static PodPairSample expected() {
         return PodPairSample{.id = "pods-1",
-                             .measuredAt = col("2025-03-01 10:00:00.000"),
+                             .measuredAt = columnInstant("2025-03-01 10:00:00.000"),
                              .deviceID = "AA:BB",
                              .model = 8206,
                              .podA = 80,

@@ -6,13 +6,13 @@ using namespace vantorel;
 
 namespace {
 const LocaleContext ny{"en_US", "America/New_York"};
-Instant col(const char* text) { return *Instant::parseColumn(text); }
+Instant recapColumn(const char* text) { return *Instant::parseColumn(text); }
 
 SessionSummary recapSession() {
     // 09:05 and 11:40 in New York (EST, UTC−5).
     return SessionSummary{.id = "x",
-                          .startedAt = col("2025-03-05 14:05:00.000"),
-                          .endedAt = col("2025-03-05 16:40:00.000"),
+                          .startedAt = recapColumn("2025-03-05 14:05:00.000"),
+                          .endedAt = recapColumn("2025-03-05 16:40:00.000"),
                           .energyWh = 10,
                           .startChargePercent = 80.4,
                           .endChargePercent = 61.5,
@@ -22,7 +22,7 @@ SessionSummary recapSession() {
 
 TEST(SessionSummary, DatedRecap) {
     ScopedLocale pinned(ny);
-    const Instant sameDay = col("2025-03-05 20:00:00.000");
+    const Instant sameDay = recapColumn("2025-03-05 20:00:00.000");
     EXPECT_EQ(recapSession().datedRecap(sameDay, ny), "Today 9:05\u202FAM\u201311:40\u202FAM \u00B7 80% \u2192 62% \u00B7 mostly \u2014 Editor");
 
     struct Case {
@@ -53,7 +53,7 @@ TEST(SessionSummary, DatedRecap) {
 TEST(SessionSummary, DayLabel) {
     ScopedLocale pinned(ny);
     const SessionSummary s = recapSession();
-    EXPECT_EQ(s.dayLabel(col("2025-03-05 20:00:00.000"), ny), "Today");
-    EXPECT_EQ(s.dayLabel(col("2025-03-06 15:00:00.000"), ny), "Yesterday");
-    EXPECT_EQ(s.dayLabel(col("2025-03-09 15:00:00.000"), ny), "March 5");
+    EXPECT_EQ(s.dayLabel(recapColumn("2025-03-05 20:00:00.000"), ny), "Today");
+    EXPECT_EQ(s.dayLabel(recapColumn("2025-03-06 15:00:00.000"), ny), "Yesterday");
+    EXPECT_EQ(s.dayLabel(recapColumn("2025-03-09 15:00:00.000"), ny), "March 5");
 }

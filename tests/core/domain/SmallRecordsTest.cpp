@@ -11,8 +11,8 @@
 using namespace vantorel;
 
 namespace {
-Instant col(const char* text) { return *Instant::parseColumn(text); }
-const Instant eight = col("2025-03-01 08:00:00.000");
+Instant recordColumn(const char* text) { return *Instant::parseColumn(text); }
+const Instant eight = recordColumn("2025-03-01 08:00:00.000");
 Instant h(double hours) { return eight.addingSeconds(hours * 3600); }
 
 ChargeSummary charge(double fromHour, double toHour, double start, double end) {
@@ -80,9 +80,9 @@ TEST(BatteryHealthSample, MonthKeyUsesTheLocalGregorianMonth) {
     };
     for (const auto& c : cases) {
         const LocaleContext ctx{c.locale, c.zone};
-        EXPECT_EQ(BatteryHealthSample::monthKey(col(c.utc), ctx), c.expect) << c.utc << " " << c.zone;
+        EXPECT_EQ(BatteryHealthSample::monthKey(recordColumn(c.utc), ctx), c.expect) << c.utc << " " << c.zone;
         ScopedLocale pinned(ctx);
-        EXPECT_EQ(BatteryHealthSample::monthKey(col(c.utc)), c.expect) << "pinned " << c.zone;
+        EXPECT_EQ(BatteryHealthSample::monthKey(recordColumn(c.utc)), c.expect) << "pinned " << c.zone;
     }
 }
 
@@ -100,7 +100,7 @@ struct Biography {
 
 TEST(BatteryHealthSample, FromBiography) {
     const LocaleContext berlin{"de_DE", "Europe/Berlin"};
-    const Instant now = col("2025-02-28 23:30:00.000");
+    const Instant now = recordColumn("2025-02-28 23:30:00.000");
     for (auto bad : {std::optional<double>(0), std::optional<double>(-3), std::optional<double>()})
         EXPECT_FALSE(BatteryHealthSample::from(Biography{.healthPercent = bad}, now, berlin));
     auto s = BatteryHealthSample::from(Biography{.healthPercent = 91.5}, now, berlin);
@@ -118,7 +118,7 @@ TEST(BatteryHealthSample, FromBiography) {
         Biography{.healthPercent = 91.5, .designCapacity = 5000, .nominalCapacity = 4000}, now, berlin);
     EXPECT_EQ(s->systemHealthPercent, 80);
     // Two samples of one local month share the key, so the second replaces the first.
-    EXPECT_EQ(BatteryHealthSample::from(Biography{.healthPercent = 90}, col("2025-03-31 21:00:00.000"), berlin)->id,
+    EXPECT_EQ(BatteryHealthSample::from(Biography{.healthPercent = 90}, recordColumn("2025-03-31 21:00:00.000"), berlin)->id,
               s->id);
 }
 
@@ -153,15 +153,15 @@ TEST(QuitReceiptSample, MeasuredMinutesAndDelta) {
     }
     EXPECT_EQ((QuitReceiptSample{.preWatts = 10}).deltaWatts(), std::nullopt);
     EXPECT_EQ((QuitReceiptSample{.preWatts = 10, .postWatts = 7.5}).deltaWatts(), 2.5);
-    EXPECT_EQ(QuitReceiptSample::makeID(col("2025-03-01 18:40:05.999"), "org.example.app"),
+    EXPECT_EQ(QuitReceiptSample::makeID(recordColumn("2025-03-01 18:40:05.999"), "org.example.app"),
               "2025-03-01T18:40:05Z|org.example.app");
-    EXPECT_EQ(QuitReceiptSample::makeID(col("2025-03-01 18:40:05.001"), "org.example.app"),
-              QuitReceiptSample::makeID(col("2025-03-01 18:40:05.999"), "org.example.app"));
+    EXPECT_EQ(QuitReceiptSample::makeID(recordColumn("2025-03-01 18:40:05.001"), "org.example.app"),
+              QuitReceiptSample::makeID(recordColumn("2025-03-01 18:40:05.999"), "org.example.app"));
 }
 
 namespace {
-const Instant exitAt = col("2025-03-01 12:00:00.000");
-const Instant sessionStart = col("2025-03-01 10:00:00.000");
+const Instant exitAt = recordColumn("2025-03-01 12:00:00.000");
+const Instant sessionStart = recordColumn("2025-03-01 10:00:00.000");
 
 // A completed window with `watts` of system-on-chip power.
 EnergyWindow socWindow(double offsetSeconds, double watts) {
@@ -231,7 +231,7 @@ TEST(QuitReceiptSample, ManagedAroundExit) {
 
 TEST(SleepEpisode, Identifiers) {
     using K = SleepEpisode::Kind;
-    const Instant t = col("2025-03-01 06:12:45.000");
+    const Instant t = recordColumn("2025-03-01 06:12:45.000");
     EXPECT_EQ(SleepEpisode::makeID(t, K::darkWake), "2025-03-01T06:12:45Z|darkWake");
     EXPECT_EQ(SleepEpisode::makeID(t.addingMillis(999), K::darkWake), SleepEpisode::makeID(t, K::darkWake));
     EXPECT_NE(SleepEpisode::makeID(t, K::sleep), SleepEpisode::makeID(t, K::wake));
@@ -244,7 +244,7 @@ TEST(SleepEpisode, Identifiers) {
 }
 
 TEST(SleepEpisode, EnumTextsAreExact) {
-    StoredRow row = encodeRow(SleepEpisode::make(col("2025-03-01 06:12:45.000"), SleepEpisode::Kind::wake, 5, 70,
+    StoredRow row = encodeRow(SleepEpisode::make(recordColumn("2025-03-01 06:12:45.000"), SleepEpisode::Kind::wake, 5, 70,
                                                  false, SleepEpisode::WakeReason::user, std::nullopt));
     EXPECT_TRUE(decodeRow<SleepEpisode>(row));
     for (const char* bad : {"Sleep", "DarkWake", "WAKE", "nap"}) {
@@ -264,7 +264,7 @@ TEST(SleepEpisode, EnumTextsAreExact) {
 
 TEST(SleepBoundarySample, Identifiers) {
     using K = SleepBoundarySample::Kind;
-    const Instant t = col("2025-03-01 06:17:45.500");
+    const Instant t = recordColumn("2025-03-01 06:17:45.500");
     struct Case {
         K kind;
         std::optional<double> since;
@@ -285,7 +285,7 @@ TEST(SleepBoundarySample, Identifiers) {
 
 TEST(SleepBoundarySample, MakeFromSnapshot) {
     using K = SleepBoundarySample::Kind;
-    const BatterySnapshot full{.timestamp = col("2025-03-01 06:17:45.000"),
+    const BatterySnapshot full{.timestamp = recordColumn("2025-03-01 06:17:45.000"),
                                .chargePercent = 77,
                                .isOnBattery = true,
                                .remainingWh = 48,
@@ -321,7 +321,7 @@ TEST(SleepBoundarySample, MakeFromSnapshot) {
 }
 
 TEST(PodPairSample, AllLevelsAbsentRoundTrip) {
-    const PodPairSample p{.id = "x", .measuredAt = col("2025-03-01 10:00:00.000"), .deviceID = "d", .model = 1};
+    const PodPairSample p{.id = "x", .measuredAt = recordColumn("2025-03-01 10:00:00.000"), .deviceID = "d", .model = 1};
     const StoredRow row = encodeRow(p);
     for (const char* c : {"podA", "podB", "caseLevel"}) EXPECT_EQ(*row.find(c), StoredValue{}) << c;
     EXPECT_EQ(decodeRow<PodPairSample>(row), p);

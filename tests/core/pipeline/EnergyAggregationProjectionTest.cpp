@@ -11,7 +11,7 @@ using T = EnergyAggregationServiceTestAccess;
 
 namespace {
 const double notANumber = std::nan("");
-const double inf = std::numeric_limits<double>::infinity();
+const double kInfinite = std::numeric_limits<double>::infinity();
 
 EnergyAggregationService service() {
     return EnergyAggregationService(std::make_shared<RecordingGrouping>(),
@@ -42,7 +42,7 @@ TEST(AggregationProjection, StretchFactor) {
              Case{10, 1, -1, std::nullopt},  //
              Case{notANumber, 1, 7.5, std::nullopt}, Case{10, notANumber, 7.5, std::nullopt},
              Case{10, 1, notANumber, std::nullopt},
-             Case{inf, 1, 7.5, std::nullopt},
+             Case{kInfinite, 1, 7.5, std::nullopt},
              // A floor of 0 and a process drawing the whole machine leave nothing: none, not infinity.
              Case{10, 10, 0, std::nullopt}, Case{10, 12, 0, std::nullopt},
          }) {

@@ -40,7 +40,7 @@ EnergyProjectionEnvironment environment(double floorWatts = 7.5,
 // Nanojoules that make `wh` watt-hours.
 std::uint64_t nanojoules(double wh) { return static_cast<std::uint64_t>(std::llround(wh * 3600 / 1e-9)); }
 
-const EnergyProjectionService service;
+const EnergyProjectionService projection;
 
 } // namespace
 
@@ -53,13 +53,13 @@ TEST(EnergyProjection, AdmitsIntervalsOneToFortySecondsAndRatesFromTwoWatts) {
                           {40, 10, true},     {10, 2, true},       {std::nan(""), 10, false},
                           {10, std::numeric_limits<double>::infinity(), false}};
     for (const auto& c : cases) {
-        const auto r = service.calculate(utc("2024-05-01T12:00:10Z"), c.dt, discharging(c.watts), {}, std::nullopt,
+        const auto r = projection.calculate(utc("2024-05-01T12:00:10Z"), c.dt, discharging(c.watts), {}, std::nullopt,
                                          environment());
         EXPECT_EQ(r.has_value(), c.admitted) << c.dt << " s at " << c.watts << " W";
     }
     BatterySnapshot noRate = discharging(10);
     noRate.dischargeRate.reset();
-    EXPECT_FALSE(service.calculate(utc("2024-05-01T12:00:10Z"), 10, noRate, {}, std::nullopt, environment()));
+    EXPECT_FALSE(projection.calculate(utc("2024-05-01T12:00:10Z"), 10, noRate, {}, std::nullopt, environment()));
 }
 
 // A window holds the energy of its own 90 s and no more: twelve-second
@@ -70,7 +70,7 @@ TEST(EnergyProjection, TwelveSecondSamplesFillTheirWindowWithExactlyItsOwnSpan) 
     // The first reaches 11 s back into a slot without a window: that part is left out.
     Instant t = utc("2024-05-01T12:34:31Z");
     for (int i = 0; i < 8; ++i, t = t.addingSeconds(12)) {
-        auto r = service.calculate(t, 12, discharging(10), {proc(10, nanojoules(0.01))}, open, environment());
+        auto r = projection.calculate(t, 12, discharging(10), {proc(10, nanojoules(0.01))}, open, environment());
         ASSERT_TRUE(r);
         EXPECT_FALSE(r->completedWindow);
         open = r->currentWindow;
@@ -83,7 +83,7 @@ TEST(EnergyProjection, TwelveSecondSamplesFillTheirWindowWithExactlyItsOwnSpan) 
     EXPECT_FALSE(open->isCompleted);
 
     // 12:36:07, 12 s: 5 s belong to the open window, 7 s to the next.
-    const auto r = service.calculate(t, 12, discharging(10), {proc(10, nanojoules(0.01))}, open, environment());
+    const auto r = projection.calculate(t, 12, discharging(10), {proc(10, nanojoules(0.01))}, open, environment());
     ASSERT_TRUE(r && r->completedWindow);
     const auto& done = *r->completedWindow;
     EXPECT_TRUE(done.isCompleted);
@@ -103,9 +103,9 @@ TEST(EnergyProjection, TwelveSecondSamplesFillTheirWindowWithExactlyItsOwnSpan) 
 // extend it (after a gap, or read while charging): then the part before the
 // slot is in no window.
 TEST(EnergyProjection, ASampleAcrossTheBoundaryIsSplitBetweenTheTwoWindowsByTime) {
-    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
+    auto a = projection.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
                                std::nullopt, environment());
-    auto b = service.calculate(utc("2024-05-01T12:01:29Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
+    auto b = projection.calculate(utc("2024-05-01T12:01:29Z"), 10, discharging(10), {proc(10, nanojoules(0.01))},
                                a->currentWindow, environment());
     ASSERT_TRUE(b);
     EXPECT_FALSE(b->completedWindow);
@@ -134,7 +134,7 @@ TEST(EnergyProjection, ASampleAcrossTheBoundaryIsSplitBetweenTheTwoWindowsByTime
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = service.calculate(utc(c.at), 10, c.battery, {proc(10, nanojoules(0.01))}, c.open, c.env);
+        const auto r = projection.calculate(utc(c.at), 10, c.battery, {proc(10, nanojoules(0.01))}, c.open, c.env);
         ASSERT_TRUE(r && r->completedWindow);
         const auto& done = *r->completedWindow;
         EXPECT_EQ(done.id, c.open.id);
@@ -161,7 +161,7 @@ TEST(EnergyProjection, PoolWithoutCountersIsRailedBetweenFiveAndNinetyFivePercen
     };
     for (const Case c : {Case{9.8, 0.5, true}, Case{0.2, 9.5, true}, Case{7.5, 2.5, false}}) {
         // Plenty of process energy: the pool caps what is attributed.
-        const auto r = service.calculate(utc("2024-05-01T12:00:40Z"), 36, discharging(10), {proc(10, nanojoules(1))},
+        const auto r = projection.calculate(utc("2024-05-01T12:00:40Z"), 36, discharging(10), {proc(10, nanojoules(1))},
                                          std::nullopt, environment(c.floor));
         ASSERT_TRUE(r);
         EXPECT_NEAR(r->currentWindow.cpuManagedEnergyWh, 36 * c.poolWatts / 3600, 1e-12) << c.floor;
@@ -181,7 +181,7 @@ TEST(EnergyProjection, CountersScaleTheExtraEnergiesDownToTheRoomLeft) {
     m.displayWh = 0;
     env.managed = m;
     // sysWh = 9 s × 10 W = 0.025 Wh; procWh 0.03.
-    const auto r = service.calculate(utc("2024-05-01T12:00:10Z"), 9, discharging(10),
+    const auto r = projection.calculate(utc("2024-05-01T12:00:10Z"), 9, discharging(10),
                                      {proc(10, nanojoules(0.02), 300), proc(11, nanojoules(0.01), 0),
                                       proc(12, 0, 100)},
                                      std::nullopt, env);
@@ -212,15 +212,15 @@ TEST(EnergyProjection, CountersScaleTheExtraEnergiesDownToTheRoomLeft) {
     EXPECT_NEAR(g, 0.01 / 3, 1e-9);
 
     // Without counters a GPU-only process gets no record.
-    const auto plain = service.calculate(utc("2024-05-01T12:00:10Z"), 9, discharging(10),
+    const auto plain = projection.calculate(utc("2024-05-01T12:00:10Z"), 9, discharging(10),
                                          {proc(10, nanojoules(0.02)), proc(12, 0, 100)}, std::nullopt, environment());
     ASSERT_EQ(plain->currentWindow.processEnergyList.size(), 1u);
 }
 
 TEST(EnergyProjection, ProcessesMergeByBundleOrPathAndPid) {
-    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10),
+    auto a = projection.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10),
                                {proc(10, 1000, 0, "org.example.Editor"), proc(11, 1000)}, std::nullopt, environment());
-    auto b = service.calculate(utc("2024-05-01T12:00:20Z"), 10, discharging(10),
+    auto b = projection.calculate(utc("2024-05-01T12:00:20Z"), 10, discharging(10),
                                {proc(10, 3000, 0, "org.example.Editor"), proc(12, 1000)}, a->currentWindow,
                                environment());
     const auto& list = b->currentWindow.processEnergyList;
@@ -236,30 +236,30 @@ TEST(EnergyProjection, ProcessesMergeByBundleOrPathAndPid) {
 TEST(EnergyProjection, GapsAndChargingInvalidateTheWholeWindow) {
     EnergyProjectionEnvironment gap = environment();
     gap.precededByGap = true;
-    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, environment());
+    auto a = projection.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, environment());
     EXPECT_TRUE(a->currentWindow.isMeasurementValid);
-    auto b = service.calculate(utc("2024-05-01T12:00:20Z"), 10, discharging(10), {}, a->currentWindow, gap);
+    auto b = projection.calculate(utc("2024-05-01T12:00:20Z"), 10, discharging(10), {}, a->currentWindow, gap);
     EXPECT_FALSE(b->currentWindow.isMeasurementValid);
     EXPECT_NEAR(b->currentWindow.totalEnergyWh, 2 * 100 / 3600.0, 1e-12); // the energy still counts
-    auto c = service.calculate(utc("2024-05-01T12:00:30Z"), 10, discharging(10), {}, b->currentWindow, environment());
+    auto c = projection.calculate(utc("2024-05-01T12:00:30Z"), 10, discharging(10), {}, b->currentWindow, environment());
     EXPECT_FALSE(c->currentWindow.isMeasurementValid); // never clears within the window
 
     BatterySnapshot charging = discharging(10);
     charging.power = 1.5;
-    EXPECT_FALSE(service.calculate(utc("2024-05-01T12:00:10Z"), 10, charging, {}, std::nullopt, environment())
+    EXPECT_FALSE(projection.calculate(utc("2024-05-01T12:00:10Z"), 10, charging, {}, std::nullopt, environment())
                      ->currentWindow.isMeasurementValid);
     charging.power = 1.0;
-    EXPECT_TRUE(service.calculate(utc("2024-05-01T12:00:10Z"), 10, charging, {}, std::nullopt, environment())
+    EXPECT_TRUE(projection.calculate(utc("2024-05-01T12:00:10Z"), 10, charging, {}, std::nullopt, environment())
                     ->currentWindow.isMeasurementValid);
 }
 
 TEST(EnergyProjection, WindowStartValuesFollonTheSession) {
-    auto first = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10, 40, 60), {}, std::nullopt,
+    auto first = projection.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10, 40, 60), {}, std::nullopt,
                                    environment());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->currentWindow.sessionStartedAt, utc("2024-05-01T12:00:00Z")); // no anchor: new session
     // Next slot, same session: starts where the previous window ended.
-    auto next = service.calculate(utc("2024-05-01T12:01:35Z"), 10, discharging(10, 39.8, 59), {}, first->currentWindow,
+    auto next = projection.calculate(utc("2024-05-01T12:01:35Z"), 10, discharging(10, 39.8, 59), {}, first->currentWindow,
                                   environment());
     EXPECT_DOUBLE_EQ(next->currentWindow.firstRemainingWh, 40);
     EXPECT_DOUBLE_EQ(next->currentWindow.firstChargePercent, 60);
@@ -268,7 +268,7 @@ TEST(EnergyProjection, WindowStartValuesFollonTheSession) {
     // A reboot between them (uptime went down): a new session from the new slot, values from the reading.
     BatterySnapshot rebooted = discharging(10, 39.8, 59);
     rebooted.uptime = 100;
-    auto fresh = service.calculate(utc("2024-05-01T12:01:35Z"), 10, rebooted, {}, first->currentWindow,
+    auto fresh = projection.calculate(utc("2024-05-01T12:01:35Z"), 10, rebooted, {}, first->currentWindow,
                                    environment());
     EXPECT_EQ(fresh->currentWindow.sessionStartedAt, utc("2024-05-01T12:01:30Z"));
     EXPECT_DOUBLE_EQ(fresh->currentWindow.firstRemainingWh, 39.8);
@@ -280,12 +280,12 @@ TEST(EnergyProjection, WindowStartValuesFollonTheSession) {
     anchor.uptimeSeconds = 0;
     anchor.sessionStartedAt = utc("2024-05-01T09:00:00Z");
     env.sessionAnchor = anchor;
-    EXPECT_EQ(service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, env)
+    EXPECT_EQ(projection.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, env)
                   ->currentWindow.sessionStartedAt,
               utc("2024-05-01T09:00:00Z"));
     anchor.sessionStartedAt.reset();
     env.sessionAnchor = anchor;
-    EXPECT_EQ(service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, env)
+    EXPECT_EQ(projection.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, env)
                   ->currentWindow.sessionStartedAt,
               utc("2024-05-01T12:00:00Z"));
 }
@@ -299,7 +299,7 @@ TEST(EnergyProjection, RunningMeansAndTickCounters) {
         EnergyProjectionEnvironment env = environment(floors[i], sources[i]);
         env.display.isDisplayOn = i % 2 == 0;
         env.display.externalDisplayCount = i;
-        open = service.calculate(utc("2024-05-01T12:00:10Z").addingSeconds(i * 10), 10, discharging(10), {}, open, env)
+        open = projection.calculate(utc("2024-05-01T12:00:10Z").addingSeconds(i * 10), 10, discharging(10), {}, open, env)
                    ->currentWindow;
     }
     EXPECT_EQ(open->priorTickCount, 1);
@@ -317,9 +317,9 @@ TEST(EnergyProjection, EnergyCountersSaturateInsteadOfWrapping) {
     EnergyProjectionEnvironment env = environment();
     env.activityNJ = std::numeric_limits<std::uint64_t>::max();
     env.coalitionRemainderNJ = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - 5;
-    auto a = service.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, env);
+    auto a = projection.calculate(utc("2024-05-01T12:00:10Z"), 10, discharging(10), {}, std::nullopt, env);
     EXPECT_EQ(a->currentWindow.processEnergyNJTotal, std::numeric_limits<std::int64_t>::max());
-    auto b = service.calculate(utc("2024-05-01T12:00:20Z"), 10, discharging(10), {}, a->currentWindow, env);
+    auto b = projection.calculate(utc("2024-05-01T12:00:20Z"), 10, discharging(10), {}, a->currentWindow, env);
     EXPECT_EQ(b->currentWindow.processEnergyNJTotal, std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(b->currentWindow.coalitionRemainderNJ, std::numeric_limits<std::int64_t>::max());
 }
@@ -347,7 +347,7 @@ TEST(EnergyProjection, PruneKeepsRecordsAboveTheReliefShare) {
     EnergyWindow w;
     w.processEnergyList = {big, tiny};
     w.totalEnergyWh = 5;
-    const auto f = service.finalize(w);
+    const auto f = projection.finalize(w);
     EXPECT_TRUE(f.isCompleted);
     EXPECT_EQ(f.processEnergyList.size(), 1u);
     EXPECT_EQ(f.totalEnergyWh, 5); // removed energy stays in the totals

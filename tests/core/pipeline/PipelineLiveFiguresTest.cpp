@@ -11,7 +11,7 @@ using fakes::Machine;
 
 // The live figures with the real grouping and aggregation.
 namespace {
-Duration secs(double s) { return durationFromSeconds(s); }
+Duration liveSeconds(double s) { return durationFromSeconds(s); }
 
 struct LivenessCalls {
     int calls = 0;
@@ -69,7 +69,7 @@ TEST(PipelineLiveFigures, WatchedMainsPublishesABreakdownOnEveryTick) {
     m.drain();
     EXPECT_TRUE(m.liveSample.breakdowns.empty()); // the sampler's baseline
 
-    m.scheduler.advance(secs(10));
+    m.scheduler.advance(liveSeconds(10));
     EXPECT_TRUE(m.liveSample.breakdowns.empty()); // posted to the main thread, not called
     m.drain();
     ASSERT_EQ(m.liveSample.breakdowns.size(), 1u);
@@ -95,7 +95,7 @@ TEST(PipelineLiveFigures, WatchedMainsPublishesABreakdownOnEveryTick) {
     ASSERT_EQ(m.liveSample.breakdowns.size(), 4u);
     EXPECT_DOUBLE_EQ(m.liveSample.breakdowns.back().first.measuredSeconds, 40);
     // The popover opening asks for an immediate tick, which publishes too.
-    m.clock.advance(secs(3));
+    m.clock.advance(liveSeconds(3));
     ASSERT_TRUE(m.visibility.hook);
     m.visibility.hook();
     m.drain();

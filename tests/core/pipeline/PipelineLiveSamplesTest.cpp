@@ -9,7 +9,7 @@ using namespace vantorel;
 using fakes::Machine;
 
 namespace {
-Duration secs(double s) { return durationFromSeconds(s); }
+Duration samplesSeconds(double s) { return durationFromSeconds(s); }
 
 // Battery, then mains confirmed, then battery again.
 void roundTripThroughMains(Machine& m, PipelineService& p) {
@@ -18,7 +18,7 @@ void roundTripThroughMains(Machine& m, PipelineService& p) {
     m.run(1.5); // the confirmation tick admits mains
     ASSERT_EQ(p.powerGate().source, PowerSource::ac);
     m.battery.next = fakes::discharging(10);
-    m.clock.advance(secs(1));
+    m.clock.advance(samplesSeconds(1));
     p.notePowerSourceEvent();
     m.drain();
     ASSERT_EQ(p.powerGate().source, PowerSource::battery);
@@ -95,7 +95,7 @@ TEST(PipelineLiveSamples, ASampleTheAccumulatorRefusesWithdrawsTheFiguresWithout
         p->start();
         m.run(40);
         ASSERT_EQ(m.liveSample.clears, 0) << c.name;
-        m.clock.sleep(secs(c.wake ? 20 : 60)); // a collection is due either way
+        m.clock.sleep(samplesSeconds(c.wake ? 20 : 60)); // a collection is due either way
         if (c.wake)
             p->noteDidWake();
         else

@@ -7,19 +7,21 @@
 #include "core/pipeline/SmoothedPowerService.h"
 #include "core/pipeline/WindowSlot.h"
 #include "core/support/LocaleContext.h"
+#include "support/NonFinite.h"
 
 using namespace vantorel;
+using testing_support::kInf;
+using testing_support::kNaN;
 
 namespace {
-Duration secs(double s) { return durationFromSeconds(s); }
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+Duration policySeconds(double s) { return durationFromSeconds(s); }
 } // namespace
 
 TEST(SamplingPolicy, FreshPolicyAlwaysCollects) {
     SamplingPolicy p;
-    EXPECT_TRUE(p.shouldCollect(secs(0), std::nullopt));
-    EXPECT_TRUE(p.shouldCollect(secs(5), 0.5));
-    EXPECT_TRUE(p.shouldCollect(secs(5), 20));
+    EXPECT_TRUE(p.shouldCollect(policySeconds(0), std::nullopt));
+    EXPECT_TRUE(p.shouldCollect(policySeconds(5), 0.5));
+    EXPECT_TRUE(p.shouldCollect(policySeconds(5), 20));
 }
 
 TEST(SamplingPolicy, IntervalByLoadAboveTheFloor) {
@@ -30,20 +32,20 @@ TEST(SamplingPolicy, IntervalByLoadAboveTheFloor) {
     const Case cases[] = {{2.99, 27}, {0, 27}, {-1, 27}, {3, 18}, {7.99, 18}, {8, 9}, {40, 9}, {std::nullopt, 9}, {kNaN, 9}};
     for (const auto& c : cases) {
         SamplingPolicy p;
-        const Duration t = secs(1000);
+        const Duration t = policySeconds(1000);
         p.markCollected(t);
-        EXPECT_FALSE(p.shouldCollect(t + secs(c.interval - 0.001), c.watts)) << c.watts.value_or(-99);
-        EXPECT_TRUE(p.shouldCollect(t + secs(c.interval), c.watts)) << c.watts.value_or(-99);
+        EXPECT_FALSE(p.shouldCollect(t + policySeconds(c.interval - 0.001), c.watts)) << c.watts.value_or(-99);
+        EXPECT_TRUE(p.shouldCollect(t + policySeconds(c.interval), c.watts)) << c.watts.value_or(-99);
         EXPECT_EQ(SamplingPolicy::interval(c.watts), c.interval);
     }
 }
 
 TEST(SamplingPolicy, EarlierInstantAndReset) {
     SamplingPolicy p;
-    p.markCollected(secs(100));
-    EXPECT_FALSE(p.shouldCollect(secs(50), 20)); // negative elapsed
+    p.markCollected(policySeconds(100));
+    EXPECT_FALSE(p.shouldCollect(policySeconds(50), 20)); // negative elapsed
     p.reset();
-    EXPECT_TRUE(p.shouldCollect(secs(50), 20));
+    EXPECT_TRUE(p.shouldCollect(policySeconds(50), 20));
 }
 
 TEST(SmoothedPowerService, FiftySecondTimeConstant) {

@@ -9,7 +9,7 @@
 using namespace vantorel;
 
 namespace {
-const std::string fixtures = VANTOREL_FIXTURES;
+const std::string coalitionFixtures = VANTOREL_FIXTURES;
 
 // `singles` single-member groups whose word `word` equals the member's
 // counter; word 23 is `marker` in every record except `oddMarkers` of them.
@@ -137,7 +137,7 @@ TEST(CoalitionLedger, Leader) {
 }
 
 TEST(LinuxCgroupCoalitions, RecordedHierarchy) {
-    LinuxCgroupCoalitions cg(fixtures + "/proc/desktop", fixtures + "/cgroup/desktop");
+    LinuxCgroupCoalitions cg(coalitionFixtures + "/proc/desktop", coalitionFixtures + "/cgroup/desktop");
     ASSERT_TRUE(cg.hasCoalitions());
     const auto firefox = cg.coalitionID(400);
     ASSERT_TRUE(firefox);
@@ -164,13 +164,13 @@ TEST(LinuxCgroupCoalitions, RecordedHierarchy) {
     // Whole CPU ticks never equal a group's microseconds: the marker decides.
     EXPECT_EQ(ledger.calibrate(), 11u);
 
-    EXPECT_FALSE(LinuxCgroupCoalitions(fixtures + "/proc/desktop", fixtures + "/sys/rapl").hasCoalitions());
+    EXPECT_FALSE(LinuxCgroupCoalitions(coalitionFixtures + "/proc/desktop", coalitionFixtures + "/sys/rapl").hasCoalitions());
 }
 
 // Past its bound the source forgets the group registered longest ago, not
 // every group at once; a forgotten group's member registers it again.
 TEST(LinuxCgroupCoalitions, TheOldestGroupIsForgottenFirstAndRegistersAgain) {
-    LinuxCgroupCoalitions cg(fixtures + "/proc/desktop", fixtures + "/cgroup/desktop", 2);
+    LinuxCgroupCoalitions cg(coalitionFixtures + "/proc/desktop", coalitionFixtures + "/cgroup/desktop", 2);
     const auto firefox = cg.coalitionID(400);
     const auto editor = cg.coalitionID(501);
     ASSERT_TRUE(firefox && editor);

@@ -8,7 +8,7 @@
 using namespace vantorel;
 
 namespace {
-const std::string fixtures = VANTOREL_FIXTURES;
+const std::string gpuFixtures = VANTOREL_FIXTURES;
 std::vector<GPUUsageSource::Probe> probes(std::initializer_list<std::int32_t> pids, bool moved = true) {
     std::vector<GPUUsageSource::Probe> out;
     for (const auto pid : pids) out.push_back({pid, pid == 400 ? 2000u : pid == 401 ? 2100u : 0u, moved});
@@ -35,18 +35,18 @@ TEST(DrmFdinfo, EngineTimesAddUpAndCapacitiesDoNot) {
 }
 
 TEST(LinuxDrmGPUUsage, RecordedDescriptorsCountEachClientOnce) {
-    LinuxDrmGPUUsage gpu(fixtures + "/proc/desktop", fixtures + "/sys/rapl");
+    LinuxDrmGPUUsage gpu(gpuFixtures + "/proc/desktop", gpuFixtures + "/sys/rapl");
     EXPECT_TRUE(gpu.hasAccelerator());
     const auto t = gpu.timeByPID(probes({1, 2, 100, 200, 300, 400, 401}));
     // 400 holds client 7 through two descriptors: once. 401 has two clients: they add.
     EXPECT_EQ(t, (std::map<std::int32_t, std::uint64_t>{{400, 5'001'000'000u}, {401, 2'500'000'000u}}));
 
-    EXPECT_FALSE(LinuxDrmGPUUsage(fixtures + "/proc/desktop", fixtures + "/sys/no-rapl").hasAccelerator());
+    EXPECT_FALSE(LinuxDrmGPUUsage(gpuFixtures + "/proc/desktop", gpuFixtures + "/sys/no-rapl").hasAccelerator());
 }
 
 TEST(LinuxDrmGPUUsage, DescriptorsAreLookedUpAgainOnlyForProcessesThatRan) {
     TreeCopy proc("proc/desktop");
-    LinuxDrmGPUUsage gpu(proc.path(), fixtures + "/sys/rapl");
+    LinuxDrmGPUUsage gpu(proc.path(), gpuFixtures + "/sys/rapl");
     EXPECT_EQ(gpu.timeByPID(probes({401})).at(401), 2'500'000'000u);
 
     // A new DRM descriptor of a process that did not run is not looked for...
@@ -69,13 +69,13 @@ TEST(GPUProcessLedger, AvailabilityIsDecidedOnceAndAnEmptyMapIsNotUnavailability
     TreeCopy proc("proc/desktop");
     for (const auto* f : {"400/fdinfo/3", "400/fdinfo/4", "401/fdinfo/5", "401/fdinfo/6"})
         proc.write(f, "drm-driver:\txe\ndrm-client-id:\t1\ndrm-cycles-rcs:\t5\n");
-    LinuxDrmGPUUsage source(proc.path(), fixtures + "/sys/rapl");
+    LinuxDrmGPUUsage source(proc.path(), gpuFixtures + "/sys/rapl");
     GPUProcessLedger ledger(source);
     EXPECT_TRUE(ledger.isAvailable());
     const auto t = ledger.timeByPID(probes({400, 401}));
     for (const auto& [pid, ns] : t) EXPECT_EQ(ns, 0u) << pid;
 
-    LinuxDrmGPUUsage none(fixtures + "/proc/desktop", fixtures + "/sys/no-rapl");
+    LinuxDrmGPUUsage none(gpuFixtures + "/proc/desktop", gpuFixtures + "/sys/no-rapl");
     GPUProcessLedger without(none);
     EXPECT_FALSE(without.isAvailable());
     EXPECT_TRUE(without.timeByPID(probes({400, 401})).empty());

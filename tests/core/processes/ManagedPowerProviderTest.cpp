@@ -12,7 +12,7 @@ using Channel = EnergyReport::Channel;
 using Unavailable = ManagedPowerProvider::Unavailable;
 
 namespace {
-const std::string fixtures = VANTOREL_FIXTURES;
+const std::string managedFixtures = VANTOREL_FIXTURES;
 const Instant t0 = Instant::fromMillis(1'740'787'200'000);
 
 Channel ch(std::string name, std::int64_t count, std::string unit = "mJ") { return Channel{std::move(name), std::move(unit), count}; }
@@ -167,7 +167,7 @@ TEST(ManagedPowerProvider, ChannelsMissingFromTheBaselineOrReadShortAddNothing) 
 }
 
 TEST(LinuxRaplEnergyReport, RecordedZonesResolveToBlocks) {
-    auto rapl = std::make_shared<LinuxRaplEnergyReport>(fixtures + "/sys/rapl");
+    auto rapl = std::make_shared<LinuxRaplEnergyReport>(managedFixtures + "/sys/rapl");
     const auto resolution = ManagedPowerProvider::resolve(rapl);
     ASSERT_FALSE(resolution.failure());
     const auto& layout = resolution.provider()->layout();
@@ -176,12 +176,12 @@ TEST(LinuxRaplEnergyReport, RecordedZonesResolveToBlocks) {
     EXPECT_EQ(layout.memory, (std::set<std::string>{"DRAM0"}));
     EXPECT_EQ(layout.factors.at("Package Energy"), 1e-6);
 
-    EXPECT_EQ(ManagedPowerProvider::resolve(std::make_shared<LinuxRaplEnergyReport>(fixtures + "/sys/no-rapl")).failure(),
+    EXPECT_EQ(ManagedPowerProvider::resolve(std::make_shared<LinuxRaplEnergyReport>(managedFixtures + "/sys/no-rapl")).failure(),
               Unavailable::library);
-    EXPECT_EQ(ManagedPowerProvider::resolve(std::make_shared<LinuxRaplEnergyReport>(fixtures + "/sys/missing")).failure(),
+    EXPECT_EQ(ManagedPowerProvider::resolve(std::make_shared<LinuxRaplEnergyReport>(managedFixtures + "/sys/missing")).failure(),
               Unavailable::library);
     // energy_uj readable by root only: nothing can subscribe.
-    auto rootOnly = std::make_shared<LinuxRaplEnergyReport>(fixtures + "/sys/rapl-root-only");
+    auto rootOnly = std::make_shared<LinuxRaplEnergyReport>(managedFixtures + "/sys/rapl-root-only");
     EXPECT_EQ(ManagedPowerProvider::resolve(rootOnly).failure(), Unavailable::subscription);
     EXPECT_FALSE(rootOnly->cumulativeJoules());
 }

@@ -184,7 +184,9 @@ TEST(LinuxProcessTable, KeepsABoundedNumberOfStatFilesOpen) {
                 if (const auto c = table.counters(pid); c && c->cpuTimeNS == table.ticksToNS(pid + 1)) ++read;
             EXPECT_EQ(read, processes) << "round " << round;
             EXPECT_LE(table.keptFiles(), LinuxProcessTable::keptStatFiles);
-            if (limit.rlim_cur >= 4096) EXPECT_EQ(table.keptFiles(), LinuxProcessTable::keptStatFiles);
+            if (limit.rlim_cur >= 4096) {
+                EXPECT_EQ(table.keptFiles(), LinuxProcessTable::keptStatFiles);
+            }
         }
     }
     ::setrlimit(RLIMIT_NOFILE, &before);

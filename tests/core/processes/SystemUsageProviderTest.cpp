@@ -17,7 +17,7 @@ using namespace vantorel;
 
 namespace {
 
-const Instant t0 = Instant::fromMillis(1'740'787'200'000);  // 2025-03-01T00:00:00Z
+const Instant usageStart = Instant::fromMillis(1'740'787'200'000);  // 2025-03-01T00:00:00Z
 constexpr std::uint64_t ms = 1'000'000;                      // ns
 // The documented constant: 4 W per busy CPU, so 1 ms of CPU is 4 mJ.
 constexpr std::uint64_t njPerCpuMs = 4'000'000;
@@ -38,7 +38,7 @@ struct Machine {
                  std::int64_t startSecondsAgo = 3600, std::uint64_t startTicks = 0, std::int32_t ppid = 1) {
         table.processes[pid] = {{cpuNS, startTicks ? startTicks : static_cast<std::uint64_t>(pid) * 10, ppid},
                                 std::move(path),
-                                ProcessInfo{ppid, uid, t0.addingSeconds(static_cast<double>(-startSecondsAgo))}};
+                                ProcessInfo{ppid, uid, usageStart.addingSeconds(static_cast<double>(-startSecondsAgo))}};
     }
     void run(std::int32_t pid, std::uint64_t moreNS) { table.processes[pid].counters.cpuTimeNS += moreNS; }
 };
@@ -72,26 +72,26 @@ TEST(SystemUsageProvider, TheFirstCallOnlyLaysTheBaseline) {
     Machine m;
     m.process(10, 100 * ms, "/usr/bin/a");
     const auto id = Uuid::random();
-    EXPECT_FALSE(m.provider.fetch(t0, id));
+    EXPECT_FALSE(m.provider.fetch(usageStart, id));
     m.run(10, 50 * ms);
-    const auto f = m.provider.fetch(t0.addingSeconds(9), id);
+    const auto f = m.provider.fetch(usageStart.addingSeconds(9), id);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->interval, 9.0);
     ASSERT_EQ(f->processes.size(), 1u);
     EXPECT_EQ(f->processes[0].energyNJ, 50 * njPerCpuMs);
-    expectInvariants(*f, id, t0.addingSeconds(9));
+    expectInvariants(*f, id, usageStart.addingSeconds(9));
 
     // Same instant: nothing, and it becomes the baseline; so does an earlier one.
     m.run(10, 50 * ms);
-    EXPECT_FALSE(m.provider.fetch(t0.addingSeconds(9), id));
+    EXPECT_FALSE(m.provider.fetch(usageStart.addingSeconds(9), id));
     m.run(10, 10 * ms);
-    EXPECT_FALSE(m.provider.fetch(t0.addingSeconds(2), id));
+    EXPECT_FALSE(m.provider.fetch(usageStart.addingSeconds(2), id));
     m.run(10, 10 * ms);
-    EXPECT_EQ(m.provider.fetch(t0.addingSeconds(11), id)->processes.at(0).energyNJ, 10 * njPerCpuMs);
+    EXPECT_EQ(m.provider.fetch(usageStart.addingSeconds(11), id)->processes.at(0).energyNJ, 10 * njPerCpuMs);
 
     m.provider.reset();
     m.run(10, 10 * ms);
-    EXPECT_FALSE(m.provider.fetch(t0.addingSeconds(20), id));
+    EXPECT_FALSE(m.provider.fetch(usageStart.addingSeconds(20), id));
 }
 
 TEST(SystemUsageProvider, IntervalCases) {
@@ -102,7 +102,7 @@ TEST(SystemUsageProvider, IntervalCases) {
     m.process(12, 100 * ms, "/usr/bin/same");     // pid reused by a new process, same path
     m.process(13, 100 * ms, "/usr/bin/idle");     // did not run
     const auto id = Uuid::random();
-    ASSERT_FALSE(m.provider.fetch(t0.addingSeconds(-9), id));
+    ASSERT_FALSE(m.provider.fetch(usageStart.addingSeconds(-9), id));
 
     m.table.processes[10].counters.cpuTimeNS = 3000 * ms;
     m.process(11, 900 * ms, "/usr/bin/after", 1000, 3);
@@ -113,9 +113,9 @@ TEST(SystemUsageProvider, IntervalCases) {
     m.table.vanished.insert(30);                          // listed, gone before it was read
     m.run(0, 10 * ms);
 
-    const auto f = m.provider.fetch(t0, id);
+    const auto f = m.provider.fetch(usageStart, id);
     ASSERT_TRUE(f);
-    expectInvariants(*f, id, t0);
+    expectInvariants(*f, id, usageStart);
     const auto p = byPID(*f);
     EXPECT_EQ(p.size(), 1u);
     EXPECT_EQ(p.at(20).energyNJ, 30 * njPerCpuMs);
@@ -128,10 +128,10 @@ TEST(SystemUsageProvider, PathsAreReadOnlyForProcessesThatRan) {
     Machine m;
     for (int pid = 1; pid <= 100; ++pid) m.process(pid, 10 * ms, "/usr/bin/p" + std::to_string(pid));
     const auto id = Uuid::random();
-    m.provider.fetch(t0, id);
+    m.provider.fetch(usageStart, id);
     EXPECT_EQ(m.table.pathReads, 100);
     for (int pid = 1; pid <= 5; ++pid) m.run(pid, ms);
-    const auto f = m.provider.fetch(t0.addingSeconds(9), id);
+    const auto f = m.provider.fetch(usageStart.addingSeconds(9), id);
     EXPECT_EQ(m.table.pathReads, 105);
     EXPECT_EQ(f->processes.size(), 5u);
 }
@@ -146,13 +146,13 @@ TEST(SystemUsageProvider, ACommandNameThatStaysSavesThePathLookup) {
     }
     m.table.processes[4].counters.command.clear(); // a table that does not say
     const auto id = Uuid::random();
-    m.provider.fetch(t0, id);
+    m.provider.fetch(usageStart, id);
     EXPECT_EQ(m.table.pathReads, 4);
 
     for (int pid = 1; pid <= 4; ++pid) m.run(pid, ms);
     m.table.processes[2].path = "/usr/bin/other";
     m.table.processes[2].counters.command = "other";
-    const auto f = m.provider.fetch(t0.addingSeconds(9), id);
+    const auto f = m.provider.fetch(usageStart.addingSeconds(9), id);
     EXPECT_EQ(m.table.pathReads, 6); // pid 2 (new name) and pid 4 (no name)
     ASSERT_TRUE(f);
     const auto p = byPID(*f);
@@ -172,19 +172,19 @@ TEST(SystemUsageProvider, AnUnreadablePathIsNotAskedForAtEverySample) {
     m.process(7, 10 * ms, "/usr/bin/seven");
     m.table.processes[7].counters.command = "seven";
     const auto id = Uuid::random();
-    m.provider.fetch(t0, id);
+    m.provider.fetch(usageStart, id);
     const int first = m.table.pathReads;
     for (int i = 1; i <= 10; ++i) {
         m.run(2, ms);
         m.run(3, ms);
-        m.provider.fetch(t0.addingSeconds(9 * i), id);
+        m.provider.fetch(usageStart.addingSeconds(9 * i), id);
     }
     EXPECT_EQ(m.table.pathReads - first, 10); // only pid 3, which has no name to go by
     // Given a path later (another program under the same pid), it is read.
     m.table.processes[2].path = "/usr/bin/two";
     m.table.processes[2].counters.command = "two";
     m.run(2, ms);
-    m.provider.fetch(t0.addingSeconds(99), id);
+    m.provider.fetch(usageStart.addingSeconds(99), id);
     EXPECT_EQ(m.table.pathReads - first, 12);
 }
 
@@ -200,7 +200,7 @@ TEST(SystemUsageProvider, GPUTimeAppearsFromTheThirdFetch) {
     for (int round = 0; round < 2; ++round) {
         for (const auto& [call, ns] : expected) {
             m.gpu.times = {{10, gpu}, {11, 5'000}};
-            const auto f = m.provider.fetch(t0.addingSeconds(round * 100 + call * 9), id);
+            const auto f = m.provider.fetch(usageStart.addingSeconds(round * 100 + call * 9), id);
             EXPECT_EQ(f.has_value(), call > 1) << "round " << round << " call " << call;
             if (f) {
                 const auto p = byPID(*f);
@@ -209,7 +209,7 @@ TEST(SystemUsageProvider, GPUTimeAppearsFromTheThirdFetch) {
                     EXPECT_EQ(p.at(10).energyNJ, 0u);  // GPU only: no energy
                 }
                 EXPECT_FALSE(p.contains(11));                          // neither energy nor GPU time moved
-                expectInvariants(*f, id, t0.addingSeconds(round * 100 + call * 9));
+                expectInvariants(*f, id, usageStart.addingSeconds(round * 100 + call * 9));
             }
             gpu += 2'000'000;
         }
@@ -223,11 +223,11 @@ TEST(SystemUsageProvider, GPUTimeOfAReusedPidIsNotCarriedOver) {
     m.process(10, 0, "/usr/bin/game");
     const auto id = Uuid::random();
     m.gpu.times = {{10, 1'000}};
-    m.provider.fetch(t0, id);
-    m.provider.fetch(t0.addingSeconds(9), id);
+    m.provider.fetch(usageStart, id);
+    m.provider.fetch(usageStart.addingSeconds(9), id);
     m.process(10, 0, "/usr/bin/game", 1000, 1, 777);  // another process under the same pid
     m.gpu.times = {{10, 9'000'000}};
-    const auto f = m.provider.fetch(t0.addingSeconds(18), id);
+    const auto f = m.provider.fetch(usageStart.addingSeconds(18), id);
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->processes.empty());
 }
@@ -263,9 +263,9 @@ TEST(SystemUsageProvider, SystemProcessesAndOwners) {
     };
     for (const auto& c : cases) m.process(c.pid, 0, c.path, c.uid);
     const auto id = Uuid::random();
-    m.provider.fetch(t0, id);
+    m.provider.fetch(usageStart, id);
     for (const auto& c : cases) m.run(c.pid, ms);
-    const auto f = m.provider.fetch(t0.addingSeconds(9), id);
+    const auto f = m.provider.fetch(usageStart.addingSeconds(9), id);
     ASSERT_TRUE(f);
     const auto p = byPID(*f);
     for (const auto& c : cases) {
@@ -285,10 +285,10 @@ TEST(SystemUsageProvider, SystemProcessesAndOwners) {
     m.table.processes[55].counters.startTicks = 1;  // another process: attribution read afresh
     m.table.processes[50].counters.startTicks = 1;
     m.table.processes[55].info.reset();
-    m.provider.fetch(t0.addingSeconds(18), id);
+    m.provider.fetch(usageStart.addingSeconds(18), id);
     m.run(50, ms);
     m.run(55, ms);
-    const auto g = byPID(*m.provider.fetch(t0.addingSeconds(27), id));
+    const auto g = byPID(*m.provider.fetch(usageStart.addingSeconds(27), id));
     EXPECT_EQ(g.at(50).ppid, 0);
     EXPECT_TRUE(g.at(50).isSystem);
     EXPECT_FALSE(g.at(55).isSystem);
@@ -307,10 +307,10 @@ TEST(SystemUsageProvider, TheAccountsTheProgramRunsForAreTheUsersWhateverTheirNu
     for (const auto& c : cases) m.process(c.pid, 0, "/opt/tool/bin/tool", c.uid);
     m.process(15, 0, "/usr/sbin/daemon", 0); // a system path stays the system's
     const auto id = Uuid::random();
-    m.provider.fetch(t0, id);
+    m.provider.fetch(usageStart, id);
     for (const auto& c : cases) m.run(c.pid, ms);
     m.run(15, ms);
-    const auto f = m.provider.fetch(t0.addingSeconds(9), id);
+    const auto f = m.provider.fetch(usageStart.addingSeconds(9), id);
     ASSERT_TRUE(f);
     const auto p = byPID(*f);
     for (const auto& c : cases) {
@@ -349,12 +349,12 @@ TEST(SystemUsageProvider, CoalitionRemainderGoesToTheLeaderAndKeepsTheSums) {
     };
     setGroup(500 * ms, 3'600'000'000'000);
     const auto id = Uuid::random();
-    m.provider.fetch(t0, id);
+    m.provider.fetch(usageStart, id);
 
     // The group's first reading only lays its baseline (it is older than the interval).
     m.run(41, 20 * ms);
     setGroup(600 * ms, 3'600'000'000'000);
-    auto f = m.provider.fetch(t0.addingSeconds(9), id);
+    auto f = m.provider.fetch(usageStart.addingSeconds(9), id);
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->usage.coalitionMeasured);
     EXPECT_EQ(f->usage.coalitionRemainderNJ, 0u);
@@ -363,9 +363,9 @@ TEST(SystemUsageProvider, CoalitionRemainderGoesToTheLeaderAndKeepsTheSums) {
     m.run(40, 10 * ms);
     m.run(41, 20 * ms);
     setGroup(700 * ms, 3'600'000'000'000);
-    f = m.provider.fetch(t0.addingSeconds(18), id);
+    f = m.provider.fetch(usageStart.addingSeconds(18), id);
     ASSERT_TRUE(f);
-    expectInvariants(*f, id, t0.addingSeconds(18));
+    expectInvariants(*f, id, usageStart.addingSeconds(18));
     const auto p = byPID(*f);
     EXPECT_EQ(p.at(40).energyNJ, (10 + 70) * njPerCpuMs);
     EXPECT_EQ(p.at(41).energyNJ, 20 * njPerCpuMs);
@@ -375,11 +375,11 @@ TEST(SystemUsageProvider, CoalitionRemainderGoesToTheLeaderAndKeepsTheSums) {
     // A group counter that went down gives nothing; a member that did not run
     // can still be reported through the remainder.
     setGroup(100 * ms, 3'600'000'000'000);
-    f = m.provider.fetch(t0.addingSeconds(27), id);
+    f = m.provider.fetch(usageStart.addingSeconds(27), id);
     EXPECT_TRUE(f->processes.empty());
     setGroup(150 * ms, 3'600'000'000'000);
-    f = m.provider.fetch(t0.addingSeconds(36), id);
-    expectInvariants(*f, id, t0.addingSeconds(36));
+    f = m.provider.fetch(usageStart.addingSeconds(36), id);
+    expectInvariants(*f, id, usageStart.addingSeconds(36));
     EXPECT_EQ(byPID(*f).at(40).energyNJ, 50 * njPerCpuMs);
 }
 
@@ -415,7 +415,7 @@ TEST(SystemUsageProvider, AGroupTheSourceForgotIsRegisteredAgain) {
     groupRuns(0);
     const auto id = Uuid::random();
     double at = 0;
-    const auto fetch = [&] { return m.provider.fetch(t0.addingSeconds(at += 9), id); };
+    const auto fetch = [&] { return m.provider.fetch(usageStart.addingSeconds(at += 9), id); };
     fetch();
     fetch();
     m.coalitions.forgotten.insert(900);
@@ -435,10 +435,10 @@ TEST(SystemUsageProvider, SumsSaturateInsteadOfWrapping) {
     m.process(10, 0, "/usr/bin/a");
     m.process(11, 0, "/usr/bin/b");
     const auto id = Uuid::random();
-    m.provider.fetch(t0, id);
+    m.provider.fetch(usageStart, id);
     m.run(10, huge);
     m.run(11, huge);
-    const auto f = m.provider.fetch(t0.addingSeconds(9), id);
+    const auto f = m.provider.fetch(usageStart.addingSeconds(9), id);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->usage.activityNJ, std::numeric_limits<std::uint64_t>::max());
     for (const auto& p : f->processes) EXPECT_EQ(p.energyNJ, std::numeric_limits<std::uint64_t>::max());
@@ -482,8 +482,8 @@ TEST(CpuEnergyModel, CalibratedAgainstThePackageCounter) {
 TEST(NoProcessUsageProvider, EmptySamplesWithTheirIntervals) {
     NoProcessUsageProvider p;
     const auto id = Uuid::random();
-    EXPECT_FALSE(p.fetch(t0, id));
-    const auto f = p.fetch(t0.addingSeconds(9), id);
+    EXPECT_FALSE(p.fetch(usageStart, id));
+    const auto f = p.fetch(usageStart.addingSeconds(9), id);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->interval, 9.0);
     EXPECT_EQ(f->usage.activityNJ, 0u);
@@ -491,10 +491,10 @@ TEST(NoProcessUsageProvider, EmptySamplesWithTheirIntervals) {
     EXPECT_FALSE(f->usage.coalitionMeasured);
     EXPECT_EQ(f->usage.snapshotID, id);
     EXPECT_TRUE(f->processes.empty());
-    EXPECT_FALSE(p.fetch(t0.addingSeconds(9), id));
-    EXPECT_TRUE(p.fetch(t0.addingSeconds(10), id));
+    EXPECT_FALSE(p.fetch(usageStart.addingSeconds(9), id));
+    EXPECT_TRUE(p.fetch(usageStart.addingSeconds(10), id));
     p.reset();
-    EXPECT_FALSE(p.fetch(t0.addingSeconds(20), id));
+    EXPECT_FALSE(p.fetch(usageStart.addingSeconds(20), id));
 }
 
 TEST(EnergyCounterAvailability, Readings) {

@@ -22,7 +22,7 @@ namespace {
 
 using I = std::int64_t;
 
-struct Rig {
+struct BoundaryRig {
     fs::path dir;
     ManualClock clock;
     VirtualScheduler scheduler{clock};
@@ -37,7 +37,7 @@ struct Rig {
     std::shared_ptr<AppDatabase> db;
     std::unique_ptr<SleepBoundaryRecorder> recorder;
 
-    Rig() {
+    BoundaryRig() {
         char tmpl[] = "/tmp/vantorel-sleep-XXXXXX";
         dir = mkdtemp(tmpl);
         sources.setOnBattery(true);
@@ -46,7 +46,7 @@ struct Rig {
         recorder = std::make_unique<SleepBoundaryRecorder>(*db, *provider, notifier, scheduler, main);
         recorder->start();
     }
-    ~Rig() {
+    ~BoundaryRig() {
         recorder.reset();
         db.reset();
         fs::remove_all(dir);
@@ -74,7 +74,7 @@ struct Rig {
 };
 
 TEST(SleepBoundaryRecorder, AWakeThenSleepAtOneHundredSeconds) {
-    Rig rig;
+    BoundaryRig rig;
     rig.notifier.wake();
     rig.scheduler.advance(100s);
     rig.notifier.sleep();
@@ -85,7 +85,7 @@ TEST(SleepBoundaryRecorder, AWakeThenSleepAtOneHundredSeconds) {
 }
 
 TEST(SleepBoundaryRecorder, AFullSeriesAndItsIdentifiers) {
-    Rig rig;
+    BoundaryRig rig;
     rig.notifier.wake();
     EXPECT_TRUE(rig.recorder->seriesRunning());
     rig.scheduler.advance(1000s);
@@ -95,7 +95,7 @@ TEST(SleepBoundaryRecorder, AFullSeriesAndItsIdentifiers) {
 }
 
 TEST(SleepBoundaryRecorder, ASecondWakeReplacesTheFirstSeries) {
-    Rig rig;
+    BoundaryRig rig;
     rig.notifier.wake();
     rig.scheduler.advance(30s);
     rig.notifier.wake();
@@ -106,7 +106,7 @@ TEST(SleepBoundaryRecorder, ASecondWakeReplacesTheFirstSeries) {
 }
 
 TEST(SleepBoundaryRecorder, AMissingReadingWritesNothingAndTheSeriesGoesOn) {
-    Rig rig;
+    BoundaryRig rig;
     rig.notifier.wake();
     rig.controller.setExists(false); // the 60 s reading fails
     rig.scheduler.advance(60s);
@@ -119,7 +119,7 @@ TEST(SleepBoundaryRecorder, AMissingReadingWritesNothingAndTheSeriesGoesOn) {
 }
 
 TEST(SleepBoundaryRecorder, StartTwiceListensOnce) {
-    Rig rig;
+    BoundaryRig rig;
     EXPECT_EQ(rig.notifier.listenerCount(), 2u);
     rig.recorder->start();
     EXPECT_EQ(rig.notifier.listenerCount(), 2u);
@@ -128,7 +128,7 @@ TEST(SleepBoundaryRecorder, StartTwiceListensOnce) {
 }
 
 TEST(SleepBoundaryRecorder, TheSleepReadingIsTakenBeforeTheNotifierLetsGo) {
-    Rig rig;
+    BoundaryRig rig;
     std::size_t seenAfter = 0;
     auto later = rig.notifier.onWillSleep([&] { seenAfter = rig.ids().size(); });
     rig.notifier.sleep();
@@ -136,7 +136,7 @@ TEST(SleepBoundaryRecorder, TheSleepReadingIsTakenBeforeTheNotifierLetsGo) {
 }
 
 TEST(SleepBoundaryRecorder, NothingHappensOnceTheRecorderIsGone) {
-    Rig rig;
+    BoundaryRig rig;
     rig.notifier.wake();
     rig.recorder.reset();
     EXPECT_EQ(rig.notifier.listenerCount(), 0u);

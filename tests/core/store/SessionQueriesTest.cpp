@@ -139,9 +139,9 @@ TEST(SessionQueries, SleepEpisodesSaveInOrderReplaceByIdAndRollBackTogether) {
                                               SleepEpisode::WakeReason::other, std::nullopt));
     s.exec("CREATE TRIGGER refuse BEFORE INSERT ON sleepEpisode WHEN NEW.id = '" + episodes[2].id +
            "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(s->save(episodes).ok());
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("❌ AppDatabase.save(sleepEpisodes:) error: ", 0), 0u) << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
     EXPECT_TRUE(s->sleepEpisodes().empty());
@@ -159,9 +159,9 @@ TEST(SessionQueries, SleepEpisodesSaveInOrderReplaceByIdAndRollBackTogether) {
 
 TEST(SessionQueries, EmptyBoundaryListWritesAndPrintsNothing) {
     MemoryStore s;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_TRUE(s->save(std::vector<SleepBoundarySample>{}));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(s.count("SELECT COUNT(*) FROM sleepBoundarySample"), 0);
 }
 

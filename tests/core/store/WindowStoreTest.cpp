@@ -10,31 +10,31 @@ using namespace vantorel;
 using namespace vantorel::test;
 
 namespace {
-std::vector<std::string> ids(const auto& ws) {
+std::vector<std::string> storeIds(const auto& ws) {
     std::vector<std::string> out;
     for (const auto& w : ws) out.push_back(w.id);
     return out;
 }
-Instant at(int slot) { return kT0.addingSeconds(90.0 * slot); }
+Instant storeAt(int slot) { return kT0.addingSeconds(90.0 * slot); }
 } // namespace
 
 TEST(WindowStore, PersistWritesSampleCompletedAndOpenWindowInOneGo) {
     MemoryStore s;
-    auto open = window(at(1), 30);
+    auto open = window(storeAt(1), 30);
     open.isCompleted = true; // the store decides
     ASSERT_TRUE(s->persist(std::nullopt, open, std::nullopt));
     EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow WHERE isCompleted = 0"), 1);
     EXPECT_EQ(s.count("SELECT COUNT(*) FROM tteSample"), 0);
 
-    const auto done = window(at(1));
-    ASSERT_TRUE(s->persist(done, window(at(2), 10), tteFor(done)));
+    const auto done = window(storeAt(1));
+    ASSERT_TRUE(s->persist(done, window(storeAt(2), 10), tteFor(done)));
     EXPECT_EQ(s.count("SELECT COUNT(*) FROM tteSample"), 1);
     auto completed = s->completedWindows(kT0);
     ASSERT_EQ(completed.size(), 1u);
     auto expected = done;
     expected.isCompleted = true;
     EXPECT_EQ(completed[0], expected); // every field, process list included, survives the round trip
-    EXPECT_EQ(s->loadCurrentWindow()->id, at(2).identifier());
+    EXPECT_EQ(s->loadCurrentWindow()->id, storeAt(2).identifier());
 }
 
 TEST(WindowStore, AFailedWriteLeavesTableAndCacheAsTheyWere) {
@@ -42,9 +42,9 @@ TEST(WindowStore, AFailedWriteLeavesTableAndCacheAsTheyWere) {
     ASSERT_TRUE(s->completedWindows(kT0).empty()); // warm
     s.exec("CREATE TRIGGER refuse BEFORE INSERT ON energyWindow WHEN NEW.id = 'refused' "
            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    auto bad = window(at(2));
+    auto bad = window(storeAt(2));
     bad.id = "refused";
-    const auto status = s->persist(window(at(1)), bad, tteFor(window(at(1))));
+    const auto status = s->persist(window(storeAt(1)), bad, tteFor(window(storeAt(1))));
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.error().find("refused"), std::string::npos);
     EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow"), 0);
@@ -54,11 +54,11 @@ TEST(WindowStore, AFailedWriteLeavesTableAndCacheAsTheyWere) {
 
 TEST(WindowStore, ColdCacheFillsFromTheTableOnFirstRead) {
     MemoryStore s;
-    ASSERT_TRUE(s->persistCompleted(window(at(3))));
+    ASSERT_TRUE(s->persistCompleted(window(storeAt(3))));
     EXPECT_FALSE(s->cache().isWarm());
     EXPECT_EQ(s->cache().size(), 0u);
-    ASSERT_TRUE(s->persistCompleted(window(at(1))));
-    EXPECT_EQ(ids(s->completedWindows(kT0)), (std::vector<std::string>{at(1).identifier(), at(3).identifier()}));
+    ASSERT_TRUE(s->persistCompleted(window(storeAt(1))));
+    EXPECT_EQ(storeIds(s->completedWindows(kT0)), (std::vector<std::string>{storeAt(1).identifier(), storeAt(3).identifier()}));
     EXPECT_TRUE(s->cache().isWarm());
     // From memory now: a row changed behind the store's back is not seen.
     s.exec("DELETE FROM energyWindow");
@@ -68,16 +68,16 @@ TEST(WindowStore, ColdCacheFillsFromTheTableOnFirstRead) {
 TEST(WindowStore, WarmCacheReplacesByIdAndPlacesEqualStartsAfter) {
     MemoryStore s;
     ASSERT_TRUE(s->completedWindows(kT0).empty());
-    ASSERT_TRUE(s->persistCompleted(window(at(1))));
-    ASSERT_TRUE(s->persistCompleted(window(at(2))));
-    auto again = window(at(1));
+    ASSERT_TRUE(s->persistCompleted(window(storeAt(1))));
+    ASSERT_TRUE(s->persistCompleted(window(storeAt(2))));
+    auto again = window(storeAt(1));
     again.totalEnergyWh = 9;
     ASSERT_TRUE(s->persistCompleted(again));
-    auto twin = window(at(1));
+    auto twin = window(storeAt(1));
     twin.id = "twin";
     ASSERT_TRUE(s->persistCompleted(twin));
     const auto all = s->completedWindows(kT0);
-    EXPECT_EQ(ids(all), (std::vector<std::string>{at(1).identifier(), "twin", at(2).identifier()}));
+    EXPECT_EQ(storeIds(all), (std::vector<std::string>{storeAt(1).identifier(), "twin", storeAt(2).identifier()}));
     EXPECT_EQ(all[0].totalEnergyWh, 9);
     // Reads share the cached windows instead of copying them.
     EXPECT_EQ(&s->completedWindows(kT0)[0], &all[0]);
@@ -85,18 +85,18 @@ TEST(WindowStore, WarmCacheReplacesByIdAndPlacesEqualStartsAfter) {
 
 TEST(WindowStore, CompletedWindowsSinceAndByIds) {
     MemoryStore s;
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(s->persistCompleted(window(at(i))));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(s->persistCompleted(window(storeAt(i))));
     for (bool warm : {false, true}) {
         SCOPED_TRACE(warm ? "warm" : "cold");
-        EXPECT_EQ(s->completedWindows(at(2)).size(), 2u);
-        EXPECT_EQ(s->completedWindows(at(9)).size(), 0u);
-        EXPECT_EQ(s->completedWindows(at(-9)).size(), 4u);
-        EXPECT_EQ(ids(s->completedWindows(std::vector<std::string>{at(3).identifier(), at(0).identifier(), "none"})),
-                  (std::vector<std::string>{at(0).identifier(), at(3).identifier()}));
+        EXPECT_EQ(s->completedWindows(storeAt(2)).size(), 2u);
+        EXPECT_EQ(s->completedWindows(storeAt(9)).size(), 0u);
+        EXPECT_EQ(s->completedWindows(storeAt(-9)).size(), 4u);
+        EXPECT_EQ(storeIds(s->completedWindows(std::vector<std::string>{storeAt(3).identifier(), storeAt(0).identifier(), "none"})),
+                  (std::vector<std::string>{storeAt(0).identifier(), storeAt(3).identifier()}));
         EXPECT_TRUE(s->completedWindows(std::vector<std::string>{}).empty());
-        const auto tail = s->completedWindows(at(1));
+        const auto tail = s->completedWindows(storeAt(1));
         ASSERT_EQ(tail.size(), 3u);
-        EXPECT_EQ(tail.back().id, at(3).identifier());
+        EXPECT_EQ(tail.back().id, storeAt(3).identifier());
         EXPECT_EQ(tail.end() - tail.begin(), 3);
     }
 }
@@ -114,15 +114,15 @@ TEST(WindowStore, CurrentWindowIsTheNewestOpenOneNoOlderThan270Seconds) {
 
 TEST(WindowStore, AbandonedWindowsAreCompletedOrDeleted) {
     MemoryStore s;
-    const auto kept = window(at(5), 40);
+    const auto kept = window(storeAt(5), 40);
     ASSERT_TRUE(s->persist(std::nullopt, kept, std::nullopt));
     EXPECT_FALSE(s->completeAbandonedWindows(kept)); // only the kept one is open
-    ASSERT_TRUE(s->persist(std::nullopt, window(at(1), 0), std::nullopt));
-    ASSERT_TRUE(s->persist(std::nullopt, window(at(2), 60), std::nullopt));
+    ASSERT_TRUE(s->persist(std::nullopt, window(storeAt(1), 0), std::nullopt));
+    ASSERT_TRUE(s->persist(std::nullopt, window(storeAt(2), 60), std::nullopt));
     ASSERT_TRUE(s->completedWindows(kT0).empty()); // warm
     EXPECT_TRUE(s->completeAbandonedWindows(kept));
-    EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow WHERE id = '" + at(1).identifier() + "'"), 0);
-    EXPECT_EQ(ids(s->completedWindows(kT0)), std::vector<std::string>{at(2).identifier()});
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow WHERE id = '" + storeAt(1).identifier() + "'"), 0);
+    EXPECT_EQ(storeIds(s->completedWindows(kT0)), std::vector<std::string>{storeAt(2).identifier()});
     EXPECT_EQ(s->loadCurrentWindow()->id, kept.id); // untouched, still open
 }
 
@@ -130,39 +130,39 @@ TEST(WindowStore, LastCompletedAndOldest) {
     MemoryStore s;
     EXPECT_FALSE(s->oldestCompletedTimestamp());
     EXPECT_FALSE(s->lastCompletedWindow());
-    for (int i : {2, 0, 1}) ASSERT_TRUE(s->persistCompleted(window(at(i))));
-    ASSERT_TRUE(s->persist(std::nullopt, window(at(3), 10), std::nullopt));
-    EXPECT_EQ(s->lastCompletedWindow()->id, at(2).identifier());
-    EXPECT_EQ(s->lastCompletedWindow(at(2))->id, at(1).identifier());
-    EXPECT_FALSE(s->lastCompletedWindow(at(0)));
-    EXPECT_EQ(s->oldestCompletedTimestamp(), at(0));
+    for (int i : {2, 0, 1}) ASSERT_TRUE(s->persistCompleted(window(storeAt(i))));
+    ASSERT_TRUE(s->persist(std::nullopt, window(storeAt(3), 10), std::nullopt));
+    EXPECT_EQ(s->lastCompletedWindow()->id, storeAt(2).identifier());
+    EXPECT_EQ(s->lastCompletedWindow(storeAt(2))->id, storeAt(1).identifier());
+    EXPECT_FALSE(s->lastCompletedWindow(storeAt(0)));
+    EXPECT_EQ(s->oldestCompletedTimestamp(), storeAt(0));
 }
 
 TEST(WindowStore, DeleteOlderThanTakesOpenWindowsAndTheCacheFollows) {
     MemoryStore s;
-    ASSERT_TRUE(s->persistCompleted(window(at(0))));
-    ASSERT_TRUE(s->persistCompleted(window(at(2))));
-    ASSERT_TRUE(s->persist(std::nullopt, window(at(1), 20), std::nullopt));
+    ASSERT_TRUE(s->persistCompleted(window(storeAt(0))));
+    ASSERT_TRUE(s->persistCompleted(window(storeAt(2))));
+    ASSERT_TRUE(s->persist(std::nullopt, window(storeAt(1), 20), std::nullopt));
     ASSERT_EQ(s->completedWindows(kT0).size(), 2u);
-    ASSERT_TRUE(s->deleteWindows(at(2)));
+    ASSERT_TRUE(s->deleteWindows(storeAt(2)));
     EXPECT_EQ(s.count("SELECT COUNT(*) FROM energyWindow"), 1);
-    EXPECT_EQ(ids(s->completedWindows(kT0)), std::vector<std::string>{at(2).identifier()});
+    EXPECT_EQ(storeIds(s->completedWindows(kT0)), std::vector<std::string>{storeAt(2).identifier()});
 }
 
 TEST(WindowStore, OneUnreadableRowIsSkippedAndTheRestReturned) {
     MemoryStore s;
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(s->persistCompleted(window(at(i))));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(s->persistCompleted(window(storeAt(i))));
     s.exec("UPDATE energyWindow SET processEnergyList = '[{\"pid\":\"not a number\"}]' WHERE id = '" +
-           at(1).identifier() + "'");
-    EXPECT_EQ(ids(s->completedWindows(kT0)), (std::vector<std::string>{at(0).identifier(), at(2).identifier()}));
-    s.exec("UPDATE energyWindow SET clampTickCount = 'many' WHERE id = '" + at(2).identifier() + "'");
-    EXPECT_EQ(s->lastCompletedWindow()->id, at(0).identifier());
+           storeAt(1).identifier() + "'");
+    EXPECT_EQ(storeIds(s->completedWindows(kT0)), (std::vector<std::string>{storeAt(0).identifier(), storeAt(2).identifier()}));
+    s.exec("UPDATE energyWindow SET clampTickCount = 'many' WHERE id = '" + storeAt(2).identifier() + "'");
+    EXPECT_EQ(s->lastCompletedWindow()->id, storeAt(0).identifier());
 }
 
 TEST(WindowStore, EraseKeepsHistoryTablesEmptiesCacheAndStreamsFire) {
     MemoryStore s;
-    ASSERT_TRUE(s->persistCompleted(window(at(0))));
-    ASSERT_TRUE(s->save(session("s", kT0, at(1), 1, 80, 70)));
+    ASSERT_TRUE(s->persistCompleted(window(storeAt(0))));
+    ASSERT_TRUE(s->save(session("s", kT0, storeAt(1), 1, 80, 70)));
     ChargeSummary charge;
     charge.id = "c";
     charge.startedAt = charge.endedAt = kT0;
@@ -188,15 +188,15 @@ TEST(WindowStore, StreamsSkipUnchangedValuesAndOpenWindowWrites) {
     MemoryStore s;
     auto windows = s->completedWindowsStream();
     EXPECT_EQ(windows.tryNext(), 0);
-    ASSERT_TRUE(s->persist(std::nullopt, window(at(0), 10), std::nullopt));
-    ASSERT_TRUE(s->persist(std::nullopt, window(at(0), 20), std::nullopt));
+    ASSERT_TRUE(s->persist(std::nullopt, window(storeAt(0), 10), std::nullopt));
+    ASSERT_TRUE(s->persist(std::nullopt, window(storeAt(0), 20), std::nullopt));
     EXPECT_EQ(windows.tryNext(), std::nullopt);
-    ASSERT_TRUE(s->persist(window(at(0)), window(at(1), 5), std::nullopt));
+    ASSERT_TRUE(s->persist(window(storeAt(0)), window(storeAt(1), 5), std::nullopt));
     EXPECT_EQ(windows.next(std::chrono::milliseconds(100)), 1);
-    ASSERT_TRUE(s->deleteWindows(at(5)));
+    ASSERT_TRUE(s->deleteWindows(storeAt(5)));
     EXPECT_EQ(windows.tryNext(), 0);
     windows.cancel();
-    ASSERT_TRUE(s->persistCompleted(window(at(7))));
+    ASSERT_TRUE(s->persistCompleted(window(storeAt(7))));
     EXPECT_EQ(windows.tryNext(), std::nullopt);
 }
 
@@ -212,5 +212,5 @@ TEST(WindowStore, StreamCloserWakesAListenerBlockedOnAnotherThread) {
     closer.close();
     listener.join();
     EXPECT_EQ(received.load(), 1);
-    ASSERT_TRUE(s->persistCompleted(window(at(0)))); // the closed stream is not offered more
+    ASSERT_TRUE(s->persistCompleted(window(storeAt(0)))); // the closed stream is not offered more
 }

@@ -53,7 +53,7 @@ GroupHistoricalImpact editorRow(double consumedWh) {
 
 const Instant S = Instant::fromMillis(1'740'787'200'000);
 
-EnergyWindow window(double offset, double seconds, double energyWh, bool valid = true) {
+EnergyWindow historyWindow(double offset, double seconds, double energyWh, bool valid = true) {
     EnergyWindow w;
     w.timestamp = S.addingSeconds(offset);
     w.id = w.timestamp.identifier();
@@ -97,14 +97,14 @@ TEST(AppHistoryModel, BucketsPeakAverageAndProcesses) {
     aggregation.rows = {editorRow(3.0)};
     // Two days in buckets of four hours.
     const std::vector<EnergyWindow> windows = {
-        window(0, 90, 0.2),                 // bucket 0
-        window(90, 60, 0.1),                // bucket 0
-        window(14400, 90, 0.4),             // bucket 1: 0.2 Wh over 90 s = 8 W
-        window(14490, 29, 5.0),             // too short
-        window(20000, 90, 5.0, false),      // not valid
-        window(30000, 90, 0),               // no energy
-        window(28800 * 3, 90, 0.4),         // bucket 6: also 8 W, later
-        window(172800, 90, 1.0),            // index 12: only in the average
+        historyWindow(0, 90, 0.2),                 // bucket 0
+        historyWindow(90, 60, 0.1),                // bucket 0
+        historyWindow(14400, 90, 0.4),             // bucket 1: 0.2 Wh over 90 s = 8 W
+        historyWindow(14490, 29, 5.0),             // too short
+        historyWindow(20000, 90, 5.0, false),      // not valid
+        historyWindow(30000, 90, 0),               // no energy
+        historyWindow(28800 * 3, 90, 0.4),         // bucket 6: also 8 W, later
+        historyWindow(172800, 90, 1.0),            // index 12: only in the average
     };
     const auto h = AppHistoryModel::make(windows, S, 172800, "editor", aggregation, FloorBounds{4.5, 8.5});
     EXPECT_EQ(aggregation.askedWindows, 5u) << "only the kept windows reach the rules";
@@ -129,14 +129,14 @@ TEST(AppHistoryModel, BucketsPeakAverageAndProcesses) {
 TEST(AppHistoryModel, EmptyHistories) {
     HalfAggregation aggregation;
     aggregation.rows = {editorRow(1)};
-    EXPECT_EQ(AppHistoryModel::make({window(0, 29, 1), window(90, 90, 1, false)}, S, 120, "editor", aggregation, {}),
+    EXPECT_EQ(AppHistoryModel::make({historyWindow(0, 29, 1), historyWindow(90, 90, 1, false)}, S, 120, "editor", aggregation, {}),
               AppHistory::empty())
         << "nothing kept";
-    EXPECT_EQ(AppHistoryModel::make({window(0, 90, 1)}, S, 120, "player", aggregation, {}), AppHistory::empty())
+    EXPECT_EQ(AppHistoryModel::make({historyWindow(0, 90, 1)}, S, 120, "player", aggregation, {}), AppHistory::empty())
         << "the group is not among the results";
 
     // Found, but every window lies past the last bucket.
-    const auto h = AppHistoryModel::make({window(120, 90, 1)}, S, 120, "editor", aggregation, {});
+    const auto h = AppHistoryModel::make({historyWindow(120, 90, 1)}, S, 120, "editor", aggregation, {});
     ASSERT_EQ(h.points.size(), 12u);
     EXPECT_EQ(h.points[11].id, S.addingSeconds(110)) << "buckets of 10 s";
     for (const auto& p : h.points) EXPECT_FALSE(p.watts);
@@ -150,7 +150,7 @@ TEST(AppHistoryModel, BuiltFromTheStoreOnTheQueue) {
     MemoryPreferences prefs;
     test::ScratchDir dir;
     auto db = AppDatabase::makeShared(dir.file("v.sqlite"), prefs, clock, {});
-    for (double offset : {0.0, 90.0, 1800.0}) ASSERT_TRUE(db->persistCompleted(window(offset, 90, 0.2)));
+    for (double offset : {0.0, 90.0, 1800.0}) ASSERT_TRUE(db->persistCompleted(historyWindow(offset, 90, 0.2)));
     HalfAggregation aggregation;
     aggregation.rows = {editorRow(0.3)};
     SerialQueue queue("history-test");
@@ -187,7 +187,7 @@ TEST(AppHistoryModel, ThePagesFeedAsksTheModelAndDropsTheGroupItLeft) {
     MemoryPreferences prefs;
     test::ScratchDir dir;
     auto db = AppDatabase::makeShared(dir.file("v.sqlite"), prefs, clock, {});
-    for (double offset : {0.0, 90.0, 1800.0}) ASSERT_TRUE(db->persistCompleted(window(offset, 90, 0.2)));
+    for (double offset : {0.0, 90.0, 1800.0}) ASSERT_TRUE(db->persistCompleted(historyWindow(offset, 90, 0.2)));
     HalfAggregation aggregation;
     aggregation.rows = {editorRow(0.3)};
     SerialQueue queue("history-test");

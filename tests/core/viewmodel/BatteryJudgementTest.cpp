@@ -5,12 +5,13 @@
 #include "core/domain/ChargingState.h"
 #include "core/viewmodel/BatteryLevel.h"
 #include "core/viewmodel/BatteryVerdict.h"
+#include "support/NonFinite.h"
 
 using namespace vantorel;
+using testing_support::kInf;
+using testing_support::kNaN;
 
 namespace {
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 } // namespace
 
 TEST(BatteryJudgement, VerdictByWatts) {

@@ -13,7 +13,7 @@ using namespace vantorel::battery_test;
 
 namespace {
 
-const Instant kNow = utc(2025, 6, 15, 20, 0);
+const Instant kTabNow = utc(2025, 6, 15, 20, 0);
 
 // 5 W over an hour from 90 % to 80 %: ten hours a charge.
 SessionSummary light(int day) { return session(utc(2025, 6, day, 9, 0), 3'600, 90, 80, 5); }
@@ -23,7 +23,7 @@ SessionSummary heavy(int day) { return session(utc(2025, 6, day, 14, 0), 3'600, 
 // What a Linux battery reports through sysfs: cycles, design and full
 // capacity, and so the health; no lifetime temperatures, no charge bands,
 // no rated cycle count.
-BatteryBiography linuxBattery() {
+BatteryBiography tabBattery() {
     BatteryBiography b;
     b.cycleCount = 312;
     b.designCapacity = 5000;
@@ -39,7 +39,7 @@ BatteryTab tab(BatteryBiography biography, std::vector<SessionSummary> sessions 
     t.biography = std::move(biography);
     t.sessions = std::move(sessions);
     t.healthHistory = std::move(history);
-    t.now = kNow;
+    t.now = kTabNow;
     t.canOpenConsumption = canOpenConsumption;
     return t;
 }
@@ -70,7 +70,7 @@ TEST(BatteryTab, PagesTitlesAndSymbols) {
 
 TEST(BatteryTab, RowsAreThePagesWithAValueInPageOrder) {
     ScopedLocale pin(kUTC);
-    auto full = linuxBattery();
+    auto full = tabBattery();
     full.designCycleCount = 1000;
     full.minimumTemperature = 12;
     full.maximumTemperature = 41;
@@ -94,7 +94,7 @@ TEST(BatteryTab, RowsAreThePagesWithAValueInPageOrder) {
 
 TEST(BatteryTab, LinuxBatteryShowsOnlyWhatSysfsGives) {
     ScopedLocale pin(kUTC);
-    const auto t = tab(linuxBattery(), {}, monthly(utc(2025, 3, 1), {90.24}));
+    const auto t = tab(tabBattery(), {}, monthly(utc(2025, 3, 1), {90.24}));
     // No rated cycle count, lifetime temperatures or charge bands: those rows are absent, not invented.
     EXPECT_EQ(t.rows(kUTC), (std::vector<BatteryPage>{BatteryPage::capacity, BatteryPage::standing}));
     EXPECT_EQ(t.value(BatteryPage::resource, kUTC), std::nullopt);
@@ -119,10 +119,10 @@ TEST(BatteryTab, MissingPiecesAreLeftOut) {
     } cases[] = {
         {"history without biography facts: rows only", tab({}, {}, monthly(utc(2025, 1, 5), {95})),
          {BatteryPage::capacity}, false, false, false},
-        {"no session fits a band: no life row, no bridge", tab(linuxBattery(), {session(kNow, 300, 90, 89)}),
+        {"no session fits a band: no life row, no bridge", tab(tabBattery(), {session(kTabNow, 300, 90, 89)}),
          {BatteryPage::standing, BatteryPage::discharge}, true, false, false},
         {"bands without a way to the consumption: no bridge, life row kept",
-         tab(linuxBattery(), {light(12)}, {}, false),
+         tab(tabBattery(), {light(12)}, {}, false),
          {BatteryPage::standing, BatteryPage::life, BatteryPage::discharge}, true, false, false},
         {"one fact is enough for the verdict", tab(temperatureOnly), {}, true, false, false},
         {"cycles without a rated count: no resource row", tab(cyclesOnly), {}, true, false, false},
@@ -140,7 +140,7 @@ TEST(BatteryTab, LifeRowIsOneTextWhenBothEndsReadTheSame) {
     ScopedLocale pin(kUTC);
     // 5 W and 15 W bands of 600 and 600.4 minutes: both read "10 hr".
     auto other = session(utc(2025, 6, 12, 15, 0), 3'602.4, 90, 80, 15.01);
-    const auto t = tab(linuxBattery(), {light(12), other});
+    const auto t = tab(tabBattery(), {light(12), other});
     ASSERT_EQ(BatteryLife::bands(t.sessions, std::nullopt).size(), 2u);
     const auto spread = t.lifeBandSpread(kUTC);
     ASSERT_TRUE(spread);
@@ -149,7 +149,7 @@ TEST(BatteryTab, LifeRowIsOneTextWhenBothEndsReadTheSame) {
 }
 
 TEST(BatteryTab, CapacityRowIsTheNewestSampleWhateverTheHealthNow) {
-    auto b = linuxBattery();
+    auto b = tabBattery();
     b.healthPercent = 99;
     const auto t = tab(b, {}, monthly(utc(2025, 1, 5), {98, 95, 88.7}));
     EXPECT_EQ(t.value(BatteryPage::capacity, kUTC), "88% of factory");

@@ -52,7 +52,7 @@ ChargingState draining(double deficit, std::optional<double> delivered = 30) {
     return s;
 }
 
-ChargingState charging() {
+ChargingState chargingState() {
     ChargingState s;
     s.isMeterFresh = true;
     s.chargePercent = 55;
@@ -140,12 +140,12 @@ TEST_F(ChargingScreen, TheHeroCardFollowsTheChargeTheBreakdownAndTheLastSession)
          "The charge is falling despite the cable", "11 W short"},
         {"draining ignores the receipt", draining(10), std::nullopt, session(3600), "deficitUnknown",
          "The adapter is 10 W short", "Still measuring which app", "10 W short"},
-        {"59 s measured", charging(), busy, session(59), "care", "", "", ""},
-        {"60 s measured", charging(), busy, session(60), "receipt", "Last session \u00B7 Yesterday",
+        {"59 s measured", chargingState(), busy, session(59), "care", "", "", ""},
+        {"60 s measured", chargingState(), busy, session(60), "receipt", "Last session \u00B7 Yesterday",
          "2 hr, 10 min on battery", ""},
-        {"60 s on the wall", charging(), std::nullopt, session(0, 60), "receipt", "Last session \u00B7 Yesterday",
+        {"60 s on the wall", chargingState(), std::nullopt, session(0, 60), "receipt", "Last session \u00B7 Yesterday",
          "1 min on battery", ""},
-        {"nothing to report", charging(), std::nullopt, std::nullopt, "care", "", "", ""},
+        {"nothing to report", chargingState(), std::nullopt, std::nullopt, "care", "", "", ""},
     };
     for (const auto& c : cases) {
         const auto m = make(c.state, c.power, c.receipt);
@@ -199,14 +199,14 @@ TEST_F(ChargingScreen, TheReceiptNamesTheChargeThatFellAndTheAppThatTookMost) {
     };
     for (const auto& c : cases) EXPECT_EQ(ChargingScreenModel::receiptFacts(c.s), c.facts) << c.name;
 
-    const auto card = make(charging(), std::nullopt, neither).card;
+    const auto card = make(chargingState(), std::nullopt, neither).card;
     EXPECT_EQ(card.card.sub, std::nullopt) << "no empty line under the title";
     EXPECT_EQ(card.sessionID, neither.id);
     EXPECT_EQ(card.card.labelTone, DSColor::textSecondary);
 }
 
 TEST_F(ChargingScreen, FlowAndGroupsAppearOnlyWithABreakdownThatHasThem) {
-    auto state = charging();
+    auto state = chargingState();
     state.adapterPassport = AdapterPassport{.name = "USB-C 65W", .watts = 65};
     const auto p = power(22, 45, {row("Firefox", 6), row("Code", 3)});
 

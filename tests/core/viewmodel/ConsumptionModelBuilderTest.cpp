@@ -49,7 +49,7 @@ public:
     double groupEnergyWh(const std::vector<EnergyWindow>&, const std::string&) const override { return 0; }
 };
 
-EnergyWindow window(double seconds, double wh, bool valid = true) {
+EnergyWindow builderWindow(double seconds, double wh, bool valid = true) {
     EnergyWindow w;
     w.durationSeconds = seconds;
     w.totalEnergyWh = wh;
@@ -280,13 +280,13 @@ TEST(ConsumptionModelBuilder, CoverageAndPowerCountOnlyUsableWindows) {
     };
     const Case cases[] = {
         {"none", {}, 0, 0},
-        {"two usable", {window(90, 0.2), window(90, 0.1)}, 3, 6},
+        {"two usable", {builderWindow(90, 0.2), builderWindow(90, 0.1)}, 3, 6},
         {"short, empty and invalid ones left out",
-         {window(90, 0.2), window(29.9, 0.5), window(90, 0), window(90, 0.4, false), window(90, 0.1)},
+         {builderWindow(90, 0.2), builderWindow(29.9, 0.5), builderWindow(90, 0), builderWindow(90, 0.4, false), builderWindow(90, 0.1)},
          3,
          6},
-        {"exactly 30 s counts", {window(30, 0.05)}, 0.5, 6},
-        {"nothing usable", {window(20, 0.1), window(90, 0.1, false)}, 0, 0},
+        {"exactly 30 s counts", {builderWindow(30, 0.05)}, 0.5, 6},
+        {"nothing usable", {builderWindow(20, 0.1), builderWindow(90, 0.1, false)}, 0, 0},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -303,7 +303,7 @@ TEST(ConsumptionModelBuilder, CoverageAndPowerCountOnlyUsableWindows) {
 TEST(ConsumptionModelBuilder, AsksTheAggregationWithFloorMinimumAndPromiseBase) {
     Fixture f;
     const auto builder = f.builder();
-    (void)builder.makeConsumptionModel({window(90, 0.2)}, 5);
+    (void)builder.makeConsumptionModel({builderWindow(90, 0.2)}, 5);
     EXPECT_EQ(f.aggregation.askedMinWindows, 5);
     EXPECT_EQ(f.aggregation.askedBounds, std::nullopt);
     EXPECT_EQ(f.aggregation.askedPromiseBase, std::nullopt); // no live state yet
@@ -312,7 +312,7 @@ TEST(ConsumptionModelBuilder, AsksTheAggregationWithFloorMinimumAndPromiseBase) 
     LiveBattery live;
     live.snapshot.timeRemainingMin = 187;
     f.battery.update(live);
-    (void)builder.makeConsumptionModel({window(90, 0.2)}, 2);
+    (void)builder.makeConsumptionModel({builderWindow(90, 0.2)}, 2);
     EXPECT_EQ(f.aggregation.askedMinWindows, 2);
     EXPECT_EQ(f.aggregation.askedBounds, builder.floorBounds());
     EXPECT_TRUE(f.aggregation.askedBounds);
@@ -320,7 +320,7 @@ TEST(ConsumptionModelBuilder, AsksTheAggregationWithFloorMinimumAndPromiseBase) 
 
     live.snapshot.timeRemainingMin.reset(); // a state without a time left
     f.battery.update(live);
-    (void)builder.makeConsumptionModel({window(90, 0.2)}, 2);
+    (void)builder.makeConsumptionModel({builderWindow(90, 0.2)}, 2);
     EXPECT_EQ(f.aggregation.askedPromiseBase, std::nullopt);
 }
 
@@ -340,7 +340,7 @@ TEST(ConsumptionModelBuilder, PoolStretchLeavesOutHiddenStoppedAndOwnGroups) {
                               .wattsLow = 5},
     };
 
-    auto model = f.builder().makeConsumptionModel({window(90, 0.2)}, 2);
+    auto model = f.builder().makeConsumptionModel({builderWindow(90, 0.2)}, 2);
     EXPECT_EQ(model.excludedKeys, (std::set<std::string>{"org.example.Hidden"}));
     ASSERT_EQ(model.groupList().size(), 6u); // hidden rows stay in the list
     // machine 14 W; pool low 3 + 1, pool 4 + 2; no learned floor: 4.5–8.5 W.
@@ -354,7 +354,7 @@ TEST(ConsumptionModelBuilder, PoolStretchLeavesOutHiddenStoppedAndOwnGroups) {
     teachFloor(f.floors, "false|5");
     const auto bounds = f.floors.floorBounds("false|5");
     f.aggregation.stretches.clear();
-    model = f.builder().makeConsumptionModel({window(90, 0.2)}, 2);
+    model = f.builder().makeConsumptionModel({builderWindow(90, 0.2)}, 2);
     ASSERT_EQ(f.aggregation.stretches.size(), 2u);
     EXPECT_EQ(f.aggregation.stretches[0].floorWatts, bounds->high);
     EXPECT_EQ(f.aggregation.stretches[1].floorWatts, bounds->low);
@@ -362,13 +362,13 @@ TEST(ConsumptionModelBuilder, PoolStretchLeavesOutHiddenStoppedAndOwnGroups) {
     // Without an own identifier this application counts as a candidate.
     f.own.reset();
     f.aggregation.stretches.clear();
-    (void)f.builder().makeConsumptionModel({window(90, 0.2)}, 2);
+    (void)f.builder().makeConsumptionModel({builderWindow(90, 0.2)}, 2);
     EXPECT_EQ(f.aggregation.stretches[1], (Stretch{14, 6.5, bounds->low}));
 }
 
 TEST(ConsumptionModelBuilder, NoRowsGiveTheEmptyList) {
     Fixture f;
-    const auto model = f.builder().makeConsumptionModel({window(90, 0.2)}, 2);
+    const auto model = f.builder().makeConsumptionModel({builderWindow(90, 0.2)}, 2);
     EXPECT_TRUE(model.kind.isListEmpty());
     EXPECT_EQ(model.poolStretchLow, std::nullopt); // nothing to stretch against
     EXPECT_EQ(model.poolStretchHigh, std::nullopt);

@@ -5,12 +5,13 @@
 #include "StatsTestSupport.h"
 #include "core/viewmodel/GapRow.h"
 #include "core/viewmodel/SessionRow.h"
+#include "support/NonFinite.h"
 
 namespace vantorel {
 namespace {
 
 using stats_test::utc;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 class JournalRowsTest : public ::testing::Test {
 protected:

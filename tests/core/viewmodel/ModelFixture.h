@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
+#include "support/LogCapture.h"
 
 #include "core/alerts/SavingsService.h"
 #include "core/analytics/FunnelTracker.h"
@@ -76,15 +76,6 @@ struct ScriptedObservation {
         std::lock_guard lock(mutex);
         return states.empty() ? nullptr : states.back();
     }
-};
-
-// Collects what one logger writes.
-struct LogCapture {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-    std::shared_ptr<spdlog::logger> log;
-    explicit LogCapture(const char* component) : log(logger(component)) { log->sinks().push_back(sink); }
-    ~LogCapture() { std::erase(log->sinks(), sink); }
-    std::vector<std::string> lines() const { return sink->last_formatted(); }
 };
 
 // Waits in real time for a listener thread to hand something over.

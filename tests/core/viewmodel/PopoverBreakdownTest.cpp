@@ -10,10 +10,10 @@ using namespace vantorel;
 namespace {
 
 using Scale = PopoverBreakdown::Scale;
-using Group = ConsumptionViewModel::Group;
+using ConsumptionGroup = ConsumptionViewModel::Group;
 
-Group app(std::string id, double watts) {
-    Group g;
+ConsumptionGroup app(std::string id, double watts) {
+    ConsumptionGroup g;
     g.id = id;
     g.name = id;
     g.watts = watts;
@@ -23,8 +23,8 @@ Group app(std::string id, double watts) {
     return g;
 }
 
-Group rest(std::string id, double watts, double fraction = 0.2) {
-    Group g;
+ConsumptionGroup rest(std::string id, double watts, double fraction = 0.2) {
+    ConsumptionGroup g;
     g.id = id;
     g.name = id;
     g.watts = watts;
@@ -34,7 +34,7 @@ Group rest(std::string id, double watts, double fraction = 0.2) {
     return g;
 }
 
-ConsumptionViewModel list(std::vector<Group> groups) {
+ConsumptionViewModel list(std::vector<ConsumptionGroup> groups) {
     ConsumptionViewModel c;
     c.kind.grouped = std::move(groups);
     return c;
@@ -67,7 +67,7 @@ TEST(PopoverBreakdownScale, PrintsHalfWattsOnBatteryAndWholeWattsOnMains) {
 TEST(PopoverBreakdownBattery, TheRestIsTheRoundedMachineLessTheRoundedApps) {
     const struct {
         const char* name;
-        std::vector<Group> groups;
+        std::vector<ConsumptionGroup> groups;
         double rest;
         std::vector<std::string> rows;
         bool hasRest;
@@ -98,7 +98,7 @@ TEST(PopoverBreakdownBattery, TheRestIsTheRoundedMachineLessTheRoundedApps) {
 
 TEST(PopoverBreakdownBattery, MinutesBackOnlyForATrustedWorthwhilePromiseOfAnotherApplication) {
     auto trusted = [](std::string id) {
-        Group g = app(id, 2);
+        ConsumptionGroup g = app(id, 2);
         g.savingsTrusted = true;
         g.wattsLow = 1.5;
         g.stretchLow = 0.05;
@@ -106,11 +106,11 @@ TEST(PopoverBreakdownBattery, MinutesBackOnlyForATrustedWorthwhilePromiseOfAnoth
         g.bundleIDs = {id};
         return g;
     };
-    Group lowStretch = trusted("low-stretch");
+    ConsumptionGroup lowStretch = trusted("low-stretch");
     lowStretch.stretchLow = 0.049;
-    Group fewMinutes = trusted("few-minutes");
+    ConsumptionGroup fewMinutes = trusted("few-minutes");
     fewMinutes.equivalentMinutes = 2.9;
-    Group untrusted = trusted("untrusted");
+    ConsumptionGroup untrusted = trusted("untrusted");
     untrusted.savingsTrusted = false;
     const auto b = PopoverBreakdown::battery(
         list({trusted("worth"), lowStretch, fewMinutes, untrusted, trusted("Vantorel"), rest("hardware", 1)}),

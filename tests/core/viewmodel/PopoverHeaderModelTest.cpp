@@ -9,7 +9,7 @@ using namespace vantorel;
 namespace {
 
 const LocaleContext kUS{"en_US", "UTC"};
-const Instant t0 = Instant::fromMillis(1'740'787'200'000); // 2025-03-01T00:00:00Z
+const Instant headerStart = Instant::fromMillis(1'740'787'200'000); // 2025-03-01T00:00:00Z
 using Part = PopoverHeaderModel::Part;
 using Fact = PopoverHeaderModel::Fact;
 
@@ -43,7 +43,7 @@ ChargingState mains(double charge, std::optional<double> net = 10) {
 
 TEST(PopoverHeaderModel, OnBatteryStatementAndTail) {
     ScopedLocale pin(kUS);
-    const auto until = " \u00B7 until about " + *ClockFormatter::emptyBy(90, t0);
+    const auto until = " \u00B7 until about " + *ClockFormatter::emptyBy(90, headerStart);
     const struct {
         const char* name;
         std::optional<double> left;
@@ -63,7 +63,7 @@ TEST(PopoverHeaderModel, OnBatteryStatementAndTail) {
          {{{"83 hr, 20 min left", DSValueRole::answer}}}},
     };
     for (const auto& c : cases) {
-        const auto m = PopoverHeaderModel::onBattery(battery(c.left, c.verdict), t0, EnergyMode::automatic);
+        const auto m = PopoverHeaderModel::onBattery(battery(c.left, c.verdict), headerStart, EnergyMode::automatic);
         EXPECT_EQ(m.hero, "62") << c.name;
         EXPECT_EQ(m.heroUnit, "%") << c.name;
         EXPECT_FALSE(m.heroIsPlaceholder) << c.name;
@@ -104,7 +104,7 @@ TEST(PopoverHeaderModel, SessionFactAndEnergyMode) {
         auto header = battery(90, BatteryVerdict::normal);
         header.sessionMinutes = c.minutes;
         header.sessionStartPercent = c.startPercent;
-        const auto m = PopoverHeaderModel::onBattery(header, t0, c.mode);
+        const auto m = PopoverHeaderModel::onBattery(header, headerStart, c.mode);
         EXPECT_EQ(m.factsVariants(), c.variants) << c.name;
         EXPECT_EQ(m.factsLine(), c.variants.empty() ? std::nullopt : std::optional(c.variants.front())) << c.name;
     }

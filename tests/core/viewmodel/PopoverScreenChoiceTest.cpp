@@ -6,10 +6,10 @@ using namespace vantorel;
 
 namespace {
 
-using Kind = PopoverScreenChoice::Kind;
+using ChoiceKind = PopoverScreenChoice::Kind;
 const Instant now = Instant::fromMillis(1'740'787'200'000);
 
-HeaderViewModel onBattery(std::optional<double> sessionMinutes = 5) {
+HeaderViewModel headerOnBattery(std::optional<double> sessionMinutes = 5) {
     HeaderViewModel::OnBattery b;
     b.chargePercent = 64;
     b.dischargeWatts = 9;
@@ -37,16 +37,16 @@ TEST(PopoverScreenChoice, AQuitComesFirstThenAnAnnouncementThenThePowerSource) {
         const char* name;
         bool quit, announcement;
         HeaderViewModel header;
-        Kind kind;
+        ChoiceKind kind;
         int screenKey;
     } cases[] = {
-        {"quit and announcement", true, true, onBattery(), Kind::quitFlow, 0},
-        {"announcement without battery", false, true, HeaderViewModel::noBattery(), Kind::announcement, 2},
-        {"on battery", false, false, onBattery(), Kind::battery, 0},
-        {"on the adapter", false, false, HeaderViewModel::onAC({}), Kind::charging, 1},
-        {"no battery", false, false, HeaderViewModel::noBattery(), Kind::noBattery, 2},
-        {"not yet measured", false, false, HeaderViewModel::undefined(), Kind::reading, 3},
-        {"no energy counter", false, false, HeaderViewModel::noEnergyCounter(), Kind::noEnergyCounter, 4},
+        {"quit and announcement", true, true, headerOnBattery(), ChoiceKind::quitFlow, 0},
+        {"announcement without battery", false, true, HeaderViewModel::noBattery(), ChoiceKind::announcement, 2},
+        {"on battery", false, false, headerOnBattery(), ChoiceKind::battery, 0},
+        {"on the adapter", false, false, HeaderViewModel::onAC({}), ChoiceKind::charging, 1},
+        {"no battery", false, false, HeaderViewModel::noBattery(), ChoiceKind::noBattery, 2},
+        {"not yet measured", false, false, HeaderViewModel::undefined(), ChoiceKind::reading, 3},
+        {"no energy counter", false, false, HeaderViewModel::noEnergyCounter(), ChoiceKind::noEnergyCounter, 4},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PopoverScreenChoice::choose(c.quit, c.announcement, c.header), c.kind) << c.name;
@@ -64,8 +64,8 @@ TEST(PopoverScreenChoice, TheFixedHeadersStandForTheStatesWithoutFigures) {
         PopoverScreenChoice::headerModel(HeaderViewModel::undefined(), now, EnergyMode::automatic, charging);
     EXPECT_EQ(reading, PopoverHeaderModel::reading());
     EXPECT_EQ(reading.hero, "—");
-    EXPECT_EQ(PopoverScreenChoice::headerModel(onBattery(), now, EnergyMode::automatic, charging),
-              PopoverHeaderModel::onBattery(*onBattery().asOnBattery(), now, EnergyMode::automatic));
+    EXPECT_EQ(PopoverScreenChoice::headerModel(headerOnBattery(), now, EnergyMode::automatic, charging),
+              PopoverHeaderModel::onBattery(*headerOnBattery().asOnBattery(), now, EnergyMode::automatic));
 }
 
 TEST(PopoverScreenChoice, HeaderRowsKeyListsStatementFactsAndTailsInOrder) {

@@ -15,7 +15,7 @@ using Content = RecommendationCardContent;
 using Action = Content::Action;
 using Look = Content::Look;
 
-const LocaleContext kUS{"en_US", "Europe/Berlin"};
+const LocaleContext kCardUS{"en_US", "Europe/Berlin"};
 const Instant kStart = Instant::fromMillis(1'740'787'200'000); // 2025-03-01 00:00 UTC, 01:00 in Berlin
 
 Recommendation quit(double watts = 2.3, double stretchLow = 0.05) {
@@ -44,7 +44,7 @@ std::vector<Action> actionsOf(const Content& c) {
 
 class CardContent : public ::testing::Test {
 protected:
-    ScopedLocale pin{kUS};
+    ScopedLocale pin{kCardUS};
 };
 
 } // namespace

@@ -188,7 +188,7 @@ TEST(RecommendationModel, ANightOrAFactTakesThePlaceOfACardWithNothingToSay) {
         {Base::nothingToDo, false, false, K::nothingToDo},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.base) << c.night << c.fact);
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.base) << c.night << c.fact);
         RecommendationFixture f;
         if (c.night) f.freshNight();
         if (c.fact) f.factAvailable();

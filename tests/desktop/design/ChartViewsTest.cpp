@@ -38,7 +38,7 @@ protected:
 
 Instant at(int i) { return Instant::fromMillis(i * 1000); }
 
-void click(QWidget& w, QPointF at) {
+void clickAt(QWidget& w, QPointF at) {
     QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -147,15 +147,15 @@ TEST_F(ChartViews, BarChartClicksSelectAndUnselect) {
     DSBarChartView view(chart, {}, [&](std::optional<Instant> id) { picked.push_back(id); });
     view.resize(300, view.sizeHint().height());
     const auto spans = chart.columnSpans(300);
-    click(view, QPointF(spans[0].x + 2, 10)); // empty space above a short column counts
-    click(view, QPointF(spans[1].x + 2, 80));
-    click(view, QPointF(spans[2].x + spans[2].width + 2, 80)); // past the last column
-    click(view, QPointF(spans[0].x + 2, chart.height + 5));     // under the plot
+    clickAt(view, QPointF(spans[0].x + 2, 10)); // empty space above a short column counts
+    clickAt(view, QPointF(spans[1].x + 2, 80));
+    clickAt(view, QPointF(spans[2].x + spans[2].width + 2, 80)); // past the last column
+    clickAt(view, QPointF(spans[0].x + 2, chart.height + 5));     // under the plot
     EXPECT_EQ(picked, (std::vector<std::optional<Instant>>{at(1), std::nullopt}));
 
     DSBarChartView still(chart);
     still.resize(300, still.sizeHint().height());
-    click(still, QPointF(spans[0].x + 2, 10)); // no callback: nothing to call, nothing breaks
+    clickAt(still, QPointF(spans[0].x + 2, 10)); // no callback: nothing to call, nothing breaks
 }
 
 TEST_F(ChartViews, BandChartColumnsShareTheWidth) {
@@ -189,7 +189,7 @@ TEST_F(ChartViews, RangeLegendPhraseAndMarkers) {
 }
 
 namespace {
-void hover(QWidget& w, bool on) {
+void hoverOver(QWidget& w, bool on) {
     if (on) {
         QEnterEvent enter(QPointF(2, 2), w.mapToGlobal(QPointF(2, 2)), w.mapToGlobal(QPointF(2, 2)));
         QApplication::sendEvent(&w, &enter);
@@ -216,7 +216,7 @@ TEST_F(ChartViews, HintBubbleIsPlacedAgainstTheWindow) {
         EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
         EXPECT_FALSE(layer->bubble()->isVisibleTo(&window));
 
-        hover(*dot, true);
+        hoverOver(*dot, true);
         const QRect g = layer->bubble()->geometry();
         EXPECT_TRUE(layer->bubble()->isVisibleTo(&window));
         EXPECT_EQ(g.x(), r.bubble.x()) << r.windowWidth;
@@ -224,7 +224,7 @@ TEST_F(ChartViews, HintBubbleIsPlacedAgainstTheWindow) {
         EXPECT_EQ(g.y(), r.bubble.y()) << "6 points under the dot";
         EXPECT_EQ(layer->bubble()->text(), dot->text());
 
-        hover(*dot, false);
+        hoverOver(*dot, false);
         EXPECT_FALSE(layer->bubble()->isVisibleTo(&window));
     }
 }
@@ -239,10 +239,10 @@ TEST_F(ChartViews, LaterDotWinsAndADotLowDownShowsItsBubbleAbove) {
     auto* layer = DSHintLayerView::install(&window);
     layer->publish(pinned);
     EXPECT_EQ(layer->bubble()->text(), "pinned");
-    hover(*later, true);
+    hoverOver(*later, true);
     EXPECT_EQ(layer->bubble()->text(), "later");
     EXPECT_EQ(layer->bubble()->geometry().bottom() + 1, 300 - 6) << "above the dot, 6 points clear";
-    hover(*later, false);
+    hoverOver(*later, false);
     EXPECT_EQ(layer->bubble()->text(), "pinned");
 }
 
@@ -251,9 +251,9 @@ TEST_F(ChartViews, InfoDotWithoutALayerStillTaps) {
     QWidget window;
     auto* dot = new DSInfoDot("why", [&] { ++taps; }, false, &window);
     dot->resize(dot->sizeHint());
-    hover(*dot, true);
+    hoverOver(*dot, true);
     EXPECT_TRUE(dot->isHovered());
-    click(*dot, QPointF(3, 3));
+    clickAt(*dot, QPointF(3, 3));
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(dot->accessibleName(), "why");
 }
@@ -366,7 +366,7 @@ void showExposed(QWidget& window) {
         QApplication::processEvents();
 }
 
-void finish(QVariantAnimation* motion) {
+void finishMotion(QVariantAnimation* motion) {
     if (motion->state() == QAbstractAnimation::Running) motion->setCurrentTime(motion->duration());
 }
 } // namespace
@@ -383,20 +383,20 @@ TEST_F(ChartViews, HintBubbleFadesAndMovesWithTheMicroMotion) {
     auto* motion = layer->motion();
     EXPECT_EQ(motion->duration(), 120);
 
-    hover(*first, true);
+    hoverOver(*first, true);
     EXPECT_EQ(motion->state(), QAbstractAnimation::Running) << "appearing is animated";
     EXPECT_EQ(layer->bubbleOpacity(), 0);
-    finish(motion);
+    finishMotion(motion);
     EXPECT_EQ(layer->bubbleOpacity(), 1);
     const QRect atFirst = layer->bubble()->geometry();
 
     // Straight onto another dot: one motion carries the bubble over.
-    hover(*first, false);
-    hover(*second, true);
+    hoverOver(*first, false);
+    hoverOver(*second, true);
     EXPECT_EQ(layer->bubble()->text(), "second");
     EXPECT_TRUE(layer->bubble()->isVisible());
     EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
-    finish(motion);
+    finishMotion(motion);
     const QRect atSecond = layer->bubble()->geometry();
     EXPECT_NE(atSecond.topLeft(), atFirst.topLeft());
     EXPECT_EQ(layer->bubbleOpacity(), 1) << "a move does not fade";
@@ -407,10 +407,10 @@ TEST_F(ChartViews, HintBubbleFadesAndMovesWithTheMicroMotion) {
     EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(layer->bubble()->geometry().x(), atSecond.x() - 50);
 
-    hover(*second, false);
+    hoverOver(*second, false);
     EXPECT_FALSE(layer->bubble()->isVisible()) << "no hint: the bubble is gone at once";
     EXPECT_TRUE(layer->isFadingOut()) << "its picture fades";
-    finish(motion);
+    finishMotion(motion);
     EXPECT_FALSE(layer->isFadingOut());
 }
 
@@ -426,7 +426,7 @@ TEST_F(ChartViews, HintBubbleCastsItsShadowBelow) {
     auto* layer = DSHintLayerView::install(&window);
     window.show();
     layer->publish(dot);
-    finish(layer->motion());
+    finishMotion(layer->motion());
     const QRect bubble = layer->bubble()->geometry();
     const QImage image = window.grab().toImage();
     const auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
@@ -440,13 +440,13 @@ TEST_F(ChartViews, InfoDotTurnsItsColourWithTheMicroMotion) {
     QWidget window;
     auto* dot = new DSInfoDot("why", {}, false, &window);
     const QColor rest = dot->glyphColor();
-    hover(*dot, true);
+    hoverOver(*dot, true);
     EXPECT_EQ(dot->hoverMotion()->state(), QAbstractAnimation::Running);
     EXPECT_EQ(dot->glyphColor(), rest);
-    finish(dot->hoverMotion());
+    finishMotion(dot->hoverMotion());
     const QColor hovered = dot->glyphColor();
     EXPECT_GT(hovered.alphaF(), rest.alphaF()) << "secondary ink is stronger than tertiary";
-    hover(*dot, false);
-    finish(dot->hoverMotion());
+    hoverOver(*dot, false);
+    finishMotion(dot->hoverMotion());
     EXPECT_EQ(dot->glyphColor(), rest);
 }

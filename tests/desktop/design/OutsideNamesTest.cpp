@@ -23,7 +23,7 @@ namespace {
 // as markup (bold, an image, an entity).
 const char* const kNames[] = {"<b>Bold</b> Editor", "<img src=x> Viewer", "Tom &amp; Jerry", "Plain  Player"};
 
-void lay(QWidget& w, int width) {
+void layOut(QWidget& w, int width) {
     w.setAttribute(Qt::WA_DontShowOnScreen);
     w.show();
     w.resize(width, w.heightForWidth(width) > 0 ? w.heightForWidth(width) : w.sizeHint().height());
@@ -41,18 +41,18 @@ TEST_F(OutsideNames, ShowAsTheyStandInRowsCardsAndTooltips) {
         const std::string title = "Quit " + std::string(name) + " to gain 40 min";
 
         DSWindowRowView window({.title = name, .value = "1.2", .unit = "W"}, [] {});
-        lay(window, 420);
+        layOut(window, 420);
         EXPECT_EQ(window.title()->lines(window.title()->width()), QStringList{shown});
         EXPECT_EQ(renderedToolTip(window.title()), name);
 
         DSAppRowView app({.title = name, .value = "1.2", .unit = "W"}, [] {});
-        lay(app, 420);
+        layOut(app, 420);
         EXPECT_EQ(app.titleLabel()->lines(app.titleLabel()->width()), QStringList{shown});
         EXPECT_EQ(renderedToolTip(app.titleLabel()), name);
         EXPECT_EQ(app.accessibleName(), shown);
 
         DSRecCardView card({.label = "Heavy", .title = title, .titleHighlight = "40 min"}, {});
-        lay(card, 420);
+        layOut(card, 420);
         EXPECT_EQ(card.titleLines().join(QString()), QString::fromStdString(title));
         EXPECT_EQ(renderedToolTip(card.titleText()), title);
     }

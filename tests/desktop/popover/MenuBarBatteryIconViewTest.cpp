@@ -20,7 +20,7 @@ struct App : ::testing::Environment {
         vantorel::testing::ensureApp();
     }
 };
-const auto* app = ::testing::AddGlobalTestEnvironment(new App);
+const auto* iconTestApp = ::testing::AddGlobalTestEnvironment(new App);
 
 LiveBattery sample(double charge, PowerSource source) {
     LiveBattery live;

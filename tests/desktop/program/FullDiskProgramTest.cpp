@@ -24,6 +24,7 @@
 #include "core/store/Statement.h"
 #include "core/support/Json.h"
 #include "core/support/Preferences.h"
+#include "StopsCleanly.h"
 #include "support/ScriptedProgram.h"
 
 using namespace vantorel;
@@ -48,23 +49,6 @@ bool waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, const 
         std::this_thread::sleep_for(200ms);
     }
     return true;
-}
-
-testing::AssertionResult stopsCleanly(pid_t pid, const fs::path& log) {
-    ::kill(pid, SIGTERM);
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return testing::AssertionFailure() << "no exit 10 s after SIGTERM:\n" << readAll(log);
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return testing::AssertionFailure() << "exit status " << status << ":\n" << readAll(log);
-    return testing::AssertionSuccess();
 }
 
 // Writes until the filesystem has no byte left.

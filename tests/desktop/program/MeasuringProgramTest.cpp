@@ -21,6 +21,7 @@
 #include "core/store/Connection.h"
 #include "core/store/Statement.h"
 #include "core/support/Preferences.h"
+#include "StopsCleanly.h"
 #include "support/ScriptedProgram.h"
 
 using namespace vantorel;
@@ -82,7 +83,7 @@ std::optional<double> machineBusyCPU() {
     return static_cast<double>(user + nice + system + irq + softirq + steal) / ticksPerSecond();
 }
 
-double wallNow() {
+double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
@@ -99,28 +100,10 @@ testing::AssertionResult runsFor(pid_t pid, std::chrono::seconds span, const fs:
         if (trace) {
             const auto child = processCPU(busy);
             const auto machine = machineBusyCPU();
-            if (child && machine) trace->points.push_back({wallNow(), *child, *machine});
+            if (child && machine) trace->points.push_back({wallSeconds(), *child, *machine});
         }
         std::this_thread::sleep_for(500ms);
     }
-    return testing::AssertionSuccess();
-}
-
-// SIGTERM, then a clean exit within ten seconds.
-testing::AssertionResult stopsCleanly(pid_t pid, const fs::path& log) {
-    ::kill(pid, SIGTERM);
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return testing::AssertionFailure() << "no exit 10 s after SIGTERM:\n" << readAll(log);
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return testing::AssertionFailure() << "exit status " << status << ":\n" << readAll(log);
     return testing::AssertionSuccess();
 }
 

@@ -122,7 +122,8 @@ TEST(DunstQuit, QuitFromTheServerShowsTheConfirmationWhenThePopoverWasNeverOpene
             auto* notice = root ? qobject_cast<PopoverNoticeView*>(root->mainScreen().body()) : nullptr;
             return notice && notice->notice().title == Strings::noticeSignalTitle("Sleeper");
         };
-        EXPECT_TRUE(shelltest::pumpUntil(confirmationShown, 20000)) << "the popover opened on the confirmation";
+        EXPECT_TRUE(shelltest::pumpUntil(confirmationShown, 20000))
+            << "the popover opened on the confirmation; dunst said: " << dunst.log().toStdString();
         EXPECT_EQ(app.contentViewModel().quitFlow(), QuitFlow::confirmSignal("Sleeper"));
         EXPECT_TRUE(log.has("quit of Sleeper from a notification")) << log.text();
         EXPECT_TRUE(shelltest::pumpUntil([&] { return displayed("0"); }, 20000))

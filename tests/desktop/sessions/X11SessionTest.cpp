@@ -99,9 +99,10 @@ TEST_F(X11Session, WithoutATrayTheWindowShowsTheFiguresASecondLaunchBringsItBack
         << program->log().toStdString();
     EXPECT_TRUE(program->logContains(QStringLiteral("no tray host"))) << program->log().toStdString();
     EXPECT_EQ(desktop.programWindow()->width(), 320);
-    if (battery)
+    if (battery) {
         EXPECT_TRUE(pumpUntil([&] { return program->logContains(QStringLiteral("battery: found")); }, 10000))
             << program->log().toStdString();
+    }
     pumpUntil([&] {
         const QImage shot = desktop.screenshot();
         const QRect w = *desktop.programWindow();

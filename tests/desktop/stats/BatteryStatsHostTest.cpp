@@ -37,7 +37,7 @@ void tap(QWidget* row) {
     QApplication::sendEvent(row, &key);
 }
 
-const Instant kNow = utc("2025-04-10T09:00:00Z");
+const Instant kHostNow = utc("2025-04-10T09:00:00Z");
 
 // A click on the picker's first segment, "24 hours".
 void clickFirstSegment(DSInlineSegmented* picker) {
@@ -55,7 +55,7 @@ void clickFirstSegment(DSInlineSegmented* picker) {
 // and a store the sessions are written to.
 struct BatteryStatsHostTest : ::testing::Test {
     ScopedLocale pinned{LocaleContext("en_US", "UTC")};
-    ManualClock clock{kNow};
+    ManualClock clock{kHostNow};
     std::shared_ptr<AppDatabase> db = stats_test::memoryStore(clock);
     ManualExecutor queue, main;
     StatsModel stats{*db, queue, main, clock, nullptr, {}};
@@ -99,7 +99,7 @@ struct BatteryStatsHostTest : ::testing::Test {
 
     void recordSessions(int count) {
         for (int i = 1; i <= count; ++i) {
-            const Instant start = kNow.addingSeconds(-86'400.0 * i);
+            const Instant start = kHostNow.addingSeconds(-86'400.0 * i);
             auto s = stats_test::session("s" + std::to_string(i), start, start.addingSeconds(3'600), 3'600);
             s.energyWh = 5;
             s.startChargePercent = 90;

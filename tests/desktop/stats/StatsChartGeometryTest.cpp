@@ -21,12 +21,12 @@ namespace {
 using stats_test::utc;
 using vantorel::testing::ensureApp;
 
-const Instant kNow = utc("2025-03-12T17:00:00Z");
+const Instant kGeometryNow = utc("2025-03-12T17:00:00Z");
 const Instant kFirst = utc("2025-03-12T13:00:00Z"); // 14:00 in Berlin
 
 struct StatsChartGeometryTest : ::testing::Test {
     ScopedLocale pinned{LocaleContext("en_GB", "Europe/Berlin")};
-    ManualClock clock{kNow};
+    ManualClock clock{kGeometryNow};
     std::shared_ptr<AppDatabase> db = stats_test::memoryStore(clock);
     ManualExecutor queue, main;
     StatsModel stats{*db, queue, main, clock, nullptr, {}};
@@ -52,7 +52,7 @@ TEST_F(StatsChartGeometryTest, TwelveBucketsWithTwoEmptyOnesKeepAnEvenAxis) {
     for (const auto& gaps : missing) {
         SCOPED_TRACE(::testing::PrintToString(gaps));
         StatsSnapshot s;
-        s.now = kNow;
+        s.now = kGeometryNow;
         s.header = HeaderViewModel::onBattery({.timeToEmptyMinutes = 100, .dischargeWatts = 8});
         s.consumption.kind = ConsumptionViewModel::Kind::makeGrouped({app("Editor", 4), app("Browser", 2)});
         for (int i = 0; i < 12; ++i) {
@@ -108,7 +108,7 @@ TEST_F(StatsChartGeometryTest, CeilingAndAverageLabelsNeverIntersect) {
             for (const auto& [ceiling, average] : figures)
                 for (int step = 1; step < 96; ++step) {
                     DSBarChart model;
-                    model.bars = {{.id = kFirst, .apps = 0.4, .baseline = 0.2}, {.id = kNow, .apps = 1}};
+                    model.bars = {{.id = kFirst, .apps = 0.4, .baseline = 0.2}, {.id = kGeometryNow, .apps = 1}};
                     model.height = height;
                     model.average = step / 100.0;
                     model.averageValue = DSChartValue{.number = average, .unit = "W"};

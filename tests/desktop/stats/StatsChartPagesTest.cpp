@@ -31,10 +31,10 @@ namespace {
 using stats_test::utc;
 using vantorel::testing::ensureApp;
 
-const Instant kNow = utc("2025-03-12T15:00:00Z");
-const Instant kFirst = utc("2025-03-12T13:00:00Z"); // 14:00 in Berlin
+const Instant kPagesNow = utc("2025-03-12T15:00:00Z");
+const Instant kPagesFirst = utc("2025-03-12T13:00:00Z"); // 14:00 in Berlin
 
-ConsumptionViewModel::Group app(std::string id, double watts) {
+ConsumptionViewModel::Group appGroup(std::string id, double watts) {
     ConsumptionViewModel::Group g;
     g.id = id;
     g.name = "App " + id;
@@ -46,7 +46,7 @@ ConsumptionViewModel::Group app(std::string id, double watts) {
 
 struct SessionChartTest : ::testing::Test {
     ScopedLocale pinned{LocaleContext("en_GB", "Europe/Berlin")};
-    ManualClock clock{kNow};
+    ManualClock clock{kPagesNow};
     std::shared_ptr<AppDatabase> db = stats_test::memoryStore(clock);
     ManualExecutor queue, main;
     StatsModel stats{*db, queue, main, clock, nullptr, {}};
@@ -57,18 +57,18 @@ struct SessionChartTest : ::testing::Test {
     // Four 15-minute buckets of the session under way and five applications.
     static StatsSnapshot snapshot(bool withBuckets = true) {
         StatsSnapshot s;
-        s.now = kNow;
+        s.now = kPagesNow;
         s.header = HeaderViewModel::onBattery({.timeToEmptyMinutes = 100, .dischargeWatts = 8});
         s.consumption.kind =
-            ConsumptionViewModel::Kind::makeGrouped({app("a", 6), app("b", 4), app("c", 3), app("d", 2), app("e", 1)});
-        auto session = stats_test::session("s1", kFirst, kNow, 3600);
+            ConsumptionViewModel::Kind::makeGrouped({appGroup("a", 6), appGroup("b", 4), appGroup("c", 3), appGroup("d", 2), appGroup("e", 1)});
+        auto session = stats_test::session("s1", kPagesFirst, kPagesNow, 3600);
         session.energyWh = 6;
         s.sessions = {session};
         s.runningSessionID = "s1";
         if (withBuckets)
             for (int i = 0; i < 4; ++i)
-                s.buckets.push_back({.id = kFirst.addingSeconds(900.0 * i),
-                                     .end = kFirst.addingSeconds(900.0 * (i + 1)),
+                s.buckets.push_back({.id = kPagesFirst.addingSeconds(900.0 * i),
+                                     .end = kPagesFirst.addingSeconds(900.0 * (i + 1)),
                                      .appWh = 0.5 * (i + 1),
                                      .baselineWh = 0.5,
                                      .measuredSeconds = 900});
@@ -99,9 +99,9 @@ TEST_F(SessionChartTest, ChoosingABucketFiltersTheHeadAndClearingRestoresIt) {
     EXPECT_TRUE(head(window.page())->infoDot());
 
     chart->activateColumn(0);
-    EXPECT_EQ(navigation.selectedStatsBucket().get(), kFirst);
+    EXPECT_EQ(navigation.selectedStatsBucket().get(), kPagesFirst);
     chart = window.page()->findChild<DSBarChartView*>("session-chart");
-    EXPECT_EQ(chart->chart().selection, kFirst) << "the chosen bar is marked";
+    EXPECT_EQ(chart->chart().selection, kPagesFirst) << "the chosen bar is marked";
     auto* h = head(window.page());
     EXPECT_EQ(h->title()->text(), QStringLiteral("Apps \u00b7 14:00\u201314:15"));
     EXPECT_FALSE(h->infoDot()) << "no info control while filtered";
@@ -122,7 +122,7 @@ TEST_F(SessionChartTest, ChoosingABucketCollapsesAnExpandedList) {
     ASSERT_TRUE(link);
     link->click();
     ASSERT_TRUE(window.page()->findChild<DSExpandLink*>()->isExpanded());
-    navigation.setSelectedStatsBucket(kFirst.addingSeconds(900));
+    navigation.setSelectedStatsBucket(kPagesFirst.addingSeconds(900));
     auto* collapsed = window.page()->findChild<DSExpandLink*>();
     EXPECT_TRUE(!collapsed || !collapsed->isExpanded());
 }
@@ -154,7 +154,7 @@ TEST_F(SessionChartTest, ChartColumnsAreAccessibleAndKeyboardOperable) {
     QApplication::sendEvent(chart, &right);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(chart, &enter);
-    EXPECT_EQ(navigation.selectedStatsBucket().get(), kFirst.addingSeconds(900));
+    EXPECT_EQ(navigation.selectedStatsBucket().get(), kPagesFirst.addingSeconds(900));
     // Return on the chosen column again un-chooses it.
     chart = window.page()->findChild<DSBarChartView*>("session-chart");
     chart->activateColumn(1);
@@ -188,17 +188,17 @@ struct AppPagesTest : SessionChartTest {
 
     static StatsSnapshot pages(bool editorLive = true) {
         auto s = snapshot();
-        auto editor = app("editor", 4);
+        auto editor = appGroup("editor", 4);
         editor.name = "Editor";
         editor.savingsTrusted = true;
         editor.stretchLow = 0.05;
         editor.processes = {process("Editor", 0.6, 120), process("Editor Helper (Renderer)", 0.3, 121)};
-        auto browser = app("browser", 2);
+        auto browser = appGroup("browser", 2);
         s.consumption.kind = editorLive ? ConsumptionViewModel::Kind::makeGrouped({editor, browser})
                                         : ConsumptionViewModel::Kind::makeGrouped({browser});
         s.sessions.clear();
         for (int i = 0; i < 4; ++i) {
-            const Instant start = kNow.addingSeconds(-86400.0 * (i + 1));
+            const Instant start = kPagesNow.addingSeconds(-86400.0 * (i + 1));
             auto session = stats_test::session("r" + std::to_string(i), start, start.addingSeconds(3600), 3600);
             session.energyWh = 8;
             session.topApps = {{.name = "Editor", .iconPath = std::nullopt, .share = 0.5}};
@@ -210,7 +210,7 @@ struct AppPagesTest : SessionChartTest {
     static AppHistory history(std::vector<double> watts) {
         AppHistory h;
         for (std::size_t i = 0; i < watts.size(); ++i)
-            h.points.push_back({.id = kFirst.addingSeconds(600.0 * static_cast<double>(i)), .watts = watts[i]});
+            h.points.push_back({.id = kPagesFirst.addingSeconds(600.0 * static_cast<double>(i)), .watts = watts[i]});
         h.avgWatts = 2;
         h.processes = {{.name = "Editor", .energyWh = 1, .appEnergyPct = 100}};
         return h;

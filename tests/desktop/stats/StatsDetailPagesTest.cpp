@@ -42,11 +42,11 @@ namespace {
 using stats_test::utc;
 using vantorel::testing::ensureApp;
 
-const Instant kNow = utc("2025-03-12T12:00:00Z");
+const Instant kDetailNow = utc("2025-03-12T12:00:00Z");
 
 struct StatsDetailPagesTest : ::testing::Test {
     ScopedLocale pinned{LocaleContext("en_US", "Europe/Berlin")};
-    ManualClock clock{kNow};
+    ManualClock clock{kDetailNow};
     std::shared_ptr<AppDatabase> db = stats_test::memoryStore(clock);
     ManualExecutor queue, main;
     StatsModel stats{*db, queue, main, clock, nullptr, {}};
@@ -61,7 +61,7 @@ struct StatsDetailPagesTest : ::testing::Test {
         hooks.openMethodology = [this](MethodologyTopic t) { opened.push_back(t); };
         auto w = std::make_unique<StatsWindow>(navigation, hooks);
         StatsSnapshot snapshot;
-        snapshot.now = kNow;
+        snapshot.now = kDetailNow;
         snapshot.sessions = std::move(sessions);
         snapshot.runningSessionID = std::move(running);
         w->setSnapshot(snapshot);
@@ -213,15 +213,15 @@ TEST_F(StatsDetailPagesTest, JournalRowsPaintIconsBadgeAndGapSymbol) {
     AppIconCache icons(background, delivery, [&](const QString&) { return QIcon(red); });
 
     auto running = profiled("now");
-    running.startedAt = kNow.addingSeconds(-1800);
-    running.endedAt = kNow.addingSeconds(-30);
+    running.startedAt = kDetailNow.addingSeconds(-1800);
+    running.endedAt = kDetailNow.addingSeconds(-30);
     running.topAppPaths.assign(5, entry.string());
     running.topAppName = "Editor";
     auto plain = profiled("old");
     plain.topAppPaths.clear();
     plain.topAppName = "Editor";
     JournalListView view(nullptr, &icons);
-    view.setJournal(HistoryTab::journal({running, plain}, true, {}), {}, std::string("now"), kNow);
+    view.setJournal(HistoryTab::journal({running, plain}, true, {}), {}, std::string("now"), kDetailNow);
     view.resize(600, view.sizeHint().height());
     ASSERT_EQ(view.rowCount(), 3) << "the running session, the gap before it, the older session";
     EXPECT_TRUE(view.row(0).running);

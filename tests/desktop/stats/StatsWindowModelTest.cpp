@@ -38,9 +38,9 @@
 namespace vantorel {
 namespace {
 
-const Instant kNow = Instant::fromSeconds(1'741'780'800); // 2025-03-12T12:00:00Z
+const Instant kModelNow = Instant::fromSeconds(1'741'780'800); // 2025-03-12T12:00:00Z
 
-void click(QWidget* w) {
+void clickOn(QWidget* w) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
@@ -64,7 +64,7 @@ ConsumptionViewModel::Group group(std::string id, double watts, double fraction,
 // A session of three hours that began `hoursAgo` before now, with applications.
 SessionSummary session(double hoursAgo, std::vector<std::string> apps) {
     SessionSummary s;
-    s.startedAt = kNow.addingSeconds(-3600.0 * hoursAgo);
+    s.startedAt = kModelNow.addingSeconds(-3600.0 * hoursAgo);
     s.endedAt = s.startedAt.addingSeconds(3 * 3600.0);
     s.id = s.startedAt.identifier();
     s.energyWh = 27;
@@ -88,7 +88,7 @@ struct StatsWindowModelTest : ::testing::Test {
     ScopedLocale pinned{LocaleContext("en_US", "UTC")};
     shelltest::RunningApp running;
     ManualExecutor main;
-    ManualClock clock{kNow};
+    ManualClock clock{kModelNow};
     std::vector<MethodologyTopic> topics;
     std::unique_ptr<StatsWindow> window;
 
@@ -97,7 +97,7 @@ struct StatsWindowModelTest : ::testing::Test {
     StatsNavigation& navigation() { return model().navigation(); }
 
     void SetUp() override {
-        model().now().set(kNow);
+        model().now().set(kModelNow);
         window.reset(StatsWindowHost::makeWindow({.model = model(),
                                                   .liveSample = live(),
                                                   .main = main,
@@ -156,7 +156,7 @@ TEST_F(StatsWindowModelTest, FirstMinutesOnBatteryShowTheDrawNowBlockAndTheLiveG
         shares.items = {{"editor", "Editor", std::nullopt, 0.5}, {"browser", "Browser", std::nullopt, 0.2}};
         shares.poolFraction = 0.7;
         shares.measuredSeconds = 120;
-        live().update(shares, c.fresh ? kNow : kNow.addingSeconds(-3600));
+        live().update(shares, c.fresh ? kModelNow : kModelNow.addingSeconds(-3600));
         deliver();
         auto* page = qobject_cast<SessionTabView*>(window->page());
         ASSERT_TRUE(page);
@@ -179,7 +179,7 @@ TEST_F(StatsWindowModelTest, FirstMinutesOnBatteryShowTheDrawNowBlockAndTheLiveG
         EXPECT_EQ(first->row().title, "Editor");
         EXPECT_EQ(first->row().value, "4.5");
         EXPECT_TRUE(first->hasAction());
-        click(first);
+        clickOn(first);
         EXPECT_EQ(window->routeID(), "app:editor") << "a live row opens its application";
         navigation().selectedAppID().set(std::nullopt);
     }
@@ -188,7 +188,7 @@ TEST_F(StatsWindowModelTest, FirstMinutesOnBatteryShowTheDrawNowBlockAndTheLiveG
 // The journal's running session leads to the session tab, any other to its page.
 TEST_F(StatsWindowModelTest, ActivatingTheRunningSessionInTheJournalSelectsTheSessionTab) {
     auto runningNow = session(3, {"Editor"});
-    runningNow.endedAt = kNow.addingSeconds(-60);
+    runningNow.endedAt = kModelNow.addingSeconds(-60);
     store({runningNow, session(20, {"Editor"})});
     model().header().set(HeaderViewModel::onBattery({.dischargeWatts = 8, .sessionMinutes = 170}));
     window->chooseTab(StatsTab{StatsTab::history});
@@ -229,7 +229,7 @@ TEST_F(StatsWindowModelTest, BreakdownExpandsAndCollapsesAndItsBaselineRowOpensT
     auto* other = breakdown->findChild<DSWindowRowView*>("breakdown-other");
     ASSERT_TRUE(other);
     EXPECT_EQ(other->row().title, "Other (2)");
-    click(other);
+    clickOn(other);
     EXPECT_EQ(rows(), 4);
     EXPECT_FALSE(breakdown->findChild<DSWindowRowView*>("breakdown-other"));
     auto* fewer = breakdown->findChild<DSExpandLink*>("breakdown-link");
@@ -245,7 +245,7 @@ TEST_F(StatsWindowModelTest, BreakdownExpandsAndCollapsesAndItsBaselineRowOpensT
     ASSERT_TRUE(ownList);
     EXPECT_EQ(ownList->count(), 1) << "the baseline row stands in a list of its own";
     EXPECT_EQ(baseline->row().title, "Screen and system");
-    click(baseline);
+    clickOn(baseline);
     EXPECT_EQ(topics, std::vector<MethodologyTopic>{MethodologyTopic::system});
 }
 
@@ -278,7 +278,7 @@ TEST_F(StatsWindowModelTest, ScreenAndSystemRowsArePressableAndCarryCaptions) {
         EXPECT_EQ(row->row().valueCaption->rfind("cost ", 0), 0u) << *row->row().valueCaption;
         EXPECT_TRUE(row->valueCaption());
     }
-    click(rows[1]);
+    clickOn(rows[1]);
     EXPECT_EQ(topics, std::vector<MethodologyTopic>{MethodologyTopic::system});
     head->infoDot()->setFocus();
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,

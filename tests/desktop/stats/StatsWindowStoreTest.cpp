@@ -29,13 +29,13 @@ namespace {
 using stats_test::utc;
 using vantorel::testing::ensureApp;
 
-const Instant kNow = utc("2025-03-12T12:00:00Z");
+const Instant kStoreNow = utc("2025-03-12T12:00:00Z");
 constexpr int kApplications = 6;
 
 // Two days of 90-second windows, each with a few applications' processes.
 EnergyWindow window(int i) {
     EnergyWindow w;
-    w.timestamp = kNow.addingSeconds(-90.0 * (1920 - i));
+    w.timestamp = kStoreNow.addingSeconds(-90.0 * (1920 - i));
     w.id = w.timestamp.identifier();
     w.durationSeconds = 90;
     w.avgWatts = 9 + (i % 10) * 0.3;
@@ -45,7 +45,7 @@ EnergyWindow window(int i) {
     w.cpuManagedEnergyWh = 0.06;
     w.firstChargePercent = 100 - (i % 960) * 0.09;
     w.lastChargePercent = w.firstChargePercent - 0.09;
-    w.sessionStartedAt = kNow.addingSeconds(-90.0 * (1920 - (i / 960) * 960));
+    w.sessionStartedAt = kStoreNow.addingSeconds(-90.0 * (1920 - (i / 960) * 960));
     for (int a = 0; a < kApplications; ++a) {
         ProcessEnergy p;
         p.pid = 2'000 + a;
@@ -63,7 +63,7 @@ EnergyWindow window(int i) {
 void fill(AppDatabase& db) {
     db.queue().write([&](WriteContext& ctx) {
         for (int day = 365; day > 0; --day) {
-            const Instant dayStart = kNow.addingSeconds(-86'400.0 * day - 12 * 3600.0);
+            const Instant dayStart = kStoreNow.addingSeconds(-86'400.0 * day - 12 * 3600.0);
             for (int s = 0; s < 2; ++s) {
                 SessionSummary summary;
                 summary.startedAt = dayStart.addingSeconds(3600.0 * (8 + 6 * s));
@@ -110,7 +110,7 @@ int drawnPixels(StatsWindow& window) {
 struct StatsWindowStoreTest : ::testing::Test {
     ScopedLocale pinned{LocaleContext("en_US", "UTC")};
     test::ScratchDir dir;
-    ManualClock clock{kNow};
+    ManualClock clock{kStoreNow};
     MemoryPreferences prefs;
     std::shared_ptr<AppDatabase> db = AppDatabase::makeShared(dir.file("vantorel.sqlite"), prefs, clock, {});
     EnergyAggregationService aggregation{std::make_shared<EnergyImpactGroupingService>(),
@@ -156,7 +156,7 @@ struct StatsWindowStoreTest : ::testing::Test {
 
     StatsSnapshot snapshot() {
         StatsSnapshot s;
-        s.now = kNow;
+        s.now = kStoreNow;
         s.header = HeaderViewModel::onBattery({.timeToEmptyMinutes = 240, .dischargeWatts = 9});
         s.statsConsumption = stats->statsConsumption().get();
         s.sessions = journal->sessions().get();

@@ -24,12 +24,12 @@ using stats_test::utc;
 
 using vantorel::testing::ensureApp;
 
-const Instant kNow = utc("2025-03-12T12:00:00Z");
+const Instant kWindowNow = utc("2025-03-12T12:00:00Z");
 
 // A real store with a year of sessions, two a day, read back through the journal.
 struct StatsWindowTest : ::testing::Test {
     ScopedLocale pinned{LocaleContext("en_US", "Europe/Berlin")};
-    ManualClock clock{kNow};
+    ManualClock clock{kWindowNow};
     std::shared_ptr<AppDatabase> db = stats_test::memoryStore(clock);
     ManualExecutor queue, main;
     StatsModel stats{*db, queue, main, clock, nullptr, {}};
@@ -40,7 +40,7 @@ struct StatsWindowTest : ::testing::Test {
 
     StatsSnapshot yearOfSessions() {
         for (int i = 0; i < 730; ++i) {
-            const Instant start = kNow.addingSeconds(-43200.0 * (i + 1));
+            const Instant start = kWindowNow.addingSeconds(-43200.0 * (i + 1));
             auto s = stats_test::session("s" + std::to_string(i), start, start.addingSeconds(7200), 7000);
             s.energyWh = 14;
             s.startChargePercent = 90;
@@ -53,7 +53,7 @@ struct StatsWindowTest : ::testing::Test {
         journal.refreshJournal();
         stats_test::settle(queue, main);
         StatsSnapshot snapshot;
-        snapshot.now = kNow;
+        snapshot.now = kWindowNow;
         snapshot.header = HeaderViewModel::onBattery({.timeToEmptyMinutes = 100, .dischargeWatts = 8});
         ConsumptionViewModel::Group editor;
         editor.id = "editor";
