@@ -3,7 +3,8 @@
 // private session bus and an X server, the popover closed. Reports CPU % of
 // one core, wake-ups per second of each thread, VmRSS and descriptors after a
 // start-up of 20 s. Needs the right to make a mount namespace (run as root).
-// VANTOREL_COST_MINUTES sets the measured span (default 10).
+// VANTOREL_COST_MINUTES sets the measured span (default 10), VANTOREL_COST_PROGRAM
+// another executable to measure instead of this build's.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -28,6 +29,9 @@ static void BM_ProgramCostOnADesktop(benchmark::State& state) {
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     const char* minutesText = std::getenv("VANTOREL_COST_MINUTES");
     const double minutes = minutesText ? std::atof(minutesText) : 10;
+    // Another build of the program (an earlier one, say) measured the same way.
+    const char* programText = std::getenv("VANTOREL_COST_PROGRAM");
+    const std::string program = programText && *programText ? programText : VANTOREL_EXECUTABLE;
     for (auto _ : state) {
         char tmpl[] = "/tmp/vantorel-cost-XXXXXX";
         const Home home{::mkdtemp(tmpl)};
@@ -41,7 +45,7 @@ static void BM_ProgramCostOnADesktop(benchmark::State& state) {
             return;
         }
         for (int i = 0; i < 100 && !desktop.hasNames(); ++i) desktop.wait(std::chrono::milliseconds(200));
-        const pid_t pid = launch(home, 1, VANTOREL_EXECUTABLE, desktop.environment);
+        const pid_t pid = launch(home, 1, program.c_str(), desktop.environment);
         // Start-up (opening the store, the first samples) is not the steady cost.
         desktop.wait(std::chrono::seconds(20));
         const auto report = cost::measure(pid, std::chrono::duration<double>(minutes * 60),
