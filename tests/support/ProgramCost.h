@@ -33,6 +33,7 @@
 
 #include "desktop/trayhost/FakeWatcher.h"
 #include "support/ScriptedProgram.h"
+#include "support/XStringChecks.h"
 
 namespace vantorel::cost {
 
@@ -269,14 +270,8 @@ public:
                        {"XDG_CACHE_HOME", (home / "cache").string()},
                        {"GTEST_TOTAL_SHARDS", ""},
                        {"GTEST_SHARD_INDEX", ""}};
-        // libxkbcommon-x11 reads the server's unterminated atom names with
-        // strndup, which strict string checks take for an overflow.
-        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
-            std::string options = asan;
-            if (const auto at = options.find("strict_string_checks=1"); at != std::string::npos)
-                options.replace(at, 22, "strict_string_checks=0");
-            environment.emplace_back("ASAN_OPTIONS", options);
-        }
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            environment.emplace_back("ASAN_OPTIONS", testing_support::withoutStrictStringChecks(asan));
         notifications_ = spawn({"dunst"}, environment, home / "dunst.log");
         if (installed("xfce4-panel")) {
             host = "xfce4-panel";

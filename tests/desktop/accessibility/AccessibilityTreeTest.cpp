@@ -25,6 +25,7 @@
 #include "desktop/platform/DbusTestSupport.h"
 #include "support/PrivateDisplay.h"
 #include "desktop/trayhost/FakeWatcher.h"
+#include "support/XStringChecks.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -130,13 +131,7 @@ TEST_F(AccessibilityTree, AScreenReaderFindsRolesNamesFocusOptionsAndChartSummar
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    // The X keyboard library copies length-counted reply strings with
-    // strndup, which the strict string check reads past; not our code.
-    if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
-        QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
-        options.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), options);
-    }
+    testing_support::withoutStrictStringChecks(env);
 
     QProcess program;
     program.setProcessEnvironment(env);

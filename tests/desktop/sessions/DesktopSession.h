@@ -41,6 +41,7 @@
 #include "desktop/platform/DbusTestSupport.h"
 #include "support/PrivateDisplay.h"
 #include "support/ScriptedProgram.h"
+#include "support/XStringChecks.h"
 
 namespace vantorel::session {
 
@@ -128,13 +129,7 @@ inline QProcessEnvironment baseEnvironment(const QString& busAddress, const QStr
     for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK",
                              "QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"})
         env.remove(QString::fromLatin1(name));
-    // The X keyboard library copies length-counted reply strings with
-    // strndup, which the strict string check reads past; not our code.
-    if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
-        QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
-        options.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), options);
-    }
+    testing_support::withoutStrictStringChecks(env);
     return env;
 }
 

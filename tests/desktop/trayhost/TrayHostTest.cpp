@@ -23,6 +23,7 @@
 #include "desktop/popover/TrayPopover.h"
 #include "desktop/trayhost/FakeWatcher.h"
 #include "support/PrivateDisplay.h"
+#include "support/XStringChecks.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -113,13 +114,7 @@ TEST_F(TrayHost, TheItemRegistersShowsItsIconAndTooltipAndTogglesThePopover) {
     // The child runs whole, whichever shard its parent is.
     env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    // The X keyboard library copies length-counted reply strings with
-    // strndup, which the strict string check reads past; not our code.
-    if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
-        QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
-        options.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), options);
-    }
+    testing_support::withoutStrictStringChecks(env);
     child.setProcessEnvironment(env);
     QString out;
     QObject::connect(&child, &QProcess::readyReadStandardOutput,
