@@ -15,6 +15,7 @@
 #include "core/design/DSText.h"
 #include "core/text/Strings.h"
 #include "desktop/design/DSBarLegendView.h"
+#include "desktop/design/DSAccessibleItem.h"
 #include "desktop/design/DSAccessibleItems.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSShape.h"
@@ -87,39 +88,28 @@ void drawPill(QPainter& p, const QPalette& palette, const DSChartValue& value, c
 
 // One column to assistive tools: its label and parts as name, pressable
 // when the chart selects.
-class ColumnAccessible final : public QAccessibleInterface {
+class ColumnAccessible final : public DSAccessibleItem {
 public:
-    ColumnAccessible(DSBarChartView* chart, int index) : chart_(chart), index_(index) {}
-    bool isValid() const override { return chart_ && index_ < chart_->columnCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return chart_->window()->windowHandle(); }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(chart_); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    ColumnAccessible(DSBarChartView* chart, int index) : DSAccessibleItem(chart, index) {}
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) return {};
-        return chart_->columnText(index_);
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override {
-        const QRect r = chart_->columnRect(index_);
-        return QRect(chart_->mapToGlobal(r.topLeft()), r.size());
+        return chart()->columnText(index());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
+        if (!isValid()) return s;
         s.focusable = true;
-        s.focused = chart_->hasFocus() && chart_->focusedColumn() == index_;
-        s.selectable = chart_->selectsColumns();
-        s.selected = isValid() && chart_->chart().isSelected(chart_->chart().bars[static_cast<std::size_t>(index_)]);
+        s.focused = chart()->hasFocus() && chart()->focusedColumn() == index();
+        s.selectable = chart()->selectsColumns();
+        s.selected = chart()->chart().isSelected(chart()->chart().bars[static_cast<std::size_t>(index())]);
         return s;
     }
 
 private:
-    DSBarChartView* chart_;
-    int index_;
+    DSBarChartView* chart() const { return owner<DSBarChartView>(); }
+    int itemCount() const override { return chart()->columnCount(); }
+    QRect itemRect() const override { return chart()->columnRect(index()); }
 };
 
 // The chart: its columns as items, its summary as description.

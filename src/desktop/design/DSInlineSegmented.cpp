@@ -14,6 +14,7 @@
 
 #include "core/design/DSLayout.h"
 #include "core/design/DSText.h"
+#include "desktop/design/DSAccessibleItem.h"
 #include "desktop/design/DSAccessibleItems.h"
 #include "desktop/design/DSAnimation.h"
 #include "desktop/design/DSColorResolver.h"
@@ -27,38 +28,22 @@ namespace {
 
 // One option to assistive tools: its title, its frame, whether it is the
 // selected one, and a press that chooses it.
-class SegmentAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class SegmentAccessible final : public DSAccessibleItem, public QAccessibleActionInterface {
 public:
-    SegmentAccessible(DSInlineSegmented* control, int index) : control_(control), index_(index) {}
-    bool isValid() const override {
-        return control_ && index_ < static_cast<int>(control_->options().size());
-    }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return control_->window()->windowHandle(); }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(control_); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    SegmentAccessible(DSInlineSegmented* control, int index) : DSAccessibleItem(control, index) {}
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) return {};
         return option().title;
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override {
-        if (!isValid()) return {};
-        const QRect r = control_->segmentRects()[static_cast<std::size_t>(index_)].toAlignedRect();
-        return QRect(control_->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override { return QAccessible::PageTab; }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid()) return s;
         s.focusable = true;
-        s.focused = control_->hasFocus() && control_->focusIndex() == index_;
+        s.focused = control()->hasFocus() && control()->focusIndex() == index();
         s.disabled = !option().isEnabled;
         s.selectable = true;
-        s.selected = control_->isSelected(index_);
+        s.selected = control()->isSelected(index());
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -67,14 +52,16 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override {
-        if (name == pressAction() && isValid()) control_->choose(index_);
+        if (name == pressAction() && isValid()) control()->choose(index());
     }
 
 private:
-    const DSInlineSegmented::Option& option() const { return control_->options()[static_cast<std::size_t>(index_)]; }
-
-    QPointer<DSInlineSegmented> control_;
-    int index_;
+    DSInlineSegmented* control() const { return owner<DSInlineSegmented>(); }
+    const DSInlineSegmented::Option& option() const { return control()->options()[static_cast<std::size_t>(index())]; }
+    int itemCount() const override { return static_cast<int>(control()->options().size()); }
+    QRect itemRect() const override {
+        return control()->segmentRects()[static_cast<std::size_t>(index())].toAlignedRect();
+    }
 };
 
 // The control: a list of its options, valued by the selected title.

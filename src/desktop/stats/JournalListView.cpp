@@ -22,6 +22,7 @@
 #include "core/viewmodel/SessionRow.h"
 #include "desktop/design/DSAppIconView.h"
 #include "desktop/design/DSBadgeView.h"
+#include "desktop/design/DSAccessibleItem.h"
 #include "desktop/design/DSAccessibleItems.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSGlyph.h"
@@ -33,38 +34,27 @@ namespace vantorel {
 namespace {
 
 // One journal row to assistive tools: its texts as name, pressable when it opens.
-class JournalRowAccessible final : public QAccessibleInterface {
+class JournalRowAccessible final : public DSAccessibleItem {
 public:
-    JournalRowAccessible(JournalListView* list, int index) : list_(list), index_(index) {}
-    bool isValid() const override { return list_ && index_ < list_->rowCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return list_->window()->windowHandle(); }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(list_); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    JournalRowAccessible(JournalListView* list, int index) : DSAccessibleItem(list, index) {}
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) return {};
-        const auto& r = list_->row(index_);
+        const auto& r = list()->row(index());
         return QStringList{r.leadingTitle, r.leadingDetail, r.trailingTitle, r.trailingDetail}.join(QStringLiteral(", "));
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override {
-        const QRect r = list_->rowRect(index_);
-        return QRect(list_->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
+        if (!isValid()) return s;
         s.focusable = true;
-        s.focused = list_->hasFocus() && list_->focusedRow() == index_;
+        s.focused = list()->hasFocus() && list()->focusedRow() == index();
         return s;
     }
 
 private:
-    JournalListView* list_;
-    int index_;
+    JournalListView* list() const { return owner<JournalListView>(); }
+    int itemCount() const override { return list()->rowCount(); }
+    QRect itemRect() const override { return list()->rowRect(index()); }
 };
 
 QAccessibleInterface* journalFactory(const QString& className, QObject* object) {
