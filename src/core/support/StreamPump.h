@@ -73,16 +73,14 @@ private:
             std::size_t seen = signals.load();
             for (;;) {
                 while (!stopped.load()) {
+                    // Read before taking: once ended, nothing more comes, so
+                    // an empty take after it means everything was taken.
+                    const bool finished = stream.isFinished();
                     if (auto value = stream.tryNext()) {
                         onValue(std::move(*value));
                         continue;
                     }
-                    if (endTold || !stream.isFinished()) break;
-                    // Nothing comes after the end, but a value may have come just before it.
-                    if (auto late = stream.tryNext()) {
-                        onValue(std::move(*late));
-                        continue;
-                    }
+                    if (endTold || !finished) break;
                     endTold = true;
                     if (onEnd) onEnd(stream);
                     break;

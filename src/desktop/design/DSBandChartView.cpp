@@ -22,14 +22,13 @@ constexpr double kShareTop = 5;
 constexpr double kCaptionTop = 3;
 constexpr double kRadius = 4;
 
-// A column with its top corners rounded and its bottom square.
-
 void drawText(QPainter& p, const QRectF& box, Qt::Alignment align, const QString& text, DSColor tone,
               const QPalette& palette) {
     p.setPen(DSColorResolver::color(tone, palette));
     p.setFont(DSTypography::font(DSText::footnote));
     p.drawText(box, static_cast<int>(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
 }
+
 QAccessibleInterface* bandFactory(const QString& className, QObject* object) {
     if (className != QLatin1String("vantorel::DSBandChartView") || !object || !object->isWidgetType()) return nullptr;
     auto* chart = static_cast<DSBandChartView*>(object);

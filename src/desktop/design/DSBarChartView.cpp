@@ -15,8 +15,8 @@
 #include "core/design/DSText.h"
 #include "core/text/Strings.h"
 #include "desktop/design/DSBarLegendView.h"
+#include "desktop/design/DSAccessibleChart.h"
 #include "desktop/design/DSAccessibleItem.h"
-#include "desktop/design/DSAccessibleItems.h"
 #include "desktop/design/DSColorResolver.h"
 #include "desktop/design/DSShape.h"
 #include "desktop/design/DSTypography.h"
@@ -35,7 +35,6 @@ constexpr double kPillPadding = 4;
 // The least room between two axis labels, and between a mark and its rule.
 constexpr double kAxisGap = 4;
 constexpr double kMarkGap = 2;
-
 
 struct Piece {
     QString text;
@@ -112,25 +111,13 @@ private:
     QRect itemRect() const override { return chart()->columnRect(index()); }
 };
 
-// The chart: its columns as items, its summary as description.
-class ChartAccessible final : public DSAccessibleItems {
-public:
-    explicit ChartAccessible(DSBarChartView* chart)
-        : DSAccessibleItems(
-              chart, QAccessible::Chart, [chart] { return chart->columnCount(); },
-              [chart](int index) -> QAccessibleInterface* { return new ColumnAccessible(chart, index); }) {}
-    QString text(QAccessible::Text t) const override {
-        const auto* chart = static_cast<DSBarChartView*>(widget());
-        if (t == QAccessible::Description) return chart->summary();
-        if (t == QAccessible::Name && chart->accessibleName().isEmpty()) return chart->summary();
-        return DSAccessibleItems::text(t);
-    }
-};
-
 QAccessibleInterface* chartFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("vantorel::DSBarChartView") && object && object->isWidgetType())
-        return new ChartAccessible(static_cast<DSBarChartView*>(object));
-    return nullptr;
+    if (className != QLatin1String("vantorel::DSBarChartView") || !object || !object->isWidgetType()) return nullptr;
+    // Its columns as items, its summary as description.
+    auto* chart = static_cast<DSBarChartView*>(object);
+    return new DSAccessibleChart(
+        chart, [chart] { return chart->summary(); }, [chart] { return chart->columnCount(); },
+        [chart](int index) -> QAccessibleInterface* { return new ColumnAccessible(chart, index); });
 }
 
 QString valueText(const DSChartValue& value) {
